@@ -1,0 +1,241 @@
+#include "console/console.hpp"
+
+#include <cstdio>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "console/titles.hpp"
+
+namespace orbiconf::console {
+namespace {
+
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kBs = 0x08;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kCtrlL = 0x0C;
+
+std::string format_bytes(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, length);
+    std::vector<char> large(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(large.data(), large.size(), format, args);
+    return std::string(large.data(), length);
+}
+
+}  // namespace
+
+Console::Console(TerminalIo& terminal, PrinterSink& printer)
+    : terminal_(terminal), printer_(printer) {}
+
+void Console::emit_data_byte(std::uint8_t byte) {
+    switch (byte) {
+        case kBel:
+            out_.push_back('\a');
+            return;
+        case kBs:
+            out_.push_back('\b');
+            mirror_.backspace();
+            return;
+        case kTab:
+            out_.push_back('\t');
+            mirror_.tab();
+            return;
+        case kLf:
+            out_.push_back('\n');
+            mirror_.line_feed();
+            return;
+        case kCr:
+            out_.push_back('\r');
+            mirror_.carriage_return();
+            return;
+        default:
+            break;
+    }
+    // Every other byte is a glyph: a name read from a file never reaches the terminal
+    // as a control sequence.
+    append_utf8(out_, cp437_to_unicode(byte));
+    mirror_.put_glyph(byte, reverse_);
+}
+
+void Console::put_text(std::string_view text) {
+    for (char c : text) emit_data_byte(static_cast<std::uint8_t>(c));
+}
+
+void Console::put_char(std::uint8_t byte) {
+    if (byte == kLf) emit_data_byte(kCr);
+    emit_data_byte(byte);
+}
+
+void Console::emit_formatted(const char* format, va_list args, bool to_printer) {
+    std::string bytes = format_bytes(format, args);
+    if (to_printer) {
+        printer_.write(bytes.data(), bytes.size());
+        return;
+    }
+    for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+}
+
+void Console::print_formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    emit_formatted(format, args, false);
+    va_end(args);
+}
+
+void Console::append_position(int row, int column) {
+    // Two digits each, tens then units, as the system writes them.
+    out_ += "\x1b[";
+    out_.push_back(static_cast<char>('0' + row / 10 % 10));
+    out_.push_back(static_cast<char>('0' + row % 10));
+    out_.push_back(';');
+    out_.push_back(static_cast<char>('0' + column / 10 % 10));
+    out_.push_back(static_cast<char>('0' + column % 10));
+    out_.push_back('H');
+}
+
+void Console::set_cursor(int row, int column) {
+    append_position(row, column);
+    mirror_.move_to(row, column);
+}
+
+void Console::reverse_on() {
+    out_ += "\x1b[7m";
+    reverse_ = true;
+}
+
+void Console::reverse_off() {
+    out_ += "\x1b[0m";
+    reverse_ = false;
+}
+
+void Console::clear_screen() {
+    // ESC[H as well: today's terminals leave the cursor in place on ESC[2J.
+    out_ += "\x1b[2J\x1b[H";
+    mirror_.clear();
+    mirror_.move_to(1, 1);
+}
+
+void Console::clear_to_end_of_line() {
+    out_ += "\x1b[K";
+    mirror_.clear_to_end_of_line();
+}
+
+void Console::save_cursor() {
+    saved_row_ = mirror_.row();
+    saved_column_ = mirror_.column();
+}
+
+void Console::restore_cursor() { set_cursor(saved_row_, saved_column_); }
+
+void Console::beep() { out_.push_back('\a'); }
+
+void Console::begin_printout() {
+    flush();
+    printout_failed_ = false;
+    printer_.begin();
+}
+
+void Console::print_on_printer(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    emit_formatted(format, args, true);
+    va_end(args);
+}
+
+void Console::end_printout() {
+    if (printer_.finish()) return;
+    std::string destination = printer_.destination();
+    set_cursor(14, 1);
+    print_formatted("Impression impossible sur %s", destination.c_str());
+    press_any_key(*this);
+}
+
+void Console::flush() {
+    if (out_.empty()) return;
+    bool written = terminal_.write(out_.data(), out_.size());
+    out_.clear();
+    if (!written) throw InputClosed();
+}
+
+void Console::repaint() {
+    // Whatever was queued is already in the mirror, so the frame replaces it.
+    out_ = "\x1b[0m\x1b[2J";
+    bool reverse = false;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        append_position(row, 1);
+        // Trailing normal blanks are already blank after the clear.
+        int last = kScreenColumns;
+        while (last > 0) {
+            const auto& cell = mirror_.cell(row, last);
+            if (cell.byte != ' ' || cell.reverse) break;
+            --last;
+        }
+        for (int column = 1; column <= last; ++column) {
+            const auto& cell = mirror_.cell(row, column);
+            if (cell.reverse != reverse) {
+                out_ += cell.reverse ? "\x1b[7m" : "\x1b[0m";
+                reverse = cell.reverse;
+            }
+            append_utf8(out_, cp437_to_unicode(cell.byte));
+        }
+    }
+    if (reverse != reverse_) out_ += reverse_ ? "\x1b[7m" : "\x1b[0m";
+    append_position(mirror_.row(), mirror_.column());
+}
+
+DosKey Console::wait_for_key() {
+    flush();
+    std::uint8_t buffer[256];
+    for (;;) {
+        std::int64_t now = terminal_.now_ms();
+        if (auto key = decoder_.next(now)) {
+            if (key->code == kCtrlL && !key->extended()) {
+                repaint();
+                flush();
+                continue;
+            }
+            return *key;
+        }
+        int timeout = -1;
+        if (auto deadline = decoder_.deadline()) {
+            timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
+        }
+        ReadResult result = terminal_.read(buffer, sizeof buffer, timeout);
+        switch (result.status) {
+            case ReadStatus::data:
+                decoder_.push(buffer, result.count, terminal_.now_ms());
+                break;
+            case ReadStatus::timeout:
+                break;
+            case ReadStatus::interrupted:
+                if (terminal_.take_events().repaint) {
+                    repaint();
+                    flush();
+                }
+                break;
+            case ReadStatus::closed:
+                if (auto key = decoder_.finish()) return *key;
+                throw InputClosed();
+        }
+    }
+}
+
+std::uint8_t Console::read_keyboard_byte() {
+    if (keyboard_.empty()) {
+        DosKey key = wait_for_key();
+        keyboard_.push_back(key.code);
+        if (key.extended()) keyboard_.push_back(key.scan);
+    }
+    std::uint8_t byte = keyboard_.front();
+    keyboard_.pop_front();
+    return byte;
+}
+
+}  // namespace orbiconf::console

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.hpp"
+#include "console/printer_sink.hpp"
+#include "console/screen_mirror.hpp"
+#include "console/terminal_io.hpp"
+
+namespace orbiconf::console {
+
+// Thrown when the keyboard input ends or the terminal goes away: the program then ends
+// without writing any data file.
+class InputClosed : public std::runtime_error {
+public:
+    InputClosed() : std::runtime_error("input closed") {}
+};
+
+// The screen, the keyboard and the printer of the system. Output is held in a buffer and
+// sent with one write before each key is waited for; the mirror keeps what is on screen.
+class Console {
+public:
+    Console(TerminalIo& terminal, PrinterSink& printer);
+
+    // Output operations. Texts are code page 437 bytes.
+    void put_text(std::string_view text);  // bytes unchanged: LF stays LF
+    void print_formatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void put_char(std::uint8_t byte);  // LF becomes CR LF
+    void set_cursor(int row, int column);
+    void reverse_on();
+    void reverse_off();
+    void clear_screen();
+    void clear_to_end_of_line();
+    void save_cursor();
+    void restore_cursor();
+    void beep();
+
+    // Printer output, with the same conversions as print_formatted, bytes unchanged.
+    void begin_printout();
+    void print_on_printer(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Ends the printout; when it could not be delivered, says so at (14, 1) and waits for a key.
+    void end_printout();
+
+    // Next byte from the keyboard as MS-DOS gives it (0 then the scan code for extended
+    // keys). Sends the pending output first. Throws InputClosed at end of input.
+    std::uint8_t read_keyboard_byte();
+
+    // Sends the pending output to the terminal.
+    void flush();
+
+    // Draws the whole screen again from the mirror.
+    void repaint();
+
+    const ScreenMirror& mirror() const { return mirror_; }
+    bool reverse() const { return reverse_; }
+
+private:
+    void emit_data_byte(std::uint8_t byte);
+    void emit_formatted(const char* format, va_list args, bool to_printer);
+    void append_position(int row, int column);
+    DosKey wait_for_key();
+
+    TerminalIo& terminal_;
+    PrinterSink& printer_;
+    std::string out_;
+    ScreenMirror mirror_;
+    bool reverse_ = false;
+    int saved_row_ = 1;
+    int saved_column_ = 1;
+    KeyDecoder decoder_;
+    std::deque<std::uint8_t> keyboard_;
+    bool printout_failed_ = false;
+};
+
+}  // namespace orbiconf::console

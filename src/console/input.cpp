@@ -1,0 +1,149 @@
+#include "console/input.hpp"
+
+#include <cstring>
+
+namespace orbiconf::console {
+namespace {
+
+constexpr std::uint8_t kScanUp = 0x48;
+constexpr std::uint8_t kScanDown = 0x50;
+constexpr std::uint8_t kScanRight = 0x4D;
+constexpr std::uint8_t kScanLeft = 0x4B;
+
+bool is_hex_digit(int key) { return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F'); }
+
+}  // namespace
+
+int read_key(Console& console) {
+    std::uint8_t byte = console.read_keyboard_byte();
+    if (byte != 0) {
+        if (byte >= 0x61 && byte <= 0x7F) byte = static_cast<std::uint8_t>(byte - 0x20);
+        return static_cast<std::int8_t>(byte);
+    }
+    std::uint8_t scan = console.read_keyboard_byte();
+    switch (scan) {
+        case kScanUp:
+            return key_up;
+        case kScanDown:
+            return key_down;
+        case kScanRight:
+            return key_right;
+        case kScanLeft:
+            return key_left;
+        default:
+            return static_cast<std::int8_t>(scan);
+    }
+}
+
+bool ask_yes_no(Console& console) {
+    for (;;) {
+        int key = read_key(console);
+        if (key == 'O' || key == 'N') {
+            console.put_char(static_cast<std::uint8_t>(key));
+            return key == 'O';
+        }
+        console.beep();
+    }
+}
+
+void input_text_field(Console& console, int max, char* buffer) {
+    int stored = 0;
+    for (;;) {
+        int key = read_key(console);
+        if (key == key_enter || stored == max) break;
+        if (key == key_left) {
+            if (stored == 0) {
+                console.beep();
+            } else {
+                --stored;
+                console.put_char(0x08);
+                console.put_char(' ');
+                console.put_char(0x08);
+            }
+            continue;
+        }
+        if (stored == 0) {
+            // The first character blanks the whole field before it is shown.
+            for (int i = 0; i < max; ++i) console.put_char(' ');
+            for (int i = 0; i < max; ++i) console.put_char(0x08);
+        }
+        buffer[stored++] = static_cast<char>(key);
+        console.put_char(static_cast<std::uint8_t>(key));
+    }
+    buffer[stored] = '\0';
+}
+
+int input_hex_digit(Console& console, int row, int first_column, int& cell, bool arrows_locked,
+                    int last_cell, int row_step) {
+    for (;;) {
+        int key = read_key(console);
+        if (key == key_ctrl_y || key == key_down) return key;
+        if (key == key_left) {
+            if (arrows_locked || cell == 0) continue;
+            --cell;
+            place_hex_cursor(console, row, first_column, cell, row_step);
+        } else if (key == key_right) {
+            if (arrows_locked) continue;
+            if (cell >= last_cell) return key_down;
+            ++cell;
+            place_hex_cursor(console, row, first_column, cell, row_step);
+        } else if (is_hex_digit(key)) {
+            console.reverse_on();
+            console.put_char(static_cast<std::uint8_t>(key));
+            console.reverse_off();
+            return key;
+        }
+    }
+}
+
+void place_hex_cursor(Console& console, int row, int first_column, int cell, int row_step) {
+    if (cell < 16) {
+        console.set_cursor(row, first_column + 3 * cell);
+    } else {
+        console.set_cursor(row + row_step, first_column + 3 * (cell - 16));
+    }
+}
+
+void copy_bytes(void* destination, const void* source, int count) {
+    auto* to = static_cast<std::uint8_t*>(destination);
+    const auto* from = static_cast<const std::uint8_t*>(source);
+    for (int i = 0; i < count; ++i) to[i] = from[i];
+}
+
+void zero_bytes(void* buffer, int count) {
+    if (count > 0) std::memset(buffer, 0, static_cast<std::size_t>(count));
+}
+
+std::string read_line(Console& console, std::size_t max_length) {
+    std::string line;
+    for (;;) {
+        std::uint8_t byte = console.read_keyboard_byte();
+        if (byte == 0) {
+            console.read_keyboard_byte();  // extended keys take no part in a typed line
+            continue;
+        }
+        if (byte == key_enter) {
+            console.put_char('\n');
+            return line;
+        }
+        if (byte == 0x08) {
+            if (line.empty()) {
+                console.beep();
+            } else {
+                line.pop_back();
+                console.put_char(0x08);
+                console.put_char(' ');
+                console.put_char(0x08);
+            }
+            continue;
+        }
+        if (byte < 0x20 || line.size() >= max_length) {
+            console.beep();
+            continue;
+        }
+        line.push_back(static_cast<char>(byte));
+        console.put_char(byte);
+    }
+}
+
+}  // namespace orbiconf::console

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.hpp"
+
+namespace orbiconf::console {
+
+inline constexpr int key_left = 0x08;
+inline constexpr int key_right = 0x09;
+inline constexpr int key_down = 0x0A;
+inline constexpr int key_up = 0x0B;
+inline constexpr int key_enter = 0x0D;
+inline constexpr int key_ctrl_y = 0x19;
+
+// One keystroke: letters folded to upper case, arrows turned into key_left..key_up, other
+// extended keys given as their scan code. Bytes 0x80..0xFF come back negative, as the
+// system widens a signed byte; callers compare the low byte.
+int read_key(Console& console);
+
+// Waits for O or N (beeping at anything else), echoes it and returns true for O.
+bool ask_yes_no(Console& console);
+
+// Edits at most max characters into buffer (max + 1 bytes at least), from the cursor.
+void input_text_field(Console& console, int max, char* buffer);
+
+// Waits for a hexadecimal digit (returned as '0'..'9', 'A'..'F', written in reverse video),
+// key_down or key_ctrl_y; the arrows move cell along the grid unless arrows_locked.
+int input_hex_digit(Console& console, int row, int first_column, int& cell, bool arrows_locked,
+                    int last_cell, int row_step);
+
+// Puts the cursor on the first digit column of a grid cell.
+void place_hex_cursor(Console& console, int row, int first_column, int cell, int row_step);
+
+// Copies count bytes in ascending order; nothing when count <= 0.
+void copy_bytes(void* destination, const void* source, int count);
+
+// Sets count bytes to zero; nothing when count <= 0.
+void zero_bytes(void* buffer, int count);
+
+// The console's line input: characters echoed as typed, Backspace erases (a beep on an
+// empty line or a full one), Enter ends the line and moves to the next row.
+std::string read_line(Console& console, std::size_t max_length = 127);
+
+}  // namespace orbiconf::console

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace orbiconf::console {
+
+// Where printouts go. One printout is begin(), any number of write(), then finish().
+class PrinterSink {
+public:
+    virtual ~PrinterSink() = default;
+
+    virtual void begin() = 0;
+    virtual void write(const char* data, std::size_t size) = 0;
+    // True when every byte of the printout was delivered.
+    virtual bool finish() = 0;
+    // The destination as shown in the failure message.
+    virtual std::string destination() const = 0;
+};
+
+}  // namespace orbiconf::console

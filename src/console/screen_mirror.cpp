@@ -1,0 +1,71 @@
+#include "console/screen_mirror.hpp"
+
+#include <algorithm>
+
+namespace orbiconf::console {
+
+void ScreenMirror::put_glyph(std::uint8_t byte, bool reverse) {
+    if (wrap_pending_) {
+        wrap_pending_ = false;
+        column_ = 1;
+        line_feed();
+    }
+    cells_[row_ - 1][column_ - 1] = Cell{byte, reverse};
+    if (column_ == kScreenColumns) {
+        wrap_pending_ = true;
+    } else {
+        ++column_;
+    }
+}
+
+void ScreenMirror::backspace() {
+    wrap_pending_ = false;
+    if (column_ > 1) --column_;
+}
+
+void ScreenMirror::tab() {
+    wrap_pending_ = false;
+    column_ = std::min(kScreenColumns, ((column_ - 1) / 8 + 1) * 8 + 1);
+}
+
+void ScreenMirror::line_feed() {
+    if (row_ == kScreenRows) {
+        scroll_up();
+    } else {
+        ++row_;
+    }
+}
+
+void ScreenMirror::carriage_return() {
+    wrap_pending_ = false;
+    column_ = 1;
+}
+
+void ScreenMirror::move_to(int row, int column) {
+    wrap_pending_ = false;
+    row_ = std::clamp(row, 1, kScreenRows);
+    column_ = std::clamp(column, 1, kScreenColumns);
+}
+
+void ScreenMirror::clear() {
+    for (auto& line : cells_) line.fill(Cell{});
+}
+
+void ScreenMirror::clear_to_end_of_line() {
+    wrap_pending_ = false;
+    auto& line = cells_[row_ - 1];
+    std::fill(line.begin() + (column_ - 1), line.end(), Cell{});
+}
+
+std::string ScreenMirror::row_text(int row) const {
+    std::string text;
+    for (const Cell& c : cells_[row - 1]) text.push_back(static_cast<char>(c.byte));
+    return text;
+}
+
+void ScreenMirror::scroll_up() {
+    std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
+    cells_.back().fill(Cell{});
+}
+
+}  // namespace orbiconf::console

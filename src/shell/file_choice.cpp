@@ -1,0 +1,79 @@
+#include "shell/file_choice.hpp"
+
+#include <cstring>
+
+#include "console/input.hpp"
+#include "console/titles.hpp"
+
+namespace orbiconf::shell {
+namespace {
+
+using console::press_any_key;
+
+// Runs the dialogue; an empty answer takes the default name. Returns the position of the
+// first dot, or -1 when the name was refused (the refusal shown and acknowledged).
+int choose_file(Session& session, const char* default_name, const char* const* extensions,
+                const char* refusal) {
+    enter_file_name(session);
+    session.status_flag = 0;
+    char* name = session.current_file.name.data();
+    if (name[0] == '\0') {
+        set_current_name(session.current_file, default_name);
+        return static_cast<int>(std::strchr(default_name, '.') - default_name);
+    }
+    const char* dot = std::strchr(name, '.');
+    if (dot != nullptr) {
+        for (const char* const* ext = extensions; *ext != nullptr; ++ext) {
+            if (std::strcmp(dot + 1, *ext) == 0) return static_cast<int>(dot - name);
+        }
+    }
+    session.console.set_cursor(18, 1);
+    session.console.put_text(refusal);
+    press_any_key(session.console);
+    session.status_flag = 1;
+    return dot != nullptr ? static_cast<int>(dot - name) : -1;
+}
+
+}  // namespace
+
+void set_current_name(CurrentFile& file, const char* name) {
+    std::strncpy(file.name.data(), name, file.name.size() - 1);
+    file.name.back() = '\0';
+}
+
+void enter_file_name(Session& session) {
+    auto& console = session.console;
+    console.set_cursor(13, 1);
+    console.put_text("modification de : ");
+    console.reverse_on();
+    console.print_formatted(" %s ", session.current_file.name.data());
+    console.reverse_off();
+    console.set_cursor(13, 19);
+    console.reverse_on();
+    console::input_text_field(console, 16, session.current_file.name.data());
+    console.reverse_off();
+}
+
+int choose_menu_file(Session& session) {
+    static const char* const kExtensions[] = {"MO5", "TO7", nullptr};
+    return choose_file(session, "XMENU.MO5", kExtensions,
+                       "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]");
+}
+
+void choose_network_file(Session& session) {
+    static const char* const kExtensions[] = {"DAT", nullptr};
+    choose_file(session, "OC3.DAT", kExtensions, "Erreur sur le type de fichier [.DAT autoris\x82]");
+}
+
+void report_missing_file(Session& session) {
+    session.console.set_cursor(13, 1);
+    session.console.put_text("FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
+    press_any_key(session.console);
+}
+
+void close_current_file(Session& session) {
+    if (session.current_file.handle >= 0) session.files.close(session.current_file.handle);
+    session.current_file.handle = -1;
+}
+
+}  // namespace orbiconf::shell

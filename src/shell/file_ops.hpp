@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbiconf::shell {
+
+// Every file-system call the program makes goes through this seam, so that a test can make
+// any single call fail. The default implementation calls POSIX directly; return values and
+// errno are those of the POSIX call.
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+
+    virtual int open(const char* path, int flags, mode_t mode = 0);
+    virtual ssize_t read(int fd, void* buffer, size_t size);
+    virtual ssize_t write(int fd, const void* buffer, size_t size);
+    virtual ssize_t pread(int fd, void* buffer, size_t size, off_t offset);
+    virtual ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset);
+    virtual off_t lseek(int fd, off_t offset, int whence);
+    virtual int fstat(int fd, struct stat* info);
+    virtual int stat(const char* path, struct stat* info);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int link(const char* from, const char* to);
+    virtual int unlink(const char* path);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int fchmod(int fd, mode_t mode);
+    // realpath(3); nullopt on failure.
+    virtual std::optional<std::string> real_path(const char* path);
+    // Names of the entries of a directory (without "." and ".."); nullopt when unreadable.
+    virtual std::optional<std::vector<std::string>> list_directory(const char* path);
+};
+
+}  // namespace orbiconf::shell

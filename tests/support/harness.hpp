@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/console.hpp"
+#include "shell/file_ops.hpp"
+#include "shell/session.hpp"
+#include "support/memory_printer.hpp"
+#include "support/scripted_terminal.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace orbiconf::testing {
+
+// A fresh session on a scripted terminal, a memory printer and the real file system (or
+// one given by the test).
+struct Harness {
+    explicit Harness(shell::FileOps* file_ops = nullptr)
+        : files(file_ops != nullptr ? *file_ops : own_files),
+          console(terminal, printer),
+          session(std::make_unique<shell::Session>(console, files)) {}
+
+    // Runs body until it returns or the script ends; true when it returned by itself.
+    bool run(const std::function<void()>& body) {
+        try {
+            body();
+            console.flush();
+            return true;
+        } catch (const console::InputClosed&) {
+            return false;
+        }
+    }
+
+    // The screen as a terminal emulator shows everything written so far.
+    std::unique_ptr<VtermScreen> screen() {
+        console.flush();
+        return std::make_unique<VtermScreen>(terminal.output());
+    }
+
+    ScriptedTerminal terminal;
+    MemoryPrinter printer;
+    shell::FileOps own_files;
+    shell::FileOps& files;
+    console::Console console;
+    std::unique_ptr<shell::Session> session;
+};
+
+// A fresh temporary directory made current for the life of the object.
+class ScopedTempDir {
+public:
+    ScopedTempDir();
+    ~ScopedTempDir();
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Whole-file helpers for fixtures and checks.
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+}  // namespace orbiconf::testing

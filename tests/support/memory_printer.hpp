@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "console/printer_sink.hpp"
+
+namespace orbiconf::testing {
+
+// A printer that keeps every byte it receives; can be told to refuse the printout.
+class MemoryPrinter : public console::PrinterSink {
+public:
+    void begin() override { ++printouts; }
+    void write(const char* data, std::size_t size) override { bytes.append(data, size); }
+    bool finish() override { return !fail; }
+    std::string destination() const override { return "MEMOIRE"; }
+
+    std::string bytes;
+    int printouts = 0;
+    bool fail = false;
+};
+
+}  // namespace orbiconf::testing
