@@ -1,0 +1,26 @@
+#pragma once
+
+#include "printers/printer_config.hpp"
+#include "shell/session.hpp"
+
+namespace orbiconf::printers {
+
+// Opens "printer.sys" of the current directory (matched without regard to case, never
+// created), keeps the handle in the current file and reads the records and the area.
+// False when the file does not open, a record is short, or the tables are defective.
+bool load_printer_file(shell::Session& session);
+
+// Copies each printer's table from the area into its working table.
+void unpack_tables(PrinterConfig& config);
+
+// Length of a printer's working table, its end byte included (at least 1).
+int table_length(const PrinterConfig& config, int printer);
+
+// Packs the four working tables into the area and sets the offsets; false, with nothing
+// changed, when they exceed the 936 bytes of the area.
+bool pack_tables(PrinterConfig& config);
+
+// Writes the records and the area at the start of the file, safely; false on any failure.
+bool write_printer_file(shell::Session& session);
+
+}  // namespace orbiconf::printers
