@@ -1,0 +1,280 @@
+#include "console/input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "console/titles.hpp"
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+using namespace console;
+
+TEST(ReadKey, FoldsLettersAndMapsExtendedKeys) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        int key;
+    };
+    const Case cases[] = {
+        {"a", "a", 'A'},
+        {"brace", "{", '['},
+        {"tilde", "~", '^'},
+        {"e acute", "\xc3\xa9", static_cast<std::int8_t>(0x82)},
+        {"End", "\x1b[F", 'O'},
+        {"PgDn", "\x1b[6~", 'Q'},
+        {"Del", "\x1b[3~", 'S'},
+        {"F1", "\x1bOP", ';'},
+        {"down arrow", "\x1b[B", key_down},
+        {"Ctrl+Enter", "\n", key_down},
+        {"up arrow", "\x1b[A", key_up},
+        {"right arrow", "\x1b[C", key_right},
+        {"Tab", "\t", key_right},
+        {"left arrow", "\x1b[D", key_left},
+        {"Backspace", "\x7f", key_left},
+        {"Enter", "\r", key_enter},
+        {"Ctrl+Y", "\x19", key_ctrl_y},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.terminal.keys(c.typed);
+        int key = 0;
+        ASSERT_TRUE(h.run([&] { key = read_key(h.console); }));
+        EXPECT_EQ(key, c.key);
+        EXPECT_TRUE(h.terminal.script_done());
+    }
+}
+
+TEST(ReadKey, EndOfInputThrows) {
+    Harness h;
+    EXPECT_THROW(read_key(h.console), InputClosed);
+}
+
+TEST(AskYesNo, BeepsUntilOOrNAndEchoes) {
+    struct Case {
+        std::string typed;
+        bool answer;
+        int beeps;
+        const char* echo;
+    };
+    const Case cases[] = {{"xn", false, 1, "N"}, {"o", true, 0, "O"}, {"\x1b[F", true, 0, "O"},
+                          {"12N", false, 2, "N"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Harness h;
+        h.terminal.keys(c.typed);
+        h.console.set_cursor(23, 1);
+        h.console.put_text("Question ? ");
+        bool answer = !c.answer;
+        ASSERT_TRUE(h.run([&] { answer = ask_yes_no(h.console); }));
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(std::count(h.terminal.output().begin(), h.terminal.output().end(), '\a'),
+                  c.beeps);
+        auto screen = h.screen();
+        EXPECT_EQ(screen->trimmed_row(23), std::string("Question ? ") + c.echo);
+        EXPECT_EQ(screen->cursor_column(), 13);
+    }
+}
+
+struct FieldRun {
+    std::array<char, 20> buffer{};
+    std::unique_ptr<VtermScreen> screen;
+    std::string output;
+    bool returned = false;
+};
+
+// Runs a 16-column field at (13, 19) that shows "OLD" before the input.
+FieldRun run_field(const std::string& keys, int max = 16) {
+    Harness h;
+    FieldRun run;
+    run.buffer.fill('#');
+    h.terminal.keys(keys);
+    h.console.set_cursor(13, 19);
+    h.console.reverse_on();
+    h.console.put_text("OLD");
+    h.console.set_cursor(13, 19);
+    run.returned = h.run([&] { input_text_field(h.console, max, run.buffer.data()); });
+    h.console.reverse_off();
+    run.screen = h.screen();
+    run.output = h.terminal.output();
+    return run;
+}
+
+TEST(InputTextField, EnterAtOnceLeavesEmptyTextAndOldContents) {
+    FieldRun run = run_field("\r");
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(run.buffer[0], '\0');
+    EXPECT_EQ(run.buffer[1], '#');  // bytes after the zero keep what they held
+    EXPECT_EQ(run.screen->text(13, 19, 3), "OLD");
+}
+
+TEST(InputTextField, FirstCharacterBlanksTheWholeBarInReverse) {
+    FieldRun run = run_field("ab\r");
+    ASSERT_TRUE(run.returned);
+    EXPECT_STREQ(run.buffer.data(), "AB");
+    EXPECT_EQ(run.screen->text(13, 19, 16), "AB              ");
+    EXPECT_TRUE(run.screen->reverse_span(13, 19, 34));
+    EXPECT_FALSE(run.screen->reverse(13, 35));
+    EXPECT_EQ(run.screen->cursor_column(), 21);
+}
+
+TEST(InputTextField, BackspaceErasesAndBeepsWhenEmpty) {
+    FieldRun first = run_field("\x7f\r");
+    EXPECT_EQ(std::count(first.output.begin(), first.output.end(), '\a'), 1);
+    EXPECT_EQ(first.buffer[0], '\0');
+
+    FieldRun erase = run_field("xy\x7f\r");
+    EXPECT_STREQ(erase.buffer.data(), "X");
+    EXPECT_EQ(erase.screen->text(13, 19, 3), "X  ");
+    EXPECT_EQ(erase.screen->cursor_column(), 20);
+}
+
+TEST(InputTextField, TypingAfterErasingEverythingBlanksAgain) {
+    FieldRun run = run_field("ab\x7f\x7f" "c\r");
+    EXPECT_STREQ(run.buffer.data(), "C");
+    // The field was blanked twice: once per first character.
+    std::string blank_then_back = std::string(16, ' ') + std::string(16, '\b');
+    std::size_t first = run.output.find(blank_then_back);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(run.output.find(blank_then_back, first + 1), std::string::npos);
+}
+
+TEST(InputTextField, FullFieldEndsAtTheNextKeyWhichIsLost) {
+    Harness h;
+    std::array<char, 20> buffer{};
+    h.terminal.keys("abcdefghijklmnopZq");
+    ASSERT_TRUE(h.run([&] { input_text_field(h.console, 16, buffer.data()); }));
+    EXPECT_STREQ(buffer.data(), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(read_key(h.console), 'Q');  // Z was consumed
+}
+
+TEST(InputTextField, ControlKeysAreStoredAsTheirCodes) {
+    FieldRun run = run_field("a\tb\r");
+    EXPECT_EQ(std::string(run.buffer.data()), "A\tB");
+}
+
+TEST(InputHexDigit, ReturnsDigitsInReverseAndEndKeys) {
+    struct Case {
+        std::string typed;
+        int result;
+    };
+    const Case cases[] = {{"a", 'A'}, {"7", '7'}, {"g\r\x1b[A\x19", key_ctrl_y},
+                          {"z\n", key_down}, {"\x1b[B", key_down}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Harness h;
+        h.terminal.keys(c.typed);
+        int cell = 3;
+        h.console.set_cursor(7, 17);
+        int result = 0;
+        ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, 7, 8, cell, false, 21, 1); }));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(cell, 3);
+        auto screen = h.screen();
+        bool digit = c.result != key_down && c.result != key_ctrl_y;
+        EXPECT_EQ(screen->reverse(7, 17), digit);
+        if (digit) {
+            EXPECT_EQ(screen->text(7, 17, 1), std::string(1, static_cast<char>(c.result)));
+        }
+    }
+}
+
+TEST(InputHexDigit, ArrowsMoveAlongTheGridUnlessLocked) {
+    Harness h;
+    h.terminal.keys("\t\t\x7f" "5");
+    int cell = 14;
+    int result = 0;
+    ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, 12, 11, cell, false, 31, 2); }));
+    EXPECT_EQ(cell, 15);
+    EXPECT_EQ(result, '5');
+    auto screen = h.screen();
+    EXPECT_EQ(screen->text(12, 56, 1), "5");
+
+    Harness locked;
+    locked.terminal.keys("\t\x7f\r\x1b[A" "\n");
+    cell = 4;
+    ASSERT_TRUE(locked.run([&] { result = input_hex_digit(locked.console, 7, 8, cell, true, 21, 1); }));
+    EXPECT_EQ(result, key_down);
+    EXPECT_EQ(cell, 4);
+}
+
+TEST(InputHexDigit, RightOnLastCellEndsLikeDownAndLeftStopsAtZero) {
+    Harness h;
+    h.terminal.keys("\t");
+    int cell = 5;
+    int result = 0;
+    ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, 7, 8, cell, false, 5, 1); }));
+    EXPECT_EQ(result, key_down);
+    EXPECT_EQ(cell, 5);
+
+    Harness left;
+    left.terminal.keys("\x7f" "1");
+    cell = 0;
+    ASSERT_TRUE(left.run([&] { result = input_hex_digit(left.console, 7, 8, cell, false, 5, 1); }));
+    EXPECT_EQ(cell, 0);
+    EXPECT_EQ(result, '1');
+}
+
+TEST(PlaceHexCursor, HalfLinesOfSixteenCells) {
+    struct Case {
+        int cell, row, column;
+    };
+    const Case cases[] = {{0, 12, 11}, {15, 12, 56}, {16, 14, 11}, {31, 14, 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        Harness h;
+        place_hex_cursor(h.console, 12, 11, c.cell, 2);
+        auto screen = h.screen();
+        EXPECT_EQ(screen->cursor_row(), c.row);
+        EXPECT_EQ(screen->cursor_column(), c.column);
+    }
+}
+
+TEST(ByteRoutines, CopyAndZeroTouchExactlyCountBytes) {
+    std::array<std::uint8_t, 6> to{9, 9, 9, 9, 9, 9};
+    const std::array<std::uint8_t, 6> from{1, 2, 3, 4, 5, 6};
+    copy_bytes(to.data(), from.data(), 0);
+    copy_bytes(to.data(), from.data(), -3);
+    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{9, 9, 9, 9, 9, 9}));
+    copy_bytes(to.data(), from.data(), 4);
+    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 9, 9}));
+    zero_bytes(to.data() + 1, 2);
+    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{1, 0, 0, 4, 9, 9}));
+    zero_bytes(to.data(), 0);
+    EXPECT_EQ(to[0], 1);
+}
+
+TEST(ByteRoutines, AscendingCopyPropagatesOverlap) {
+    // The copy runs from the first byte up, so an overlapping copy one byte higher repeats.
+    std::array<std::uint8_t, 5> bytes{7, 1, 2, 3, 4};
+    copy_bytes(bytes.data() + 1, bytes.data(), 4);
+    EXPECT_EQ(bytes, (std::array<std::uint8_t, 5>{7, 7, 7, 7, 7}));
+}
+
+TEST(PressAnyKey, ConsumesAnExtendedKeyWhole) {
+    Harness h;
+    h.terminal.keys("\x1b[B" "x");
+    ASSERT_TRUE(h.run([&] { press_any_key(h.console); }));
+    EXPECT_EQ(read_key(h.console), 'X');
+    EXPECT_EQ(h.screen()->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+}
+
+TEST(ReadLine, EchoesEditsAndEndsOnEnter) {
+    Harness h;
+    h.terminal.keys("1\x7f\x7f 12x\r");
+    h.console.set_cursor(22, 30);
+    std::string line;
+    ASSERT_TRUE(h.run([&] { line = read_line(h.console); }));
+    EXPECT_EQ(line, " 12x");
+    auto screen = h.screen();
+    EXPECT_EQ(screen->text(22, 30, 4), " 12x");
+    EXPECT_EQ(screen->cursor_row(), 23);
+    EXPECT_EQ(screen->cursor_column(), 1);
+    EXPECT_EQ(std::count(h.terminal.output().begin(), h.terminal.output().end(), '\a'), 1);
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
