@@ -132,9 +132,13 @@ void Console::save_cursor() {
     saved_column_ = mirror_.column();
 }
 
-void Console::restore_cursor() { set_cursor(saved_row_, saved_column_); }
+void Console::restore_cursor() {
+    set_cursor(saved_row_, saved_column_);
+}
 
-void Console::beep() { out_.push_back('\a'); }
+void Console::beep() {
+    out_.push_back('\a');
+}
 
 void Console::begin_printout() {
     flush();

@@ -10,7 +10,9 @@ constexpr std::uint8_t kScanDown = 0x50;
 constexpr std::uint8_t kScanRight = 0x4D;
 constexpr std::uint8_t kScanLeft = 0x4B;
 
-bool is_hex_digit(int key) { return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F'); }
+bool is_hex_digit(int key) {
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
+}
 
 }  // namespace
 

@@ -62,7 +62,8 @@ int choose_menu_file(Session& session) {
 
 void choose_network_file(Session& session) {
     static const char* const kExtensions[] = {"DAT", nullptr};
-    choose_file(session, "OC3.DAT", kExtensions, "Erreur sur le type de fichier [.DAT autoris\x82]");
+    choose_file(session, "OC3.DAT", kExtensions,
+                "Erreur sur le type de fichier [.DAT autoris\x82]");
 }
 
 void report_missing_file(Session& session) {

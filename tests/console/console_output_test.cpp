@@ -11,8 +11,10 @@ TEST(ConsoleOutput, SetCursorWritesTwoDigitsEach) {
         int row, column;
         const char* bytes;
     };
-    const Case cases[] = {
-        {7, 1, "\x1b[07;01H"}, {0, 25, "\x1b[00;25H"}, {13, 19, "\x1b[13;19H"}, {25, 80, "\x1b[25;80H"}};
+    const Case cases[] = {{7, 1, "\x1b[07;01H"},
+                          {0, 25, "\x1b[00;25H"},
+                          {13, 19, "\x1b[13;19H"},
+                          {25, 80, "\x1b[25;80H"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes + 1);
         Harness h;

@@ -60,7 +60,9 @@ TEST(AskYesNo, BeepsUntilOOrNAndEchoes) {
         int beeps;
         const char* echo;
     };
-    const Case cases[] = {{"xn", false, 1, "N"}, {"o", true, 0, "O"}, {"\x1b[F", true, 0, "O"},
+    const Case cases[] = {{"xn", false, 1, "N"},
+                          {"o", true, 0, "O"},
+                          {"\x1b[F", true, 0, "O"},
                           {"12N", false, 2, "N"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -133,7 +135,9 @@ TEST(InputTextField, BackspaceErasesAndBeepsWhenEmpty) {
 }
 
 TEST(InputTextField, TypingAfterErasingEverythingBlanksAgain) {
-    FieldRun run = run_field("ab\x7f\x7f" "c\r");
+    FieldRun run = run_field(
+        "ab\x7f\x7f"
+        "c\r");
     EXPECT_STREQ(run.buffer.data(), "C");
     // The field was blanked twice: once per first character.
     std::string blank_then_back = std::string(16, ' ') + std::string(16, '\b');
@@ -161,8 +165,11 @@ TEST(InputHexDigit, ReturnsDigitsInReverseAndEndKeys) {
         std::string typed;
         int result;
     };
-    const Case cases[] = {{"a", 'A'}, {"7", '7'}, {"g\r\x1b[A\x19", key_ctrl_y},
-                          {"z\n", key_down}, {"\x1b[B", key_down}};
+    const Case cases[] = {{"a", 'A'},
+                          {"7", '7'},
+                          {"g\r\x1b[A\x19", key_ctrl_y},
+                          {"z\n", key_down},
+                          {"\x1b[B", key_down}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Harness h;
@@ -184,7 +191,9 @@ TEST(InputHexDigit, ReturnsDigitsInReverseAndEndKeys) {
 
 TEST(InputHexDigit, ArrowsMoveAlongTheGridUnlessLocked) {
     Harness h;
-    h.terminal.keys("\t\t\x7f" "5");
+    h.terminal.keys(
+        "\t\t\x7f"
+        "5");
     int cell = 14;
     int result = 0;
     ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, 12, 11, cell, false, 31, 2); }));
@@ -194,9 +203,12 @@ TEST(InputHexDigit, ArrowsMoveAlongTheGridUnlessLocked) {
     EXPECT_EQ(screen->text(12, 56, 1), "5");
 
     Harness locked;
-    locked.terminal.keys("\t\x7f\r\x1b[A" "\n");
+    locked.terminal.keys(
+        "\t\x7f\r\x1b[A"
+        "\n");
     cell = 4;
-    ASSERT_TRUE(locked.run([&] { result = input_hex_digit(locked.console, 7, 8, cell, true, 21, 1); }));
+    ASSERT_TRUE(
+        locked.run([&] { result = input_hex_digit(locked.console, 7, 8, cell, true, 21, 1); }));
     EXPECT_EQ(result, key_down);
     EXPECT_EQ(cell, 4);
 }
@@ -211,7 +223,9 @@ TEST(InputHexDigit, RightOnLastCellEndsLikeDownAndLeftStopsAtZero) {
     EXPECT_EQ(cell, 5);
 
     Harness left;
-    left.terminal.keys("\x7f" "1");
+    left.terminal.keys(
+        "\x7f"
+        "1");
     cell = 0;
     ASSERT_TRUE(left.run([&] { result = input_hex_digit(left.console, 7, 8, cell, false, 5, 1); }));
     EXPECT_EQ(cell, 0);
@@ -256,7 +270,9 @@ TEST(ByteRoutines, AscendingCopyPropagatesOverlap) {
 
 TEST(PressAnyKey, ConsumesAnExtendedKeyWhole) {
     Harness h;
-    h.terminal.keys("\x1b[B" "x");
+    h.terminal.keys(
+        "\x1b[B"
+        "x");
     ASSERT_TRUE(h.run([&] { press_any_key(h.console); }));
     EXPECT_EQ(read_key(h.console), 'X');
     EXPECT_EQ(h.screen()->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");

@@ -7,10 +7,117 @@
 namespace orbiconf::testing {
 namespace {
 
-TEST(MainMenu, DrawsTheMenuAndEndsOnQ) {
+void expect_menu(const VtermScreen& screen) {
+    EXPECT_EQ(screen.text(1, 25, 29), " CONFIGURATION DU ORBICLASSE ");
+    EXPECT_TRUE(screen.reverse_span(1, 25, 53));
+    EXPECT_EQ(screen.trimmed_row(6), "MODIFICATIONS:");
+    struct Item {
+        int row;
+        char letter;
+        const char* text;
+    };
+    const Item items[] = {
+        {9, 'S', " SIGNATURE des programmes en ROM [OC3.DAT]"},
+        {11, 'P', " CONFIGURATION des imprimantes dans PRINTER.SYS"},
+        {13, 'L', " LIBELLE des programmes de la bibliothèque [XMENU]"},
+        {17, 'Q', " QUITTER"},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.row);
+        EXPECT_EQ(screen.trimmed_row(item.row),
+                  std::string("     ") + item.letter + " " + item.text);
+        EXPECT_TRUE(screen.reverse_span(item.row, 5, 7));
+        EXPECT_FALSE(screen.reverse(item.row, 4));
+        EXPECT_FALSE(screen.reverse(item.row, 8));
+    }
+    for (int row : {2, 3, 4, 5, 7, 8, 10, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25}) {
+        EXPECT_EQ(screen.trimmed_row(row), "") << "row " << row;
+    }
+    EXPECT_EQ(screen.trimmed_row(20), "Votre choix ?");
+    EXPECT_EQ(screen.cursor_row(), 20);
+    EXPECT_EQ(screen.cursor_column(), 15);
+}
+
+TEST(MainMenu, DrawsTheMenuExactly) {
     Harness h;
-    h.terminal.keys("q");
-    EXPECT_TRUE(h.run([&] { shell::run_main_loop(*h.session); }));
+    shell::show_main_menu(*h.session);
+    expect_menu(*h.screen());
+}
+
+TEST(MainMenu, OtherKeysRedrawTheMenuWithoutBeep) {
+    for (const char* keys : {"x", "\r", "\x1b[A", "\x1b[F", "1"}) {
+        SCOPED_TRACE(keys);
+        Harness h;
+        h.terminal.keys(keys);
+        EXPECT_FALSE(h.run([&] { shell::run_main_loop(*h.session); }));
+        EXPECT_EQ(h.terminal.output().find('\a'), std::string::npos);
+        expect_menu(*h.screen());
+    }
+}
+
+TEST(MainMenu, QuitLeavesABlankScreenWithTheCursorHome) {
+    for (const char* keys : {"q", "Q", "\x1b[6~"}) {
+        SCOPED_TRACE(keys);
+        Harness h;
+        h.terminal.keys(keys);
+        EXPECT_TRUE(h.run([&] { shell::run_main_loop(*h.session); }));
+        auto screen = h.screen();
+        EXPECT_EQ(screen->dump(), std::string(25, '\n'));
+        EXPECT_EQ(screen->cursor_row(), 1);
+        EXPECT_EQ(screen->cursor_column(), 1);
+    }
+}
+
+TEST(MainMenu, EntryRunsGetTheirTableValuesAndDefaultName) {
+    struct Case {
+        const char* keys;
+        int capacity, per_page;
+        const char* title;
+        int title_column;
+    };
+    const Case cases[] = {
+        {"l", 20, 4, " CONFIGURATEUR DE XMENU.MO5 ", 20},
+        {"s", 16, 3, " CONFIGURATEUR DE OC3.DAT ", 25},
+        {"\x1b[3~", 16, 3, " CONFIGURATEUR DE OC3.DAT ", 25},  // Del arrives as S
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Harness h;
+        h.session->entry_table.record_size = 1;
+        h.terminal.keys(c.keys);
+        EXPECT_FALSE(h.run([&] { shell::run_main_loop(*h.session); }));
+        EXPECT_EQ(h.session->entry_table.record_size, 108);
+        EXPECT_EQ(h.session->entry_table.capacity, c.capacity);
+        EXPECT_EQ(h.session->entry_table.per_page, c.per_page);
+        auto screen = h.screen();
+        EXPECT_EQ(screen->text(1, c.title_column, static_cast<int>(std::string(c.title).size())),
+                  c.title);
+        EXPECT_EQ(screen->trimmed_row(13).substr(0, 18), "modification de : ");
+    }
+}
+
+TEST(MainMenu, PrinterRunLeavesTheEntryTableAlone) {
+    Harness h;
+    h.session->entry_table.capacity = 7;
+    h.session->entry_table.per_page = 2;
+    shell::set_current_name(h.session->current_file, "KEEP.DAT");
+    h.terminal.keys("p");
+    h.run([&] { shell::run_main_loop(*h.session); });
+    EXPECT_EQ(h.session->entry_table.capacity, 7);
+    EXPECT_EQ(h.session->entry_table.per_page, 2);
+    EXPECT_STREQ(h.session->current_file.name.data(), "KEEP.DAT");
+}
+
+TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
+    // First L run: XMENU.TO7 typed and refused later steps aside, the next L offers XMENU.MO5.
+    ScopedTempDir dir;
+    Harness h;
+    h.terminal.keys("l").keys("xmenu.to7\r");
+    h.terminal.keys("x");  // acknowledges whatever the run shows, or redraws the menu
+    h.terminal.keys("l");
+    h.run([&] { shell::run_main_loop(*h.session); });
+    EXPECT_STREQ(h.session->current_file.name.data(), "XMENU.MO5");
+    EXPECT_EQ(h.screen()->text(13, 19, 11), " XMENU.MO5 ");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ ScopedTempDir::ScopedTempDir() {
     char cwd[4096];
     if (::getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd");
     previous_ = cwd;
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbiconf-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orbiconf-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     path_ = pattern;
     if (::chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
@@ -44,6 +45,8 @@ std::string read_file(const std::string& path) {
     return content.str();
 }
 
-bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+bool file_exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 }  // namespace orbiconf::testing

@@ -20,7 +20,9 @@ VtermScreen::VtermScreen(const std::string& bytes) {
     feed(bytes);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vt_); }
+VtermScreen::~VtermScreen() {
+    vterm_free(vt_);
+}
 
 void VtermScreen::feed(const std::string& bytes) {
     if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
@@ -43,7 +45,9 @@ std::string VtermScreen::text(int row, int column, int length) const {
     return out;
 }
 
-std::string VtermScreen::row(int row) const { return text(row, 1, kColumns); }
+std::string VtermScreen::row(int row) const {
+    return text(row, 1, kColumns);
+}
 
 std::string VtermScreen::trimmed_row(int row) const {
     std::string line = this->row(row);

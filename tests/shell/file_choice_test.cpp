@@ -1,0 +1,159 @@
+#include "shell/file_choice.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+struct Choice {
+    std::string name;
+    int status = -1;
+    int dot = -2;
+    std::unique_ptr<VtermScreen> screen;
+};
+
+Choice choose(bool menu_file, const std::string& keys) {
+    Harness h;
+    shell::set_current_name(h.session->current_file, menu_file ? "XMENU.MO5" : "OC3.DAT");
+    h.session->status_flag = 7;
+    h.terminal.keys(keys);
+    Choice result;
+    EXPECT_TRUE(h.run([&] {
+        if (menu_file) {
+            result.dot = shell::choose_menu_file(*h.session);
+        } else {
+            shell::choose_network_file(*h.session);
+        }
+    }));
+    EXPECT_TRUE(h.terminal.script_done());
+    result.name = h.session->current_file.name.data();
+    result.status = h.session->status_flag;
+    result.screen = h.screen();
+    return result;
+}
+
+TEST(FileChoice, MenuFileNames) {
+    struct Case {
+        const char* typed;
+        const char* name;
+        bool accepted;
+        int dot;
+    };
+    const Case cases[] = {
+        {"\r", "XMENU.MO5", true, 5},         {"xmenu.to7\r", "XMENU.TO7", true, 5},
+        {"prog.mo5\r", "PROG.MO5", true, 4},  {"a:prog.mo5\r", "A:PROG.MO5", true, 6},
+        {"abc\r", "ABC", false, -1},          {"prog.mo5x\r", "PROG.MO5X", false, 4},
+        {"prog.mo\r", "PROG.MO", false, 4},   {"a.b.mo5\r", "A.B.MO5", false, 1},
+        {"prog.dat\r", "PROG.DAT", false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // A refusal waits for a key to acknowledge its message.
+        Choice result = choose(true, std::string(c.typed) + (c.accepted ? "" : "k"));
+        EXPECT_EQ(result.name, c.name);
+        EXPECT_EQ(result.status, c.accepted ? 0 : 1);
+        if (c.accepted) {
+            EXPECT_EQ(result.dot, c.dot);
+        }
+        EXPECT_EQ(result.screen->trimmed_row(18),
+                  c.accepted ? "" : "Erreur sur le type de fichier [.MO5 ou .TO7 autorisé]");
+        EXPECT_EQ(result.screen->trimmed_row(20),
+                  c.accepted ? "" : "FRAPPEZ UN CARACTERE POUR CONTINUER");
+    }
+}
+
+TEST(FileChoice, NetworkFileNames) {
+    struct Case {
+        const char* typed;
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"\r", "OC3.DAT", true},       {"autre.dat\r", "AUTRE.DAT", true},
+        {"oc3.da\r", "OC3.DA", false}, {"xmenu.mo5\r", "XMENU.MO5", false},
+        {"reseau\r", "RESEAU", false}, {"a.dat.dat\r", "A.DAT.DAT", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Choice result = choose(false, std::string(c.typed) + (c.accepted ? "" : "k"));
+        EXPECT_EQ(result.name, c.name);
+        EXPECT_EQ(result.status, c.accepted ? 0 : 1);
+        EXPECT_EQ(result.screen->trimmed_row(18),
+                  c.accepted ? "" : "Erreur sur le type de fichier [.DAT autorisé]");
+    }
+}
+
+TEST(FileChoice, DialogueShowsTheNameInAReverseBox) {
+    Harness h;
+    shell::set_current_name(h.session->current_file, "OC3.DAT");
+    h.terminal.keys("\r");
+    ASSERT_TRUE(h.run([&] { shell::enter_file_name(*h.session); }));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(13), "modification de :  OC3.DAT");
+    EXPECT_TRUE(screen->reverse_span(13, 19, 27));
+    EXPECT_FALSE(screen->reverse(13, 18));
+    EXPECT_FALSE(screen->reverse(13, 28));
+    // Enter at once: the name is empty but the old one stays visible.
+    EXPECT_EQ(h.session->current_file.name[0], '\0');
+}
+
+TEST(FileChoice, TypedNameFillsASixteenColumnBar) {
+    Harness h;
+    shell::set_current_name(h.session->current_file, "XMENU.MO5");
+    h.terminal.keys(
+        "ab\x7f"
+        "c\r");
+    ASSERT_TRUE(h.run([&] { shell::enter_file_name(*h.session); }));
+    auto screen = h.screen();
+    EXPECT_STREQ(h.session->current_file.name.data(), "AC");
+    EXPECT_EQ(screen->text(13, 19, 17), "AC               ");
+    EXPECT_TRUE(screen->reverse_span(13, 19, 34));
+    EXPECT_FALSE(screen->reverse(13, 35));
+}
+
+TEST(FileChoice, BackspaceOnAnEmptyFieldBeeps) {
+    Harness h;
+    shell::set_current_name(h.session->current_file, "OC3.DAT");
+    h.terminal.keys("\x7f\r");
+    ASSERT_TRUE(h.run([&] { shell::enter_file_name(*h.session); }));
+    EXPECT_NE(h.terminal.output().find('\a'), std::string::npos);
+}
+
+TEST(FileChoice, SixteenCharactersFillTheName) {
+    Harness h;
+    h.terminal.keys(
+        "abcdefghijkl.dat"
+        "z");
+    ASSERT_TRUE(h.run([&] { shell::choose_network_file(*h.session); }));
+    EXPECT_STREQ(h.session->current_file.name.data(), "ABCDEFGHIJKL.DAT");
+    EXPECT_EQ(h.session->status_flag, 0);
+}
+
+TEST(FileChoice, ReportMissingFileWaitsForAKey) {
+    Harness h;
+    h.terminal.keys("\x1b[B");
+    ASSERT_TRUE(h.run([&] { shell::report_missing_file(*h.session); }));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
+    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+    EXPECT_TRUE(h.terminal.script_done());
+}
+
+TEST(FileChoice, CloseCurrentFileClosesOnceAndIgnoresNoHandle) {
+    ScopedTempDir dir;
+    write_file("F.DAT", "x");
+    Harness h;
+    shell::close_current_file(*h.session);  // nothing open: ignored
+    int fd = ::open("F.DAT", O_RDWR);
+    ASSERT_GE(fd, 0);
+    h.session->current_file.handle = fd;
+    shell::close_current_file(*h.session);
+    EXPECT_EQ(h.session->current_file.handle, -1);
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
