@@ -1,0 +1,536 @@
+#include "shell/data_file.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_ops.hpp"
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+using Op = FaultyFileOps::Op;
+
+// n bytes that differ from their neighbours, so that a shifted or misplaced byte shows.
+std::string pattern(std::size_t n, unsigned seed) {
+    std::string bytes(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 37 + seed) % 251);
+    return bytes;
+}
+
+const std::uint8_t* data(const std::string& bytes) {
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
+
+bool save(shell::FileOps& files, const std::string& name, std::size_t offset,
+          const std::string& region) {
+    return shell::save_region(files, name, offset, data(region), region.size());
+}
+
+// The entries of a directory, sorted, read without the code under test.
+std::vector<std::string> listing(const std::string& directory = ".") {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat lstat_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+void make_file(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    write_file(path, bytes);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+TEST(DataFileMatch, NamesMatchIgnoringAsciiCase) {
+    struct Case {
+        const char* why;
+        std::vector<const char*> files;
+        const char* name;
+        const char* matched;
+    };
+    const Case cases[] = {
+        {"exact name", {"PRINTER.SYS", "printer.sys"}, "PRINTER.SYS", "PRINTER.SYS"},
+        {"other case", {"printer.sys"}, "PRINTER.SYS", "printer.sys"},
+        {"first in byte order", {"oc3.dat", "Oc3.Dat", "OC3.dat"}, "OC3.DAT", "OC3.dat"},
+        {"no such file", {"printer.sys"}, "OC3.DAT", "OC3.DAT"},
+        {"same letters, longer name", {"printer.sys2"}, "PRINTER.SYS", "PRINTER.SYS"},
+        {"drive prefix is part of the name", {"a:prog.mo5"}, "A:PROG.MO5", "a:prog.mo5"},
+        {"only ASCII letters fold", {"caf\xc3\xa9.dat"}, "CAF\xc3\x89.DAT", "CAF\xc3\x89.DAT"},
+        {"last component within its directory",
+         {"printer.sys", "sub/Printer.Sys"},
+         "sub/PRINTER.SYS",
+         "sub/Printer.Sys"},
+        {"directory part is not matched",
+         {"sub/printer.sys"},
+         "SUB/PRINTER.SYS",
+         "SUB/PRINTER.SYS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        for (const char* file : c.files) {
+            const auto parent = std::filesystem::path(file).parent_path();
+            if (!parent.empty()) std::filesystem::create_directories(parent);
+            write_file(file, file);
+        }
+        shell::FileOps files;
+        EXPECT_EQ(shell::match_file_name(files, c.name), c.matched);
+    }
+}
+
+TEST(DataFileMatch, ExactEntryWinsEvenWhenItCannotBeStatted) {
+    ScopedTempDir dir;
+    write_file("link.dat", "x");
+    ASSERT_EQ(::symlink("nowhere", "LINK.DAT"), 0);
+    shell::FileOps files;
+    EXPECT_EQ(shell::match_file_name(files, "LINK.DAT"), "LINK.DAT");
+}
+
+TEST(DataFileOpen, OpensOnlyWritableRegularFiles) {
+    struct Case {
+        const char* why;
+        const char* name;
+        bool opens;
+        int error;
+    };
+    const Case cases[] = {
+        {"writable file in other case", "PRINTER.SYS", true, 0},
+        {"read-only file, even for root", "READONLY.SYS", false, EACCES},
+        {"read-only file in other case", "readonly.sys", false, EACCES},
+        {"directory", "DIR.SYS", false, EISDIR},
+        {"FIFO", "PIPE.SYS", false, EINVAL},
+        {"missing file", "MISSING.SYS", false, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        make_file("printer.sys", "abc");
+        make_file("READONLY.SYS", "abc", 0444);
+        ASSERT_EQ(::mkdir("DIR.SYS", 0755), 0);
+        ASSERT_EQ(::mkfifo("PIPE.SYS", 0644), 0);
+        FaultyFileOps files;
+        errno = 0;
+        const int fd = shell::open_read_write(files, c.name);
+        if (c.opens) {
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::pwrite(fd, "Z", 1, 1), 1);
+            EXPECT_EQ(::close(fd), 0);
+            EXPECT_EQ(read_file("printer.sys"), "aZc");
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(files.calls(Op::open), 0) << "refused before anything is opened";
+        }
+    }
+}
+
+TEST(DataFileRead, LoopsOnShortReadsAndInterrupts) {
+    ScopedTempDir dir;
+    const std::string bytes = pattern(20, 1);
+    write_file("DATA", bytes);
+    FaultyFileOps files;
+    files.limit_transfers(3);
+    files.fail_call(Op::read, 2, EINTR);
+    const int fd = ::open("DATA", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string buffer(32, '\0');
+    EXPECT_EQ(shell::read_fully(files, fd, buffer.data(), 16), 16);
+    EXPECT_EQ(buffer.substr(0, 16), bytes.substr(0, 16));
+    // At end of file the count is what was left.
+    EXPECT_EQ(shell::read_fully(files, fd, buffer.data(), 16), 4);
+    EXPECT_EQ(buffer.substr(0, 4), bytes.substr(16));
+    ::close(fd);
+
+    FaultyFileOps failing;
+    failing.fail_call(Op::read, 1, EIO);
+    const int again = ::open("DATA", O_RDONLY);
+    EXPECT_EQ(shell::read_fully(failing, again, buffer.data(), 16), -1);
+    ::close(again);
+}
+
+TEST(DataFileSave, RegionLaidOverTheOldBytes) {
+    struct Case {
+        const char* why;
+        std::size_t old_size;
+        std::size_t offset;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"1024-byte file, whole region", 1024, 0, 1024},
+        {"bytes after 1024 survive", 1300, 0, 1024},
+        {"region inside the file", 1024, 100, 10},
+        {"short file grows to the region's end", 500, 0, 1024},
+        {"empty file", 0, 0, 1024},
+        {"region past the end leaves zeros between", 10, 20, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        const std::string old_bytes = pattern(c.old_size, 3);
+        const std::string region = pattern(c.size, 90);
+        make_file("PRINTER.SYS", old_bytes);
+        std::string expected = old_bytes.substr(0, std::min(c.offset, c.old_size));
+        expected += std::string(c.offset - expected.size(), '\0') + region;
+        if (c.offset + c.size < c.old_size) expected += old_bytes.substr(c.offset + c.size);
+
+        shell::FileOps files;
+        EXPECT_TRUE(save(files, "printer.sys", c.offset, region));
+        EXPECT_EQ(read_file("PRINTER.SYS"), expected);
+        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    }
+}
+
+TEST(DataFileSave, UnchangedRegionGivesTheSameBytes) {
+    ScopedTempDir dir;
+    const std::string bytes = pattern(1024, 5);
+    make_file("PRINTER.SYS", bytes);
+    shell::FileOps files;
+    EXPECT_TRUE(save(files, "PRINTER.SYS", 0, bytes));
+    EXPECT_EQ(read_file("PRINTER.SYS"), bytes);
+    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+}
+
+TEST(DataFileSave, ShortTransfersAndInterruptsStillWriteEverything) {
+    ScopedTempDir dir;
+    const std::string old_bytes = pattern(1100, 7);
+    const std::string region = pattern(1024, 8);
+    make_file("PRINTER.SYS", old_bytes);
+    FaultyFileOps files;
+    files.limit_transfers(100);
+    files.fail_call(Op::read, 2, EINTR);
+    files.fail_call(Op::write, 3, EINTR);
+    EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
+    EXPECT_EQ(read_file("PRINTER.SYS"), region + old_bytes.substr(1024));
+    EXPECT_GT(files.calls(Op::write), 11) << "1100 bytes in writes of at most 100";
+}
+
+TEST(DataFileSave, NoSingleFailingCallSpoilsTheFile) {
+    const std::string old_bytes = pattern(1100, 11);
+    const std::string region = pattern(1024, 12);
+    const std::string saved = region + old_bytes.substr(1024);
+
+    FaultyFileOps probe;
+    {
+        ScopedTempDir dir;
+        make_file("PRINTER.SYS", old_bytes, 0640);
+        ASSERT_TRUE(save(probe, "PRINTER.SYS", 0, region));
+    }
+    int rename_call = 0;
+    for (int k = 1; k <= probe.total_calls(); ++k) {
+        if (probe.log()[static_cast<std::size_t>(k - 1)].op == Op::rename) rename_call = k;
+    }
+    ASSERT_GT(rename_call, 0) << "an ordinary file is replaced, not written in place";
+
+    for (int k = 1; k <= probe.total_calls(); ++k) {
+        SCOPED_TRACE(probe.describe(k));
+        ScopedTempDir dir;
+        make_file("PRINTER.SYS", old_bytes, 0640);
+        FaultyFileOps files;
+        files.fail_any_call(k, EIO);
+        const bool result = save(files, "PRINTER.SYS", 0, region);
+        ASSERT_TRUE(files.fault_fired());
+        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"}) << "no temporary left";
+        EXPECT_EQ(lstat_of("PRINTER.SYS").st_mode & 07777, 0640u);
+        if (k == 1) {
+            // Only asks whether the name exists as given; the listing then finds it.
+            EXPECT_TRUE(result);
+            EXPECT_EQ(read_file("PRINTER.SYS"), saved);
+        } else if (k <= rename_call) {
+            EXPECT_FALSE(result);
+            EXPECT_EQ(read_file("PRINTER.SYS"), old_bytes);
+        } else {
+            // Syncing the directory failed: the new file is whole, but not known to be on disk.
+            EXPECT_FALSE(result);
+            EXPECT_EQ(read_file("PRINTER.SYS"), saved);
+        }
+    }
+}
+
+TEST(DataFileSave, FailedSyncIsNotRetried) {
+    ScopedTempDir dir;
+    const std::string old_bytes = pattern(1024, 13);
+    make_file("PRINTER.SYS", old_bytes);
+    FaultyFileOps files;
+    files.fail_call(Op::fsync, 1, EIO);
+    EXPECT_FALSE(save(files, "PRINTER.SYS", 0, pattern(1024, 14)));
+    EXPECT_EQ(files.calls(Op::fsync), 1);
+    EXPECT_EQ(files.calls(Op::rename), 0);
+    EXPECT_EQ(read_file("PRINTER.SYS"), old_bytes);
+    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+}
+
+TEST(DataFileSave, DirectoryThatCannotBeSyncedIsAccepted) {
+    ScopedTempDir dir;
+    make_file("PRINTER.SYS", pattern(1024, 15));
+    const std::string region = pattern(1024, 16);
+    FaultyFileOps files;
+    files.fail_call(Op::fsync, 2, EINVAL);
+    EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
+    EXPECT_EQ(read_file("PRINTER.SYS"), region);
+}
+
+TEST(DataFileSave, TakenTemporaryNameIsRetried) {
+    ScopedTempDir dir;
+    make_file("PRINTER.SYS", pattern(1024, 17));
+    const std::string region = pattern(1024, 18);
+    FaultyFileOps probe;
+    ASSERT_TRUE(save(probe, "PRINTER.SYS", 0, pattern(1024, 17)));
+    // Which open, counted among the opens, makes the temporary.
+    int temporary_open = 0;
+    int opens = 0;
+    for (const FaultyFileOps::Call& call : probe.log()) {
+        if (call.op != Op::open) continue;
+        ++opens;
+        if (call.detail.find("/.PRINTER.SYS.orbiconf-") != std::string::npos)
+            temporary_open = opens;
+    }
+    ASSERT_GT(temporary_open, 0) << "the temporary is named after the file";
+
+    FaultyFileOps files;
+    files.fail_call(Op::open, temporary_open, EEXIST);
+    EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
+    EXPECT_EQ(files.calls(Op::open), probe.calls(Op::open) + 1);
+    EXPECT_EQ(read_file("PRINTER.SYS"), region);
+    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+}
+
+TEST(DataFileSave, ReadOnlyFileIsNeverWritten) {
+    ScopedTempDir dir;
+    const std::string old_bytes = pattern(1024, 19);
+    make_file("PRINTER.SYS", old_bytes, 0444);
+    FaultyFileOps files;
+    EXPECT_FALSE(save(files, "printer.sys", 0, pattern(1024, 20)));
+    EXPECT_EQ(files.calls(Op::open), 0);
+    EXPECT_EQ(read_file("PRINTER.SYS"), old_bytes);
+    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+}
+
+TEST(DataFileSave, OwnerAndModeKept) {
+    ScopedTempDir dir;
+    make_file("PRINTER.SYS", pattern(1024, 21), 0640);
+    ASSERT_EQ(::chown("PRINTER.SYS", 1234, 5678), 0) << "the tests run as root";
+    const ino_t before = lstat_of("PRINTER.SYS").st_ino;
+    const std::string region = pattern(1024, 22);
+    shell::FileOps files;
+    EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
+    const struct stat after = lstat_of("PRINTER.SYS");
+    EXPECT_NE(after.st_ino, before) << "replaced through a temporary";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, 1234u);
+    EXPECT_EQ(after.st_gid, 5678u);
+    EXPECT_EQ(read_file("PRINTER.SYS"), region);
+}
+
+TEST(DataFileSave, HardLinkedFileStaysHardLinked) {
+    ScopedTempDir dir;
+    make_file("PRINTER.SYS", pattern(1100, 23));
+    ASSERT_EQ(::link("PRINTER.SYS", "BACKUP.SYS"), 0);
+    const ino_t before = lstat_of("PRINTER.SYS").st_ino;
+    const std::string region = pattern(1024, 24);
+    const std::string expected = region + pattern(1100, 23).substr(1024);
+    shell::FileOps files;
+    EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
+    EXPECT_EQ(lstat_of("PRINTER.SYS").st_ino, before);
+    EXPECT_EQ(lstat_of("BACKUP.SYS").st_ino, before);
+    EXPECT_EQ(read_file("PRINTER.SYS"), expected);
+    EXPECT_EQ(read_file("BACKUP.SYS"), expected);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"BACKUP.SYS", "PRINTER.SYS"}));
+}
+
+TEST(DataFileSave, SymlinkStaysASymlink) {
+    ScopedTempDir dir;
+    ASSERT_EQ(::mkdir("data", 0755), 0);
+    make_file("data/PRINTER.SYS", pattern(1024, 25));
+    ASSERT_EQ(::symlink("data/PRINTER.SYS", "PRINTER.SYS"), 0);
+    const std::string region = pattern(1024, 26);
+    shell::FileOps files;
+    EXPECT_TRUE(save(files, "printer.sys", 0, region));
+    EXPECT_TRUE(S_ISLNK(lstat_of("PRINTER.SYS").st_mode));
+    EXPECT_EQ(std::filesystem::read_symlink("PRINTER.SYS"), "data/PRINTER.SYS");
+    EXPECT_EQ(read_file("data/PRINTER.SYS"), region);
+    EXPECT_EQ(listing("data"), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(listing(), (std::vector<std::string>{"PRINTER.SYS", "data"}));
+}
+
+TEST(DataFileSave, SetuidAndSetgidFilesWrittenInPlace) {
+    for (const mode_t mode : {04755, 02755}) {
+        SCOPED_TRACE(mode);
+        ScopedTempDir dir;
+        make_file("PRINTER.SYS", pattern(500, 27), mode);
+        const ino_t before = lstat_of("PRINTER.SYS").st_ino;
+        const std::string region = pattern(1024, 28);
+        FaultyFileOps files;
+        EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
+        EXPECT_EQ(lstat_of("PRINTER.SYS").st_ino, before);
+        EXPECT_EQ(read_file("PRINTER.SYS"), region);
+        EXPECT_EQ(files.calls(Op::rename), 0);
+        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    }
+}
+
+TEST(DataFileSave, WrittenInPlaceWhenNoTemporaryCanStand) {
+    struct Case {
+        const char* why;
+        Op op;
+        int nth;
+        int error;
+    };
+    // The saving opens the target, then its directory, then the temporary.
+    const Case cases[] = {
+        {"directory cannot be opened", Op::open, 2, EACCES},
+        {"directory refuses a new entry", Op::open, 3, EACCES},
+        {"file system full for new entries", Op::open, 3, ENOSPC},
+        {"owner cannot be given back", Op::fchown, 1, EPERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        const std::string old_bytes = pattern(1100, 29);
+        make_file("PRINTER.SYS", old_bytes);
+        const ino_t before = lstat_of("PRINTER.SYS").st_ino;
+        const std::string region = pattern(1024, 30);
+        FaultyFileOps files;
+        files.fail_call(c.op, c.nth, c.error);
+        EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
+        EXPECT_TRUE(files.fault_fired());
+        EXPECT_EQ(lstat_of("PRINTER.SYS").st_ino, before);
+        EXPECT_EQ(read_file("PRINTER.SYS"), region + old_bytes.substr(1024));
+        EXPECT_EQ(files.calls(Op::rename), 0);
+        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    }
+}
+
+TEST(DataFileSave, InPlaceWriteReportsEveryFailure) {
+    const std::string old_bytes = pattern(1024, 31);
+    const std::string region = pattern(1024, 32);
+    FaultyFileOps probe;
+    {
+        ScopedTempDir dir;
+        make_file("PRINTER.SYS", old_bytes);
+        ASSERT_EQ(::link("PRINTER.SYS", "OTHER.SYS"), 0);
+        ASSERT_TRUE(save(probe, "PRINTER.SYS", 0, region));
+    }
+    // The first call only probes the name as given; every later one is needed.
+    for (int k = 2; k <= probe.total_calls(); ++k) {
+        SCOPED_TRACE(probe.describe(k));
+        ScopedTempDir dir;
+        make_file("PRINTER.SYS", old_bytes);
+        ASSERT_EQ(::link("PRINTER.SYS", "OTHER.SYS"), 0);
+        FaultyFileOps files;
+        files.fail_any_call(k, EIO);
+        EXPECT_FALSE(save(files, "PRINTER.SYS", 0, region));
+        EXPECT_EQ(lstat_of("PRINTER.SYS").st_nlink, 2u);
+        EXPECT_EQ(listing(), (std::vector<std::string>{"OTHER.SYS", "PRINTER.SYS"}));
+    }
+}
+
+TEST(DataFileCreate, NewFileHasTheBytesAndTheUmaskMode) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{3000}}) {
+        SCOPED_TRACE(size);
+        ScopedTempDir dir;
+        ScopedUmask mask(027);
+        const std::string bytes = pattern(size, 33);
+        make_file("xmenu.mo5", pattern(100, 34));
+        shell::FileOps files;
+        EXPECT_TRUE(shell::create_file_exclusive(files, "PROG.MO5", data(bytes), bytes.size()));
+        EXPECT_EQ(read_file("PROG.MO5"), bytes);
+        const struct stat info = lstat_of("PROG.MO5");
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_EQ(listing(), (std::vector<std::string>{"PROG.MO5", "xmenu.mo5"}));
+    }
+}
+
+TEST(DataFileCreate, NeverReplacesAnExistingName) {
+    struct Case {
+        const char* why;
+        const char* existing;
+        mode_t mode;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"same name", "NEW.DAT", 0644, "NEW.DAT"},
+        {"other case", "new.dat", 0644, "NEW.DAT"},
+        {"read-only, other case", "New.Dat", 0444, "NEW.DAT"},
+        {"in the named directory", "sub/new.dat", 0644, "sub/NEW.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        ASSERT_EQ(::mkdir("sub", 0755), 0);
+        make_file(c.existing, "old", c.mode);
+        const auto before = listing(), before_sub = listing("sub");
+        const std::string bytes = pattern(732, 35);
+        shell::FileOps files;
+        errno = 0;
+        EXPECT_FALSE(shell::create_file_exclusive(files, c.name, data(bytes), bytes.size()));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(read_file(c.existing), "old");
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(listing("sub"), before_sub);
+    }
+}
+
+TEST(DataFileCreate, DirectoryAndDanglingLinkCountAsExisting) {
+    ScopedTempDir dir;
+    ASSERT_EQ(::mkdir("new.dat", 0755), 0);
+    ASSERT_EQ(::symlink("nowhere", "Other.Dat"), 0);
+    const std::string bytes = pattern(10, 36);
+    shell::FileOps files;
+    EXPECT_FALSE(shell::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+    EXPECT_FALSE(shell::create_file_exclusive(files, "OTHER.DAT", data(bytes), bytes.size()));
+    EXPECT_FALSE(file_exists("nowhere"));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Other.Dat", "new.dat"}));
+}
+
+TEST(DataFileCreate, FailedCopyLeavesNoFile) {
+    const std::string bytes = pattern(732, 37);
+    FaultyFileOps probe;
+    {
+        ScopedTempDir dir;
+        ASSERT_TRUE(shell::create_file_exclusive(probe, "NEW.DAT", data(bytes), bytes.size()));
+    }
+    for (int k = 1; k <= probe.total_calls(); ++k) {
+        SCOPED_TRACE(probe.describe(k));
+        ScopedTempDir dir;
+        FaultyFileOps files;
+        files.fail_any_call(k, EIO);
+        EXPECT_FALSE(shell::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        const auto& failed = probe.log()[static_cast<std::size_t>(k - 1)];
+        if (failed.op == Op::unlink) {
+            // The temporary's own removal failed: it is all that stays.
+            ASSERT_EQ(listing().size(), 1u);
+            EXPECT_EQ(listing()[0].rfind(".NEW.DAT.orbiconf-", 0), 0u);
+        } else {
+            EXPECT_TRUE(listing().empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing

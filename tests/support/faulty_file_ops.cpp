@@ -1,0 +1,196 @@
+#include "support/faulty_file_ops.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace orbiconf::testing {
+
+namespace {
+std::string fd_detail(int fd) {
+    return "fd " + std::to_string(fd);
+}
+}  // namespace
+
+void FaultyFileOps::fail_call(Op op, int nth, int error) {
+    faults_.push_back({op, nth, false, error});
+}
+
+void FaultyFileOps::fail_calls_from(Op op, int nth, int error) {
+    faults_.push_back({op, nth, true, error});
+}
+
+void FaultyFileOps::fail_any_call(int nth, int error) {
+    faults_.push_back({std::nullopt, nth, false, error});
+}
+
+void FaultyFileOps::reset() {
+    faults_.clear();
+    log_.clear();
+    transfer_limit_ = static_cast<std::size_t>(-1);
+}
+
+int FaultyFileOps::calls(Op op) const {
+    return static_cast<int>(
+        std::count_if(log_.begin(), log_.end(), [op](const Call& call) { return call.op == op; }));
+}
+
+bool FaultyFileOps::fault_fired() const {
+    return std::any_of(log_.begin(), log_.end(), [](const Call& call) { return call.failed; });
+}
+
+std::string FaultyFileOps::describe(int k) const {
+    std::string text = "call " + std::to_string(k) + ": ";
+    if (k < 1 || k > total_calls()) return text + "(none)";
+    const Call& call = log_[static_cast<std::size_t>(k - 1)];
+    return text + op_name(call.op) + " " + call.detail;
+}
+
+const char* FaultyFileOps::op_name(Op op) {
+    switch (op) {
+        case Op::open:
+            return "open";
+        case Op::read:
+            return "read";
+        case Op::write:
+            return "write";
+        case Op::pread:
+            return "pread";
+        case Op::pwrite:
+            return "pwrite";
+        case Op::lseek:
+            return "lseek";
+        case Op::fstat:
+            return "fstat";
+        case Op::stat:
+            return "stat";
+        case Op::fsync:
+            return "fsync";
+        case Op::close:
+            return "close";
+        case Op::rename:
+            return "rename";
+        case Op::link:
+            return "link";
+        case Op::unlink:
+            return "unlink";
+        case Op::fchown:
+            return "fchown";
+        case Op::fchmod:
+            return "fchmod";
+        case Op::real_path:
+            return "real_path";
+        case Op::list_directory:
+            return "list_directory";
+    }
+    return "?";
+}
+
+bool FaultyFileOps::enter(Op op, std::string detail) {
+    const int overall = total_calls() + 1;
+    const int own = calls(op) + 1;
+    log_.push_back({op, std::move(detail), false});
+    for (const Fault& fault : faults_) {
+        const int count = fault.op ? (*fault.op == op ? own : 0) : overall;
+        if (count == 0) continue;
+        if (count == fault.nth || (fault.onward && count > fault.nth)) {
+            log_.back().failed = true;
+            errno = fault.error;
+            return true;
+        }
+    }
+    return false;
+}
+
+int FaultyFileOps::open(const char* path, int flags, mode_t mode) {
+    if (enter(Op::open, path)) return -1;
+    return FileOps::open(path, flags, mode);
+}
+
+ssize_t FaultyFileOps::read(int fd, void* buffer, size_t size) {
+    if (enter(Op::read, fd_detail(fd))) return -1;
+    return FileOps::read(fd, buffer, limit(size));
+}
+
+ssize_t FaultyFileOps::write(int fd, const void* buffer, size_t size) {
+    if (enter(Op::write, fd_detail(fd))) return -1;
+    return FileOps::write(fd, buffer, limit(size));
+}
+
+ssize_t FaultyFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+    if (enter(Op::pread, fd_detail(fd))) return -1;
+    return FileOps::pread(fd, buffer, limit(size), offset);
+}
+
+ssize_t FaultyFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    if (enter(Op::pwrite, fd_detail(fd))) return -1;
+    return FileOps::pwrite(fd, buffer, limit(size), offset);
+}
+
+off_t FaultyFileOps::lseek(int fd, off_t offset, int whence) {
+    if (enter(Op::lseek, fd_detail(fd))) return -1;
+    return FileOps::lseek(fd, offset, whence);
+}
+
+int FaultyFileOps::fstat(int fd, struct stat* info) {
+    if (enter(Op::fstat, fd_detail(fd))) return -1;
+    return FileOps::fstat(fd, info);
+}
+
+int FaultyFileOps::stat(const char* path, struct stat* info) {
+    if (enter(Op::stat, path)) return -1;
+    return FileOps::stat(path, info);
+}
+
+int FaultyFileOps::fsync(int fd) {
+    if (enter(Op::fsync, fd_detail(fd))) return -1;
+    return FileOps::fsync(fd);
+}
+
+int FaultyFileOps::close(int fd) {
+    if (enter(Op::close, fd_detail(fd))) {
+        // A failed close still releases the descriptor on Linux; so does this one.
+        const int error = errno;
+        FileOps::close(fd);
+        errno = error;
+        return -1;
+    }
+    return FileOps::close(fd);
+}
+
+int FaultyFileOps::rename(const char* from, const char* to) {
+    if (enter(Op::rename, std::string(from) + " -> " + to)) return -1;
+    return FileOps::rename(from, to);
+}
+
+int FaultyFileOps::link(const char* from, const char* to) {
+    if (enter(Op::link, std::string(from) + " -> " + to)) return -1;
+    return FileOps::link(from, to);
+}
+
+int FaultyFileOps::unlink(const char* path) {
+    if (enter(Op::unlink, path)) return -1;
+    return FileOps::unlink(path);
+}
+
+int FaultyFileOps::fchown(int fd, uid_t owner, gid_t group) {
+    if (enter(Op::fchown, fd_detail(fd))) return -1;
+    return FileOps::fchown(fd, owner, group);
+}
+
+int FaultyFileOps::fchmod(int fd, mode_t mode) {
+    if (enter(Op::fchmod, fd_detail(fd))) return -1;
+    return FileOps::fchmod(fd, mode);
+}
+
+std::optional<std::string> FaultyFileOps::real_path(const char* path) {
+    if (enter(Op::real_path, path)) return std::nullopt;
+    return FileOps::real_path(path);
+}
+
+std::optional<std::vector<std::string>> FaultyFileOps::list_directory(const char* path) {
+    if (enter(Op::list_directory, path)) return std::nullopt;
+    return FileOps::list_directory(path);
+}
+
+}  // namespace orbiconf::testing

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/file_ops.hpp"
+
+namespace orbiconf::testing {
+
+// The real file system, with a log of every call and faults on demand.
+//
+// Calls are counted from 1, per operation and overall. An armed fault makes a chosen call
+// fail with a chosen errno without doing anything (close excepted: it still releases the
+// descriptor, as Linux does). The usual loop checks that no single failing call can spoil
+// a file:
+//
+//     FaultyFileOps probe;                      // a run without faults counts the calls
+//     save(probe);
+//     for (int k = 1; k <= probe.total_calls(); ++k) {
+//         SCOPED_TRACE(probe.describe(k));      // "call 7: write fd 5"
+//         FaultyFileOps files;
+//         files.fail_any_call(k, EIO);
+//         ... rebuild the fixture, save(files), compare the bytes ...
+//     }
+//
+// Pass it to Harness to run a whole screen on it.
+class FaultyFileOps : public shell::FileOps {
+public:
+    enum class Op {
+        open,
+        read,
+        write,
+        pread,
+        pwrite,
+        lseek,
+        fstat,
+        stat,
+        fsync,
+        close,
+        rename,
+        link,
+        unlink,
+        fchown,
+        fchmod,
+        real_path,
+        list_directory,
+    };
+
+    struct Call {
+        Op op;
+        std::string detail;   // the path (or "from -> to"), or "fd N"
+        bool failed = false;  // an armed fault fired on this call
+    };
+
+    // The nth call (from 1) of op fails with error.
+    void fail_call(Op op, int nth, int error = EIO);
+    // The nth call and every later call of op fail with error (a full disk, say).
+    void fail_calls_from(Op op, int nth, int error = EIO);
+    // The nth call overall, whatever its operation, fails with error.
+    void fail_any_call(int nth, int error = EIO);
+    // read, write, pread and pwrite move at most max_bytes per call (short transfers).
+    void limit_transfers(std::size_t max_bytes) { transfer_limit_ = max_bytes; }
+    // Forgets faults, limits, counts and the log.
+    void reset();
+
+    int calls(Op op) const;
+    int total_calls() const { return static_cast<int>(log_.size()); }
+    bool fault_fired() const;
+    const std::vector<Call>& log() const { return log_; }
+    // "call 7: write fd 5", for traces; k counts from 1 as the faults do.
+    std::string describe(int k) const;
+    static const char* op_name(Op op);
+
+    int open(const char* path, int flags, mode_t mode = 0) override;
+    ssize_t read(int fd, void* buffer, size_t size) override;
+    ssize_t write(int fd, const void* buffer, size_t size) override;
+    ssize_t pread(int fd, void* buffer, size_t size, off_t offset) override;
+    ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override;
+    off_t lseek(int fd, off_t offset, int whence) override;
+    int fstat(int fd, struct stat* info) override;
+    int stat(const char* path, struct stat* info) override;
+    int fsync(int fd) override;
+    int close(int fd) override;
+    int rename(const char* from, const char* to) override;
+    int link(const char* from, const char* to) override;
+    int unlink(const char* path) override;
+    int fchown(int fd, uid_t owner, gid_t group) override;
+    int fchmod(int fd, mode_t mode) override;
+    std::optional<std::string> real_path(const char* path) override;
+    std::optional<std::vector<std::string>> list_directory(const char* path) override;
+
+private:
+    struct Fault {
+        std::optional<Op> op;  // none: any operation
+        int nth;
+        bool onward;
+        int error;
+    };
+
+    // Logs the call; true (errno set) when it must fail.
+    bool enter(Op op, std::string detail);
+    size_t limit(size_t size) const { return transfer_limit_ < size ? transfer_limit_ : size; }
+
+    std::vector<Fault> faults_;
+    std::vector<Call> log_;
+    std::size_t transfer_limit_ = static_cast<std::size_t>(-1);
+};
+
+}  // namespace orbiconf::testing
