@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,8 @@ constexpr const char* kUsage =
     "Editeur de configuration du serveur ORBICLASSE : PRINTER.SYS, OC3.DAT (ou tout\n"
     "fichier .DAT) et XMENU.MO5 / XMENU.TO7, dans le r\xc3\xa9pertoire courant.\n"
     "\n"
-    "  --printer FICHIER     ajoute chaque impression au fichier (d\xc3\xa9" "faut : PRN)\n"
+    "  --printer FICHIER     ajoute chaque impression au fichier (d\xc3\xa9"
+    "faut : PRN)\n"
     "  --printer '|COMMANDE' envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
     "                        par exemple --printer '|lp -o raw'\n"
     "  --help                affiche cette aide\n"
@@ -57,15 +59,22 @@ int main(int argc, char** argv) {
     using namespace orbiconf;
     console::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     if (!terminal.start()) return 1;
-    console::SystemPrinter printer_sink(printer);
-    shell::FileOps files;
-    console::Console console(terminal, printer_sink);
-    auto session = std::make_unique<shell::Session>(console, files);
     int status = 0;
     try {
+        console::SystemPrinter printer_sink(printer);
+        shell::FileOps files;
+        console::Console console(terminal, printer_sink);
+        auto session = std::make_unique<shell::Session>(console, files);
         shell::run_main_loop(*session);
         console.flush();
     } catch (const console::InputClosed&) {
+        // End of input or the terminal gone: nothing is written, as after a hang-up.
+        status = 1;
+    } catch (const std::exception& error) {
+        terminal.stop();
+        std::fprintf(stderr, "orbiconf : %s\n", error.what());
+        status = 1;
+    } catch (...) {
         status = 1;
     }
     terminal.stop();

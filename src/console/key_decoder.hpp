@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,12 @@ struct DosKey {
     bool operator==(const DosKey&) const = default;
 };
 
-inline constexpr DosKey character_key(std::uint8_t c) { return DosKey{c, 0}; }
-inline constexpr DosKey extended_key(std::uint8_t scan) { return DosKey{0, scan}; }
+inline constexpr DosKey character_key(std::uint8_t c) {
+    return DosKey{c, 0};
+}
+inline constexpr DosKey extended_key(std::uint8_t scan) {
+    return DosKey{0, scan};
+}
 
 // Milliseconds after which an ESC with nothing after it is the Escape key.
 inline constexpr std::int64_t kLoneEscapeDelayMs = 100;
@@ -25,13 +30,14 @@ inline constexpr std::int64_t kLoneEscapeDelayMs = 100;
 // Push parser turning terminal bytes (escape sequences, UTF-8) into DOS keys. It never
 // reads a clock: the caller passes the time, so the lone-ESC rule is testable.
 class KeyDecoder {
-public:
+  public:
     void push(const std::uint8_t* bytes, std::size_t count, std::int64_t now_ms);
     void push(const std::string& bytes, std::int64_t now_ms) {
         push(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), now_ms);
     }
 
-    // The next complete key, if there is one at this time.
+    // The next complete key, if there is one at this time. Input left incomplete for
+    // kLoneEscapeDelayMs expires: a lone ESC is then the Escape key, anything else is dropped.
     std::optional<DosKey> next(std::int64_t now_ms);
 
     // When the pending incomplete input expires (lone ESC, cut sequence), if any.
@@ -40,9 +46,14 @@ public:
     // Ends the input: an ESC still pending becomes the Escape key, anything else is dropped.
     std::optional<DosKey> finish();
 
-private:
-    std::string pending_;
-    std::int64_t pending_since_ = 0;
+  private:
+    void feed(std::uint8_t byte);
+    void expire_if_due(std::int64_t now_ms);
+
+    std::deque<DosKey> ready_;        // keys decoded, not yet taken
+    std::string pending_;             // start of a sequence or character still incomplete
+    bool discarding_ = false;         // skipping the rest of an overlong sequence
+    std::int64_t pending_since_ = 0;  // when the last byte of the incomplete input came
 };
 
 }  // namespace orbiconf::console

@@ -1,36 +1,443 @@
 #include "console/posix_terminal.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "console/key_decoder.hpp"
+
 namespace orbiconf::console {
+namespace {
+
+constexpr int kNeededColumns = 80;
+constexpr int kNeededRows = 25;
+
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?1049l";
+constexpr char kClear[] = "\x1b[2J\x1b[H";
+
+// What the signal handlers need. Signal handlers cannot reach an object, so this is the
+// one piece of process-wide state; only async-signal-safe calls touch it from a handler.
+struct SignalState {
+    int input_fd = -1;
+    int output_fd = -1;
+    int wake_read = -1;
+    int wake_write = -1;
+    termios saved{};
+    termios raw{};
+    bool have_saved = false;
+    volatile sig_atomic_t raw_active = 0;  // raw mode and the alternate screen are on
+    volatile sig_atomic_t active = 0;      // started: a resumed process takes raw mode back
+    volatile sig_atomic_t resumed = 0;
+    volatile sig_atomic_t resized = 0;
+};
+
+SignalState g_state;
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+static_assert(std::size(kSignals) <= 8, "previous_actions_ holds eight signals");
+
+void write_signal_safe(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: attributes off, main screen back, the user's settings back.
+void leave_raw_mode() {
+    if (!g_state.raw_active) return;
+    g_state.raw_active = 0;
+    write_signal_safe(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+    tcsetattr(g_state.input_fd, TCSANOW, &g_state.saved);
+}
+
+// Async-signal-safe.
+bool enter_raw_mode() {
+    if (tcsetattr(g_state.input_fd, TCSANOW, &g_state.raw) != 0) return false;
+    g_state.raw_active = 1;
+    write_signal_safe(g_state.output_fd, kEnterScreen, sizeof kEnterScreen - 1);
+    return true;
+}
+
+void wake_main_loop() {
+    if (g_state.wake_write < 0) return;
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_state.wake_write, &byte, 1);
+}
+
+void set_default_action(int signal_number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void unblock(int signal_number) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// SIGINT, SIGTERM, SIGHUP: terminal restored, then the signal's own default action, so
+// the exit status shows the signal.
+void on_fatal_signal(int signal_number) {
+    leave_raw_mode();
+    set_default_action(signal_number);
+    raise(signal_number);
+    unblock(signal_number);
+}
+
+// Async-signal-safe. Only the foreground process may take the terminal: after "bg" the
+// shell keeps it, and the program takes it back once "fg" continues it.
+void resume_raw_mode() {
+    if (!g_state.active || tcgetpgrp(g_state.input_fd) != getpgrp()) return;
+    if (!g_state.raw_active && !enter_raw_mode()) return;
+    g_state.resumed = 1;
+    wake_main_loop();
+}
+
+// Ctrl+Z: the shell gets its terminal back while the process is stopped.
+void on_stop_signal(int signal_number) {
+    int saved_errno = errno;
+    leave_raw_mode();
+    set_default_action(signal_number);
+    raise(signal_number);
+    unblock(signal_number);  // the process stops here until SIGCONT
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+    // An orphaned process group does not stop at all: raw mode comes back at once.
+    resume_raw_mode();
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    int saved_errno = errno;
+    resume_raw_mode();
+    errno = saved_errno;
+}
+
+void on_window_change(int) {
+    int saved_errno = errno;
+    g_state.resized = 1;
+    wake_main_loop();
+    errno = saved_errno;
+}
+
+// Blocks the handled signals for the life of the object.
+class SignalBlock {
+public:
+    SignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : kSignals) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace
 
 PosixTerminal::PosixTerminal(int input_fd, int output_fd)
     : input_fd_(input_fd), output_fd_(output_fd) {}
-PosixTerminal::~PosixTerminal() { stop(); }
-bool PosixTerminal::start() { return true; }
-void PosixTerminal::stop() {}
+
+PosixTerminal::~PosixTerminal() {
+    stop();
+}
+
+void PosixTerminal::install_handlers() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        int s = kSignals[i];
+        struct sigaction action {};
+        sigfillset(&action.sa_mask);
+        switch (s) {
+            case SIGINT:
+            case SIGTERM:
+            case SIGHUP:
+                action.sa_handler = on_fatal_signal;
+                break;
+            case SIGTSTP:
+                action.sa_handler = on_stop_signal;
+                action.sa_flags = SA_RESTART;
+                break;
+            case SIGCONT:
+                action.sa_handler = on_continue_signal;
+                action.sa_flags = SA_RESTART;
+                break;
+            case SIGWINCH:
+                action.sa_handler = on_window_change;
+                action.sa_flags = SA_RESTART;
+                break;
+            default:  // SIGPIPE: a failed write is reported by write itself
+                action.sa_handler = SIG_IGN;
+                break;
+        }
+        sigaction(s, nullptr, &previous_actions_[i]);
+        // A signal ignored by whoever started us (nohup) stays ignored.
+        bool ignored = previous_actions_[i].sa_handler == SIG_IGN;
+        if (ignored && s != SIGCONT && s != SIGWINCH) continue;
+        if ((s == SIGTSTP || s == SIGCONT) && !input_is_terminal_) continue;
+        sigaction(s, &action, nullptr);
+    }
+    handlers_installed_ = true;
+}
+
+void PosixTerminal::restore_handlers() {
+    if (!handlers_installed_) return;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        sigaction(kSignals[i], &previous_actions_[i], nullptr);
+    }
+    handlers_installed_ = false;
+}
+
+bool PosixTerminal::start() {
+    if (started_) return true;
+    input_is_terminal_ = isatty(input_fd_) == 1;
+    output_is_terminal_ = isatty(output_fd_) == 1;
+    bool entered = true;
+    {
+        SignalBlock block;
+        g_state.input_fd = input_fd_;
+        g_state.output_fd = output_fd_;
+        int wake[2];
+        if (g_state.wake_read < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+            g_state.wake_read = wake[0];
+            g_state.wake_write = wake[1];
+        }
+        // The user's settings are saved once, at the first start, and restored on every exit.
+        if (input_is_terminal_ && !g_state.have_saved) {
+            g_state.have_saved = tcgetattr(input_fd_, &g_state.saved) == 0;
+        }
+        input_is_terminal_ = input_is_terminal_ && g_state.have_saved;
+        if (input_is_terminal_) {
+            termios raw = g_state.saved;
+            raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+            raw.c_lflag |= ISIG;
+            raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+            raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            raw.c_cc[VMIN] = 1;
+            raw.c_cc[VTIME] = 0;
+#ifdef VDSUSP
+            raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // BSD, macOS: Ctrl+Y would suspend
+#endif
+            g_state.raw = raw;
+        }
+        g_state.resumed = 0;
+        g_state.resized = 0;
+        install_handlers();
+        started_ = true;
+        g_state.active = 1;
+        if (input_is_terminal_) entered = enter_raw_mode();
+    }
+    if (!entered || !wait_for_large_window()) {
+        stop();
+        return false;
+    }
+    repaint_pending_ = false;
+    return true;
+}
+
+void PosixTerminal::stop() {
+    if (!started_) return;
+    SignalBlock block;
+    g_state.active = 0;
+    leave_raw_mode();
+    restore_handlers();
+    if (g_state.wake_read >= 0) {
+        ::close(g_state.wake_read);
+        ::close(g_state.wake_write);
+        g_state.wake_read = -1;
+        g_state.wake_write = -1;
+    }
+    started_ = false;
+}
+
+bool PosixTerminal::window_size(int& columns, int& rows) const {
+    int fd = output_is_terminal_ ? output_fd_ : input_is_terminal_ ? input_fd_ : -1;
+    winsize size{};
+    if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return false;
+    // A pseudo-terminal nobody has sized says 0 x 0: take it as large enough.
+    if (size.ws_col == 0 || size.ws_row == 0) return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return true;
+}
+
+void PosixTerminal::update_window_size() {
+    int columns = 0;
+    int rows = 0;
+    if (!window_size(columns, rows)) return;
+    bool small = columns < kNeededColumns || rows < kNeededRows;
+    // What was cut off while the window was too small is drawn again.
+    if (window_small_ && !small) repaint_pending_ = true;
+    window_small_ = small;
+}
+
+void PosixTerminal::collect_signals() {
+    if (g_state.resumed) {
+        g_state.resumed = 0;
+        repaint_pending_ = true;
+    }
+    if (g_state.resized) {
+        g_state.resized = 0;
+        update_window_size();
+    }
+}
+
+PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms) {
+    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {g_state.wake_read, POLLIN, 0}};
+    nfds_t count = g_state.wake_read >= 0 ? 2 : 1;
+    int ready = ::poll(fds, count, timeout_ms);
+    if (ready < 0) return errno == EINTR || errno == EAGAIN ? Wait::signal : Wait::failed;
+    if (ready == 0) return Wait::timeout;
+    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+        char drain[64];
+        while (::read(g_state.wake_read, drain, sizeof drain) > 0) {
+        }
+        return Wait::signal;
+    }
+    if ((fds[0].revents & POLLNVAL) != 0) return Wait::failed;
+    // POLLHUP and POLLERR are read too: the read then says what happened.
+    return Wait::input;
+}
 
 ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
-    pollfd p{input_fd_, POLLIN, 0};
-    int ready = ::poll(&p, 1, timeout_ms);
-    if (ready == 0) return {ReadStatus::timeout, 0};
-    ssize_t n = ::read(input_fd_, buffer, capacity);
-    if (n <= 0) return {ReadStatus::closed, 0};
-    return {ReadStatus::data, static_cast<std::size_t>(n)};
+    const std::int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+    for (;;) {
+        collect_signals();
+        if (repaint_pending_) return {ReadStatus::interrupted, 0};
+        int remaining = -1;
+        if (deadline >= 0)
+            remaining = static_cast<int>(std::max<std::int64_t>(0, deadline - now_ms()));
+        switch (wait_for_input(remaining)) {
+            case Wait::signal:
+                continue;
+            case Wait::timeout:
+                return {ReadStatus::timeout, 0};
+            case Wait::failed:
+                return {ReadStatus::closed, 0};
+            case Wait::input:
+                break;
+        }
+        ssize_t n = ::read(input_fd_, buffer, capacity);
+        if (n > 0) return {ReadStatus::data, static_cast<std::size_t>(n)};
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // End of input, or the terminal is gone (EIO after a hang-up).
+        return {ReadStatus::closed, 0};
+    }
 }
 
 bool PosixTerminal::write(const char* data, std::size_t size) {
-    return ::write(output_fd_, data, size) == static_cast<ssize_t>(size);
+    while (size > 0) {
+        ssize_t n = ::write(output_fd_, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{output_fd_, POLLOUT, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
-TerminalEvents PosixTerminal::take_events() { return {}; }
+TerminalEvents PosixTerminal::take_events() {
+    collect_signals();
+    TerminalEvents events;
+    events.repaint = repaint_pending_;
+    repaint_pending_ = false;
+    return events;
+}
 
 std::int64_t PosixTerminal::now_ms() {
-    timespec ts;
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// A window smaller than the screen the system draws: say so and wait for it to grow.
+bool PosixTerminal::wait_for_large_window() {
+    int columns = 0;
+    int rows = 0;
+    if (!output_is_terminal_ || !window_size(columns, rows)) return true;
+    KeyDecoder decoder;
+    int shown_columns = 0;
+    int shown_rows = 0;
+    std::uint8_t buffer[256];
+    for (;;) {
+        g_state.resized = 0;
+        if (g_state.resumed) {
+            // Back from Ctrl+Z on a fresh alternate screen: say it again.
+            g_state.resumed = 0;
+            shown_columns = 0;
+        }
+        if (!window_size(columns, rows)) return true;
+        if (columns >= kNeededColumns && rows >= kNeededRows) {
+            window_small_ = false;  // the program's first screen clears the message
+            return true;
+        }
+        if (columns != shown_columns || rows != shown_rows) {
+            char message[256];
+            int length = std::snprintf(message, sizeof message,
+                                       "%s"
+                                       "Fen\xc3\xaatre de %d x %d : orbiconf a besoin d'au moins "
+                                       "%d colonnes et %d lignes. Agrandissez la fen\xc3\xaatre "
+                                       "(Echap pour quitter).",
+                                       kClear, columns, rows, kNeededColumns, kNeededRows);
+            if (length > 0 && !write(message, std::min<std::size_t>(length, sizeof message - 1))) {
+                return false;
+            }
+            shown_columns = columns;
+            shown_rows = rows;
+        }
+        std::int64_t now = now_ms();
+        while (auto key = decoder.next(now)) {
+            if (*key == character_key(0x1B)) return false;
+        }
+        int timeout = -1;
+        if (auto deadline = decoder.deadline()) {
+            timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
+        }
+        switch (wait_for_input(timeout)) {
+            case Wait::signal:
+            case Wait::timeout:
+                continue;
+            case Wait::failed:
+                return false;
+            case Wait::input:
+                break;
+        }
+        ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            decoder.push(buffer, static_cast<std::size_t>(n), now_ms());
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            return false;  // input gone: the program leaves without starting
+        }
+    }
 }
 
 }  // namespace orbiconf::console

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include "console/terminal_io.hpp"
@@ -8,8 +9,9 @@ namespace orbiconf::console {
 
 // The real terminal: raw mode, alternate screen, signals, window size. When standard input
 // is not a terminal no settings are touched and bytes are read and written as they come.
+// The signal handlers serve one terminal: make only one of these per process.
 class PosixTerminal : public TerminalIo {
-public:
+  public:
     PosixTerminal(int input_fd, int output_fd);
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
@@ -17,7 +19,8 @@ public:
 
     // Saves the settings, installs the signal handlers, enters raw mode and the alternate
     // screen, and waits (with a French message) for a window of at least 80 x 25. False
-    // when the user left during that wait (Esc); the terminal is then restored.
+    // when the user left during that wait (Esc) or the terminal failed; the terminal is
+    // then restored.
     bool start();
 
     // Resets the attributes, leaves the alternate screen and restores the saved settings.
@@ -29,12 +32,26 @@ public:
     TerminalEvents take_events() override;
     std::int64_t now_ms() override;
 
-private:
+  private:
+    enum class Wait { input, timeout, signal, failed };
+
+    Wait wait_for_input(int timeout_ms);
+    void collect_signals();
+    bool window_size(int& columns, int& rows) const;
+    void update_window_size();
+    bool wait_for_large_window();
+    void install_handlers();
+    void restore_handlers();
+
     int input_fd_;
     int output_fd_;
     bool input_is_terminal_ = false;
     bool output_is_terminal_ = false;
     bool started_ = false;
+    bool handlers_installed_ = false;
+    bool window_small_ = false;
+    bool repaint_pending_ = false;
+    struct sigaction previous_actions_[8] = {};
 };
 
 }  // namespace orbiconf::console
