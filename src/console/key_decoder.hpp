@@ -30,7 +30,7 @@ inline constexpr std::int64_t kLoneEscapeDelayMs = 100;
 // Push parser turning terminal bytes (escape sequences, UTF-8) into DOS keys. It never
 // reads a clock: the caller passes the time, so the lone-ESC rule is testable.
 class KeyDecoder {
-  public:
+public:
     void push(const std::uint8_t* bytes, std::size_t count, std::int64_t now_ms);
     void push(const std::string& bytes, std::int64_t now_ms) {
         push(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), now_ms);
@@ -46,7 +46,7 @@ class KeyDecoder {
     // Ends the input: an ESC still pending becomes the Escape key, anything else is dropped.
     std::optional<DosKey> finish();
 
-  private:
+private:
     void feed(std::uint8_t byte);
     void expire_if_due(std::int64_t now_ms);
 

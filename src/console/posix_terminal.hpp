@@ -11,7 +11,7 @@ namespace orbiconf::console {
 // is not a terminal no settings are touched and bytes are read and written as they come.
 // The signal handlers serve one terminal: make only one of these per process.
 class PosixTerminal : public TerminalIo {
-  public:
+public:
     PosixTerminal(int input_fd, int output_fd);
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
@@ -32,7 +32,7 @@ class PosixTerminal : public TerminalIo {
     TerminalEvents take_events() override;
     std::int64_t now_ms() override;
 
-  private:
+private:
     enum class Wait { input, timeout, signal, failed };
 
     Wait wait_for_input(int timeout_ms);
