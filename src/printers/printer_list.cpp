@@ -1,0 +1,232 @@
+#include "printers/printer_list.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/input.hpp"
+#include "console/titles.hpp"
+#include "printers/printer_block.hpp"
+#include "printers/transcoding_editor.hpp"
+
+namespace orbiconf::printers {
+namespace {
+
+constexpr std::uint16_t kIbmYes = 0xFF;
+
+// Clears a command line and leaves the cursor at its start.
+void clear_line(console::Console& console, int row) {
+    console.set_cursor(row, 1);
+    console.clear_to_end_of_line();
+}
+
+// The printer is IBM when its working table is empty.
+std::uint16_t ibm_of_table(const shell::Session& session, int printer) {
+    return session.printer_config.tables[printer].bytes[0];
+}
+
+// A printer number typed in the three-column field whose middle column is at (row, column).
+int read_printer_number(shell::Session& session, int row, int column) {
+    session.console.set_cursor(row, column);
+    return read_printer_digit(session) - '0';
+}
+
+void ask_validation(console::Console& console) {
+    clear_line(console, 23);
+    console.put_text("Validation (O/N) ? ");
+}
+
+}  // namespace
+
+void printer_list_loop(shell::Session& session) {
+    console::Console& console = session.console;
+    for (;;) {
+        console::title_printer_file(console);
+        for (int printer = 0; printer < kPrinterCount; ++printer) {
+            session.pending_printer.pending_ibm = ibm_of_table(session, printer);
+            show_printer_block(session, printer, 5 + 4 * printer,
+                               session.pending_printer.pending_ibm == kIbmYes);
+        }
+        console.set_cursor(23, 1);
+        console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
+        int key = console::read_key(console);
+        if (key == 'Q') return;
+        if (key == 'M') {
+            modify_printer(session);
+        } else if (key == 'P') {
+            permute_printers(session);
+        } else {
+            console.beep();
+        }
+    }
+}
+
+int read_printer_digit(shell::Session& session) {
+    console::Console& console = session.console;
+    for (;;) {
+        // Blanks the three columns in the current video mode, back on the middle one.
+        console.put_char(0x08);
+        console.put_text("   ");
+        console.put_char(0x08);
+        console.put_char(0x08);
+        int key = console::read_key(console);
+        if (key >= '0' && key <= '3') {
+            console.put_char(static_cast<std::uint8_t>(key));
+            return key;
+        }
+    }
+}
+
+void permute_printers(shell::Session& session) {
+    console::Console& console = session.console;
+    clear_line(console, 23);
+    clear_line(console, 21);
+    console.put_text("Permutation imprimante:");
+    clear_line(console, 22);
+    console.put_text("Num\x82ro (0-3):     et    ");
+    console.set_cursor(22, 15);
+    console.reverse_on();
+    int first = read_printer_number(session, 22, 16);
+    int second = read_printer_number(session, 22, 24);
+    console.reverse_off();
+    ask_validation(console);
+    if (!console::ask_yes_no(console) || first == second) return;
+
+    PrinterConfig& config = session.printer_config;
+    std::swap(config.records[first], config.records[second]);
+    std::swap(config.tables[first], config.tables[second]);
+}
+
+void modify_printer(shell::Session& session) {
+    console::Console& console = session.console;
+    PendingPrinter& pending = session.pending_printer;
+    clear_line(console, 23);
+    clear_line(console, 21);
+    console.put_text("Modification imprimante:");
+    clear_line(console, 22);
+    console.put_text("Num\x82ro (0-3): ");
+    console.set_cursor(22, 15);
+    console.reverse_on();
+    int printer = read_printer_number(session, 22, 16);
+    console.reverse_off();
+    ask_validation(console);
+    if (!console::ask_yes_no(console)) return;
+
+    console::title_printer_modification(console);
+    pending.pending_ibm = ibm_of_table(session, printer);
+    show_printer_block(session, printer, 5, pending.pending_ibm == kIbmYes);
+    console.set_cursor(20, 1);
+    console.put_text("Voulez-vous modifier (O/N) ? ");
+    if (!console::ask_yes_no(console)) return;
+
+    edit_printer_fields(session, printer);
+
+    clear_line(console, 20);
+    console.put_text("Voulez-vous valider (O/N) ? ");
+    if (!console::ask_yes_no(console)) return;
+
+    PrinterRecord& record = session.printer_config.records[printer];
+    record.bytes[PrinterRecord::kTypeOffset] = pending.pending_type;
+    record.bytes[PrinterRecord::kPhysicalNumberOffset] = pending.pending_physical_number;
+    if (pending.name_input[0] != '\0') {
+        // The name proper only: byte 4 of the field is never changed.
+        std::size_t length = 0;
+        while (length < PrinterRecord::kNameProperSize && pending.name_input[length] != '\0') {
+            ++length;
+        }
+        std::uint8_t* name = &record.bytes[PrinterRecord::kNameProperOffset];
+        std::memcpy(name, pending.name_input.data(), length);
+        if (length < PrinterRecord::kNameProperSize) name[length] = 0;
+    }
+    if (pending.pending_ibm == kIbmYes) {
+        session.printer_config.tables[printer].bytes[0] = kTableEnd;
+    } else {
+        edit_transcoding_table(session, printer);
+    }
+}
+
+void edit_printer_fields(shell::Session& session, int printer) {
+    console::Console& console = session.console;
+    console::title_printer_modification(console);
+    console.set_cursor(4, 1);
+    console.put_text("Imprimante num\x82ro : ");
+    console.reverse_on();
+    console.print_formatted(" %d ", printer);
+    console.reverse_off();
+    edit_name(session, printer);
+    edit_type(session, printer);
+    edit_ibm(session, printer);
+    edit_physical_number(session, printer);
+}
+
+void edit_name(shell::Session& session, int printer) {
+    console::Console& console = session.console;
+    std::array<char, 18>& name_input = session.pending_printer.name_input;
+    console.set_cursor(7, 1);
+    console.put_text("Nom     : ");
+    console.reverse_on();
+    console.set_cursor(7, 11);
+    console.print_formatted("%-.18s", session.printer_config.records[printer].name());
+    console.set_cursor(7, 12);
+    name_input.fill('\0');
+    console::input_text_field(console, static_cast<int>(PrinterRecord::kNameProperSize),
+                              name_input.data());
+    console.reverse_off();
+}
+
+void edit_type(shell::Session& session, int printer) {
+    console::Console& console = session.console;
+    std::uint8_t& type = session.pending_printer.pending_type;
+    type = session.printer_config.records[printer].type();
+    console.set_cursor(9, 1);
+    console.put_text("Type    : ");
+    console.reverse_on();
+    for (;;) {
+        console.set_cursor(9, 11);
+        console.put_text(type == 'S' ? "Serie    " : "Parall\x8Ale");
+        int key = console::read_key(console);
+        if (key == console::key_enter) break;
+        if (key == ' ') type = type == 'P' ? 'S' : 'P';
+    }
+    console.reverse_off();
+}
+
+void edit_ibm(shell::Session& session, int printer) {
+    console::Console& console = session.console;
+    std::uint16_t& ibm = session.pending_printer.pending_ibm;
+    ibm = ibm_of_table(session, printer);
+    console.set_cursor(11, 1);
+    console.put_text("Ibm     : ");
+    console.reverse_on();
+    for (;;) {
+        console.set_cursor(11, 11);
+        console.put_text(ibm == kIbmYes ? "Oui" : "Non");
+        int key = console::read_key(console);
+        if (key == console::key_enter) break;
+        if (key == ' ') ibm = ibm == kIbmYes ? 0 : kIbmYes;
+    }
+    console.reverse_off();
+}
+
+void edit_physical_number(shell::Session& session, int printer) {
+    console::Console& console = session.console;
+    PendingPrinter& pending = session.pending_printer;
+    pending.pending_physical_number = session.printer_config.records[printer].physical_number();
+    console.set_cursor(13, 1);
+    console.put_text("Num\x82ro\n\rPhysique: \n\r(Ms/dos)");
+    console.reverse_on();
+    for (;;) {
+        console.set_cursor(14, 11);
+        console.print_formatted(" %c ",
+                                static_cast<unsigned char>(0x30 + pending.pending_physical_number));
+        int key = console::read_key(console);
+        if (key == console::key_enter) break;
+        if (key != ' ') continue;
+        // The bound follows the type chosen just before: 0-2 parallel, 0-3 otherwise.
+        int highest = pending.pending_type == 'P' ? 2 : 3;
+        int next = pending.pending_physical_number + 1;
+        pending.pending_physical_number = static_cast<std::uint8_t>(next > highest ? 0 : next);
+    }
+    console.reverse_off();
+}
+
+}  // namespace orbiconf::printers

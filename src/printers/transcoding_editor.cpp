@@ -1,0 +1,195 @@
+#include "printers/transcoding_editor.hpp"
+
+#include <algorithm>
+
+#include "console/input.hpp"
+#include "console/titles.hpp"
+#include "printers/printer_block.hpp"
+
+namespace orbiconf::printers {
+namespace {
+
+constexpr int kSlotsPerPage = 5;
+constexpr int kFirstSlotRow = 7;
+constexpr int kRowsPerSlot = 3;
+constexpr int kCodeColumn = 1;
+constexpr int kFirstCellColumn = 8;
+constexpr int kLastCell = kMaxOutputBytes - 1;
+
+bool is_hex_digit(int key) {
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
+}
+
+int digit_value(int key) {
+    return key <= '9' ? key - '0' : key - 'A' + 10;
+}
+
+// Reads a byte typed as two digits; the first is given, the second is read with the arrows
+// locked and only a digit is taken, so a byte is always made of two real digits.
+std::uint8_t complete_byte(console::Console& console, int row, int first_column, int cell,
+                           int first_digit) {
+    int second = 0;
+    do {
+        second = console::input_hex_digit(console, row, first_column, cell, true, cell, 1);
+    } while (!is_hex_digit(second));
+    return static_cast<std::uint8_t>(digit_value(first_digit) << 4 | digit_value(second));
+}
+
+void draw_free_cell(console::Console& console) {
+    console.reverse_on();
+    console.put_text("__");
+    console.reverse_off();
+    console.put_char(' ');
+}
+
+// The code field of a slot, until the down or right arrow; the code is stored as typed.
+void input_code(shell::Session& session, TranscodingSlot& slot, int row) {
+    console::Console& console = session.console;
+    for (;;) {
+        console.set_cursor(row, kCodeColumn);
+        int cell = 0;
+        int key = console::input_hex_digit(console, row, kCodeColumn, cell, false, 0, 1);
+        if (key == console::key_down) return;  // the right arrow comes back as key_down too
+        if (!is_hex_digit(key)) continue;
+        slot.code() = complete_byte(console, row, kCodeColumn, cell, key);
+    }
+}
+
+// The output cells of a slot, until the down arrow, the right arrow on the bound, or a
+// byte typed in the last cell.
+void input_cells(shell::Session& session, TranscodingSlot& slot, int row) {
+    console::Console& console = session.console;
+    int bound = std::min<int>(slot.count(), kLastCell);
+    int cell = 0;
+    for (;;) {
+        console::place_hex_cursor(console, row, kFirstCellColumn, cell, 1);
+        int key = console::input_hex_digit(console, row, kFirstCellColumn, cell, false, bound, 1);
+        if (key == console::key_down) return;
+        if (key == console::key_ctrl_y) {
+            for (int k = cell; k <= kLastCell; ++k) {
+                slot.cell(k) = 0xFF;
+                console::place_hex_cursor(console, row, kFirstCellColumn, k, 1);
+                draw_free_cell(console);
+            }
+            bound = cell;
+            continue;
+        }
+        slot.cell(cell) = complete_byte(console, row, kFirstCellColumn, cell, key);
+        if (cell == kLastCell) return;
+        ++cell;
+    }
+}
+
+}  // namespace
+
+void edit_transcoding_table(shell::Session& session, int printer) {
+    console::Console& console = session.console;
+    expand_table(session, printer);
+    if (session.transcoding_grid.slots[0].code() == kTableEnd) {
+        console::title_table_creation(console);
+    } else {
+        console::title_table_modification(console);
+    }
+    // The block shows "Non": the value just chosen on the edit screen.
+    show_printer_block(session, printer, 3, false);
+    transcoding_page_loop(session, printer);
+    console.clear_screen();
+    compact_table(session, printer);
+}
+
+void transcoding_page_loop(shell::Session& session, int printer) {
+    console::Console& console = session.console;
+    int page = 0;
+    for (;;) {
+        console::clear_work_area(console);
+        int shown = 0;
+        for (int j = 0; j < kSlotsPerPage; ++j) {
+            int slot = kSlotsPerPage * page + j;
+            if (slot >= kSlotCount) break;
+            console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
+            show_slot(session, slot);
+            ++shown;
+        }
+        console.set_cursor(25, 1);
+        console.clear_to_end_of_line();
+        console.set_cursor(24, 1);
+        console.clear_to_end_of_line();
+        console.put_text(
+            "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
+            "c\x8A"
+            "dente");
+        int key = console::read_key(console);
+        switch (key) {
+            case '+':
+                if (shown == kSlotsPerPage) ++page;
+                break;
+            case '-':
+                if (page > 0) --page;
+                break;
+            case 'M':
+                modify_page(session, page);
+                break;
+            case 'R':
+                expand_table(session, printer);
+                page = 0;
+                break;
+            case 'Q':
+                return;
+            default:
+                console.beep();
+                break;
+        }
+    }
+}
+
+void modify_page(shell::Session& session, int page) {
+    console::Console& console = session.console;
+    TranscodingGrid& grid = session.transcoding_grid;
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.put_text("Vous \x88tes en mode modification page");
+    console.put_text("\n\r[ctrl Y] efface la fin de la ligne en cours de modification");
+
+    int first = kSlotsPerPage * page;
+    int end = std::min(first + kSlotsPerPage, kSlotCount);
+    for (int number = first; number < end; ++number) {
+        TranscodingSlot& slot = grid.slots[number];
+        int row = kFirstSlotRow + kRowsPerSlot * (number - first);
+        for (;;) {
+            input_code(session, slot, row);
+            if (slot.code() == kTableEnd) {
+                // The table ends before this slot.
+                for (int rest = number; rest < kSlotCount; ++rest)
+                    grid.slots[rest].bytes.fill(0xFF);
+                return;
+            }
+            input_cells(session, slot, row);
+            // A slot cannot be left without an output byte.
+            if (slot.cell(0) != 0xFF) break;
+        }
+        recount_slot(session, number);
+    }
+}
+
+void show_slot(shell::Session& session, int slot) {
+    console::Console& console = session.console;
+    TranscodingSlot& entry = session.transcoding_grid.slots[slot];
+    console.reverse_on();
+    console.print_formatted("%2x", entry.code());
+    console.reverse_off();
+    console.put_text("*****");
+    if (entry.code() == kTableEnd) return;
+    for (int k = 0; k < kMaxOutputBytes; ++k) {
+        if (k == 16) console.put_text("\n\r       ");
+        if (k < entry.count()) {
+            console.reverse_on();
+            console.print_formatted("%2x", entry.cell(k));
+            console.reverse_off();
+            console.put_char(' ');
+        } else {
+            draw_free_cell(console);
+        }
+    }
+}
+
+}  // namespace orbiconf::printers

@@ -1,0 +1,106 @@
+#include "printers/printer_block.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+using printers::PrinterRecord;
+
+// A record built byte by byte: offset 88, then type, physical number and the name field
+// (copied up to 18 bytes, zero-filled after).
+PrinterRecord record_of(std::uint8_t type, std::uint8_t physical, const std::string& name) {
+    PrinterRecord record;
+    record.bytes[0] = 88;
+    record.bytes[1] = 0;
+    record.bytes[2] = type;
+    record.bytes[3] = physical;
+    for (std::size_t i = 0; i < 18 && i < name.size(); ++i) {
+        record.bytes[4 + i] = static_cast<std::uint8_t>(name[i]);
+    }
+    return record;
+}
+
+TEST(PrinterBlock, DrawsThreeRowsAtTheirColumns) {
+    Harness h;
+    h.session->printer_config.records[2] = record_of('S', 1, std::string("*LASER\0XYZ", 10));
+    printers::show_printer_block(*h.session, 2, 9, true);
+    auto screen = h.screen();
+
+    // Each row as written: blanks where nothing was written.
+    EXPECT_EQ(screen->trimmed_row(9), " 2  Nom : *LASER" + std::string(12, ' ') + "Numéro")
+        << screen->dump();
+    EXPECT_TRUE(screen->reverse_span(9, 1, 3));
+    EXPECT_FALSE(screen->reverse(9, 4));
+    EXPECT_FALSE(screen->reverse(9, 11));
+    EXPECT_EQ(screen->trimmed_row(10), "    Type:  Serie" + std::string(12, ' ') + "Physique: 1");
+    EXPECT_EQ(screen->trimmed_row(11), "    IBM :  Oui" + std::string(14, ' ') + "(Ms/dos)");
+    EXPECT_FALSE(screen->reverse(11, 12));
+    // Nothing else on the screen.
+    for (int row : {1, 8, 12, 25}) EXPECT_EQ(screen->trimmed_row(row), "") << "row " << row;
+}
+
+TEST(PrinterBlock, TypeDigitAndIbmValues) {
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        std::uint8_t physical;
+        bool ibm;
+        const char* type_text;
+        const char* digit;
+        const char* ibm_text;
+    };
+    const Case cases[] = {
+        {"serial", 'S', 0, false, "Serie    ", "0", "Non"},
+        {"parallel", 'P', 2, true, "Parallèle", "2", "Oui"},
+        {"neither S nor P", 'X', 1, false, "Parallèle", "1", "Non"},
+        {"zero type byte", 0, 0, false, "Parallèle", "0", "Non"},
+        {"lower-case s is not serial", 's', 0, false, "Parallèle", "0", "Non"},
+        {"physical 3 on parallel", 'P', 3, false, "Parallèle", "3", "Non"},
+        {"physical 9", 'S', 9, false, "Serie    ", "9", "Non"},
+        {"physical 0x11 shows A", 'S', 0x11, false, "Serie    ", "A", "Non"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.session->printer_config.records[1] = record_of(c.type, c.physical, "EPSON");
+        printers::show_printer_block(*h.session, 1, 5, c.ibm);
+        auto screen = h.screen();
+        EXPECT_EQ(screen->text(6, 5, 16), std::string("Type:  ") + c.type_text);
+        EXPECT_EQ(screen->text(6, 29, 11), std::string("Physique: ") + c.digit);
+        EXPECT_EQ(screen->text(7, 12, 3), c.ibm_text);
+    }
+}
+
+TEST(PrinterBlock, NameWithoutZeroByteShowsExactlyEighteenCharacters) {
+    Harness h;
+    auto& config = h.session->printer_config;
+    config.records[0] = record_of('P', 0, "ABCDEFGHIJKLMNOPQR");
+    // The bytes right after the field belong to the next record: they must not show.
+    config.records[1] = record_of('Z', 'Z', "ZZZZ");
+    config.records[1].bytes[0] = 'Z';
+    config.records[1].bytes[1] = 'Z';
+    printers::show_printer_block(*h.session, 0, 5, false);
+    h.console.flush();
+    const std::string& out = h.terminal.output();
+    // The field is followed at once by the next cursor move.
+    EXPECT_NE(out.find(" Nom : ABCDEFGHIJKLMNOPQR\x1b["), std::string::npos) << out;
+    EXPECT_EQ(out.find('Z'), std::string::npos);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(5), " 0  Nom : ABCDEFGHIJKLMNOPQRNuméro");
+}
+
+TEST(PrinterBlock, NameStopsAtItsZeroByte) {
+    Harness h;
+    h.session->printer_config.records[3] = record_of('P', 0, std::string("AB\0CD", 5));
+    printers::show_printer_block(*h.session, 3, 17, false);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->text(17, 1, 28), " 3  Nom : AB" + std::string(16, ' '));
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
