@@ -140,7 +140,9 @@ TEST(TranscodingEditor, SlotLayoutOnTwoRows) {
 }
 
 TEST(TranscodingEditor, TypedCodeAndCellsEndUpInTheTable) {
-    for (const char* keys : {"m41\n1B40\n\nq", "m41\n1b40\n\nq"}) {
+    // Ctrl+Enter or the down arrow; the right arrow also ends a code field.
+    for (const char* keys : {"m41\n1B40\n\nq", "m41\n1b40\n\nq", "m41\x1b[B1B40\x1b[B\x1b[Bq",
+                             "m41\x1b[C1B40\x1b[B\x1b[Cq"}) {
         SCOPED_TRACE(keys);
         Harness h;
         ASSERT_TRUE(run_editor(h, {0xFF}, keys));
