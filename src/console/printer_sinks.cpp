@@ -70,6 +70,13 @@ void SystemPrinter::begin() {
         return;
     }
 
+    // With SIGCHLD ignored (inherited so) the exit status would be lost: waitpid needs it.
+    struct sigaction child_action {};
+    if (sigaction(SIGCHLD, nullptr, &child_action) == 0 && child_action.sa_handler == SIG_IGN) {
+        child_action.sa_handler = SIG_DFL;
+        sigaction(SIGCHLD, &child_action, nullptr);
+    }
+
     // Everything the child needs is ready before fork: it only makes async-signal-safe calls.
     const std::string command = destination_.substr(1);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};

@@ -113,6 +113,21 @@ TEST(SystemPrinter, CommandThatStopsReadingIsAFailureNotASignal) {
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
+TEST(SystemPrinter, ExitStatusIsReadEvenWhenChildSignalsWereIgnored) {
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGCHLD, &ignore, &previous);
+    SystemPrinter ok("|cat > /dev/null");
+    SystemPrinter refused("|exit 4");
+    bool delivered = print(ok, {"x"});
+    bool refused_delivered = print(refused, {""});
+    sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(refused_delivered);
+}
+
 TEST(SystemPrinter, DestinationThatDoesNotOpenIsReported) {
     ScopedTempDir dir;
     const std::string cases[] = {
