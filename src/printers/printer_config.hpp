@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace orbiconf::printers {
 
@@ -58,6 +59,8 @@ struct PrinterConfig {
     std::array<PrinterRecord, kPrinterCount> records{};
     TranscodingArea area{};
     std::array<TranscodingTable, kPrinterCount> tables{};
+    // The name "printer.sys" was found under at the last load, for the save.
+    std::string file_name;
 };
 
 // One slot of the transcoding grid: code (0xFF: empty), count, 22 cells (0xFF: unused).

@@ -1,0 +1,122 @@
+#include "printers/printer_file.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "shell/data_file.hpp"
+
+namespace orbiconf::printers {
+namespace {
+
+constexpr const char* kPrinterFileName = "printer.sys";
+
+// Walks the table that starts at a file offset, entry by entry, in the area as read. Sound
+// when the offset lies in the area and the end byte comes inside it, with no entry of more
+// than 22 output bytes, no 0xFF inside an entry and no more entries than the grid holds.
+bool table_is_sound(const TranscodingArea& area, std::uint16_t offset) {
+    if (offset < kAreaOffset || offset >= kPrinterFileSize) return false;
+    std::size_t position = offset - kAreaOffset;
+    int entries = 0;
+    while (position < kAreaSize) {
+        if (area.bytes[position] == kTableEnd) return true;
+        if (++entries > kSlotCount) return false;
+        if (position + 1 >= kAreaSize) return false;
+        const std::uint8_t count = area.bytes[position + 1];
+        if (count > kMaxOutputBytes) return false;
+        const std::size_t end = position + 2 + count;
+        if (end > kAreaSize) return false;
+        for (std::size_t i = position + 2; i < end; ++i) {
+            if (area.bytes[i] == kTableEnd) return false;
+        }
+        position = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool load_printer_file(shell::Session& session) {
+    shell::FileOps& files = session.files;
+    const std::string name = shell::match_file_name(files, kPrinterFileName);
+    const int handle = shell::open_read_write(files, name);
+    if (handle < 0) return false;
+    session.current_file.handle = handle;
+
+    std::array<PrinterRecord, kPrinterCount> records{};
+    for (PrinterRecord& record : records) {
+        if (shell::read_fully(files, handle, record.bytes.data(), kRecordSize) !=
+            static_cast<long>(kRecordSize)) {
+            return false;
+        }
+    }
+    // Starts from zero, so that a short file cannot mix in the bytes of an earlier run. A
+    // short or failed read of the area is accepted; the tables are checked below.
+    TranscodingArea area{};
+    shell::read_fully(files, handle, area.bytes.data(), kAreaSize);
+    for (const PrinterRecord& record : records) {
+        if (!table_is_sound(area, record.table_offset())) return false;
+    }
+
+    PrinterConfig& config = session.printer_config;
+    config.records = records;
+    config.area = area;
+    config.file_name = name;
+    return true;
+}
+
+void unpack_tables(PrinterConfig& config) {
+    for (int printer = 0; printer < kPrinterCount; ++printer) {
+        TranscodingTable& table = config.tables[printer];
+        const std::uint16_t offset = config.records[printer].table_offset();
+        if (offset < kAreaOffset || offset >= kPrinterFileSize) {
+            // Never loaded as such; an offset outside the area stands for an empty table.
+            table.bytes[0] = kTableEnd;
+            continue;
+        }
+        const std::size_t position = offset - kAreaOffset;
+        std::copy(config.area.bytes.begin() + static_cast<std::ptrdiff_t>(position),
+                  config.area.bytes.end(), table.bytes.begin());
+    }
+}
+
+int table_length(const PrinterConfig& config, int printer) {
+    const auto& bytes = config.tables[printer].bytes;
+    const auto end = std::find(bytes.begin(), bytes.end(), kTableEnd);
+    // A table without its end byte counts as the whole buffer: far too large to be packed.
+    if (end == bytes.end()) return static_cast<int>(bytes.size());
+    return static_cast<int>(end - bytes.begin()) + 1;
+}
+
+bool pack_tables(PrinterConfig& config) {
+    std::size_t total = 0;
+    for (int printer = 0; printer < kPrinterCount; ++printer) {
+        total += static_cast<std::size_t>(table_length(config, printer));
+    }
+    if (total > kAreaSize) return false;
+
+    std::size_t position = 0;
+    for (int printer = 0; printer < kPrinterCount; ++printer) {
+        const auto length = static_cast<std::ptrdiff_t>(table_length(config, printer));
+        const auto& bytes = config.tables[printer].bytes;
+        std::copy(bytes.begin(), bytes.begin() + length,
+                  config.area.bytes.begin() + static_cast<std::ptrdiff_t>(position));
+        config.records[printer].set_table_offset(
+            static_cast<std::uint16_t>(kAreaOffset + position));
+        position += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+bool write_printer_file(shell::Session& session) {
+    const PrinterConfig& config = session.printer_config;
+    if (config.file_name.empty()) return false;
+    std::array<std::uint8_t, kPrinterFileSize> image{};
+    auto out = image.begin();
+    for (const PrinterRecord& record : config.records) {
+        out = std::copy(record.bytes.begin(), record.bytes.end(), out);
+    }
+    std::copy(config.area.bytes.begin(), config.area.bytes.end(), out);
+    return shell::save_region(session.files, config.file_name, 0, image.data(), image.size());
+}
+
+}  // namespace orbiconf::printers
