@@ -1,0 +1,198 @@
+// Times the printer file operations on a full configuration: the four tables take the 936
+// bytes of the area. Usage:
+//
+//   orbiconf_printer_bench [DIR]             time each operation, in a scratch directory in DIR
+//   orbiconf_printer_bench --write-file DIR  writes that configuration as DIR/printer.sys
+//   orbiconf_printer_bench --save-once DIR   one load and one save of DIR/printer.sys, for
+//                                            counting system calls with strace
+//
+// The scratch directory lies on DIR's file system (default: the current directory), so the
+// save's fsync costs are those of that disk.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/printer_sink.hpp"
+#include "console/terminal_io.hpp"
+#include "printers/printer_editor.hpp"
+#include "printers/printer_file.hpp"
+#include "shell/file_choice.hpp"
+#include "shell/file_ops.hpp"
+#include "shell/session.hpp"
+
+namespace {
+
+using namespace orbiconf;
+
+// No keyboard, no screen: nothing here reads a key.
+class NullTerminal : public console::TerminalIo {
+public:
+    console::ReadResult read(std::uint8_t*, std::size_t, int) override {
+        return {console::ReadStatus::closed, 0};
+    }
+    bool write(const char*, std::size_t) override { return true; }
+    std::int64_t now_ms() override { return 0; }
+};
+
+// Counts the printout's bytes and throws them away.
+class CountingPrinter : public console::PrinterSink {
+public:
+    void begin() override {}
+    void write(const char*, std::size_t size) override { bytes += size; }
+    bool finish() override { return true; }
+    std::string destination() const override { return "bench"; }
+    std::size_t bytes = 0;
+};
+
+// PRINTER.SYS with 936 bytes of tables: printer 0 has 37 entries of 22 output bytes, one of
+// 12 and one of 10 (915 bytes), printer 2 six accented letters of one byte (19 bytes),
+// printers 1 and 3 are IBM.
+std::vector<std::uint8_t> full_printer_file() {
+    std::vector<std::vector<std::uint8_t>> tables(4);
+    auto add = [&](int printer, int code, int count) {
+        tables[printer].push_back(static_cast<std::uint8_t>(code));
+        tables[printer].push_back(static_cast<std::uint8_t>(count));
+        for (int i = 0; i < count; ++i) {
+            tables[printer].push_back(static_cast<std::uint8_t>(0x20 + i));
+        }
+    };
+    for (int e = 0; e < 37; ++e) add(0, 0x80 + e, 22);
+    add(0, 0xB0, 12);
+    add(0, 0xB1, 10);
+    for (int code : {0x82, 0x8A, 0x85, 0x88, 0x87, 0x97}) add(2, code, 1);
+
+    std::vector<std::uint8_t> file(1024, 0);
+    std::size_t area = 88;
+    for (int p = 0; p < 4; ++p) {
+        tables[p].push_back(0xFF);
+        const std::size_t record = 22 * static_cast<std::size_t>(p);
+        file[record] = static_cast<std::uint8_t>(area & 0xFF);
+        file[record + 1] = static_cast<std::uint8_t>(area >> 8);
+        file[record + 2] = p % 2 == 0 ? 'P' : 'S';
+        file[record + 3] = static_cast<std::uint8_t>(p % 3);
+        const std::string name = " Imprimante " + std::to_string(p);
+        std::copy(name.begin(), name.end(), file.begin() + static_cast<std::ptrdiff_t>(record + 4));
+        for (std::uint8_t byte : tables[p]) file[area++] = byte;
+    }
+    if (area != 1024) {
+        std::fprintf(stderr, "bench: the tables take %zu bytes, not 936\n", area - 88);
+        std::exit(1);
+    }
+    return file;
+}
+
+bool write_whole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+struct Bench {
+    Bench() : console(terminal, printer), session(console, files) {}
+    NullTerminal terminal;
+    CountingPrinter printer;
+    shell::FileOps files;
+    console::Console console;
+    shell::Session session;
+};
+
+void report(const char* name, int iterations, const std::function<void()>& body) {
+    body();  // warm the caches
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < iterations; ++i) body();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const double ns = std::chrono::duration<double, std::nano>(elapsed).count();
+    const double per = ns / iterations;
+    if (per >= 10000.0) {
+        std::printf("%-34s %8d x %12.1f us\n", name, iterations, per / 1000.0);
+    } else {
+        std::printf("%-34s %8d x %12.1f ns\n", name, iterations, per);
+    }
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "bench: %s failed: %s\n", what, std::strerror(errno));
+    return 1;
+}
+
+// One load and one save of printer.sys in the current directory, nothing else.
+int save_once() {
+    Bench bench;
+    if (!printers::load_printer_file(bench.session)) return fail("load");
+    printers::unpack_tables(bench.session.printer_config);
+    if (!printers::pack_tables(bench.session.printer_config)) return fail("pack");
+    if (!printers::write_printer_file(bench.session)) return fail("save");
+    shell::close_current_file(bench.session);
+    return 0;
+}
+
+int timings() {
+    char pattern[] = "printer-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return fail("mkdtemp");
+    if (::chdir(pattern) != 0) return fail("chdir");
+    if (!write_whole("printer.sys", full_printer_file())) return fail("writing printer.sys");
+
+    Bench bench;
+    shell::Session& session = bench.session;
+    printers::PrinterConfig& config = session.printer_config;
+    bool ok = true;
+    report("load_printer_file (open, read)", 20000, [&] {
+        ok = printers::load_printer_file(session) && ok;
+        shell::close_current_file(session);
+    });
+    report("unpack_tables", 200000, [&] { printers::unpack_tables(config); });
+    int total = 0;
+    report("table_length x 4", 200000, [&] {
+        total = 0;
+        for (int p = 0; p < printers::kPrinterCount; ++p) {
+            total += printers::table_length(config, p);
+        }
+    });
+    report("pack_tables", 200000, [&] { ok = printers::pack_tables(config) && ok; });
+    if (!printers::load_printer_file(session)) return fail("load");
+    report("write_printer_file (safe save)", 200,
+           [&] { ok = printers::write_printer_file(session) && ok; });
+    shell::close_current_file(session);
+    report("print_printer_file (to memory)", 20000, [&] { printers::print_printer_file(session); });
+    std::printf("tables: %d bytes of 936; printout: %zu bytes\n", total,
+                bench.printer.bytes / 20001);
+
+    ::unlink("printer.sys");
+    if (::chdir("..") == 0) ::rmdir(pattern);
+    if (!ok) return fail("an operation");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
+        if (::chdir(argv[2]) != 0) return fail("chdir");
+        if (!write_whole("printer.sys", full_printer_file())) return fail("writing printer.sys");
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--save-once") == 0) {
+        if (::chdir(argv[2]) != 0) return fail("chdir");
+        return save_once();
+    }
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: %s [DIR] | --write-file DIR | --save-once DIR\n", argv[0]);
+        return 2;
+    }
+    if (argc == 2 && ::chdir(argv[1]) != 0) return fail("chdir");
+    return timings();
+}

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Runs the benchmarks of a build tree: bench/run.sh BUILD (default: build).
+#
+# Each measurement is one function below; add a function and call it at the end to extend.
+set -eu
+
+BUILD=${1:-build}
+case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
+
+# Time per operation of the printer file: load, unpack, pack and safe save of a full
+# 936-byte configuration, in a scratch directory of the build tree (its disk's fsync cost).
+printer_timings() {
+    echo "== printer file: time per operation"
+    "$BUILD/orbiconf_printer_bench" "$BUILD"
+}
+
+# The system calls of one save of printer.sys: one hidden temporary created beside it, one
+# fsync of the temporary, one rename over the file, one fsync of the directory. Run by hand:
+#   strace -f -e trace=openat,write,fsync,rename,renameat,renameat2,unlink,unlinkat \
+#       build/orbiconf_printer_bench --save-once DIR
+printer_save_syscalls() {
+    echo "== printer file: system calls of one load and one save"
+    if ! command -v strace >/dev/null 2>&1; then
+        echo "strace not installed: skipped"
+        return 0
+    fi
+    dir=$(mktemp -d "$BUILD/printer-strace-XXXXXX")
+    "$BUILD/orbiconf_printer_bench" --write-file "$dir"
+    trace="$dir.trace"
+    strace -f -o "$trace" -e trace=openat,write,fsync,rename,renameat,renameat2,unlink,unlinkat \
+        "$BUILD/orbiconf_printer_bench" --save-once "$dir"
+    # Only the calls on the scratch directory and the descriptors it opened.
+    grep -v -e '/etc/' -e '/lib' -e '/usr/' -e '/proc/' -e '+++ exited' "$trace" \
+        | sed -e "s|$dir|DIR|g" -e 's/^[0-9]* *//'
+    echo "-- counts (strace -c)"
+    strace -f -c -o "$trace" -e trace=openat,fsync,rename,renameat,renameat2 \
+        "$BUILD/orbiconf_printer_bench" --save-once "$dir"
+    cat "$trace"
+    rm -rf "$dir" "$trace"
+}
+
+printer_timings
+printer_save_syscalls
