@@ -41,3 +41,4 @@ printer_save_syscalls() {
 
 printer_timings
 printer_save_syscalls
+"$(dirname "$0")/spine.sh" "$BUILD"

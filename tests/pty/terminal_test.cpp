@@ -1,0 +1,101 @@
+// Raw mode, and the terminal given back as it was however the program ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/pty_session.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+PtyOptions program() {
+    PtyOptions options;
+    options.binary = ORBICONF_BINARY;
+    return options;
+}
+
+TEST(PtyTerminal, RunsInRawModeWithSignalsOn) {
+    PtySession session(program());
+    ASSERT_TRUE(wait_for_main_menu(session));
+    auto raw = session.termios_now();
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(raw->c_lflag & ECHO, 0u);
+    EXPECT_EQ(raw->c_lflag & ICANON, 0u);
+    EXPECT_EQ(raw->c_lflag & IEXTEN, 0u);
+    EXPECT_NE(raw->c_lflag & ISIG, 0u);
+    EXPECT_EQ(raw->c_iflag & ICRNL, 0u);
+    EXPECT_EQ(raw->c_iflag & IXON, 0u);
+    EXPECT_EQ(raw->c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw->c_cc[VMIN], 1);
+    EXPECT_EQ(raw->c_cc[VTIME], 0);
+
+    ASSERT_TRUE(session.write("q"));
+    ExitStatus status = session.wait_exit();
+    EXPECT_TRUE(status.exited_with(0)) << status.describe();
+    auto after = session.termios_now();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
+}
+
+TEST(PtyTerminal, BreakAndTerminationSignalsRestoreTheTerminal) {
+    const struct {
+        const char* name;
+        int signal;
+        bool typed;  // Ctrl+C on the keyboard rather than kill
+    } cases[] = {
+        {"Ctrl+C", SIGINT, true},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session(program());
+        ASSERT_TRUE(wait_for_main_menu(session));
+        // In the name dialogue, with a character typed: reverse video is on.
+        ASSERT_TRUE(session.write("sA"));
+        ASSERT_TRUE(session.wait_until([&] { return session.screen().text(13, 19, 2) == "A "; }))
+            << session.screen().dump();
+        auto raw = session.termios_now();
+        ASSERT_TRUE(raw.has_value());
+        ASSERT_FALSE(same_terminal_settings(session.termios_before(), *raw))
+            << "the terminal is not in raw mode";
+
+        if (c.typed) {
+            ASSERT_TRUE(session.write("\x03"));
+        } else {
+            session.send_signal(c.signal);
+        }
+        ExitStatus status = session.wait_exit();
+        EXPECT_TRUE(status.killed_by(c.signal)) << status.describe();
+
+        auto after = session.termios_now();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
+
+        // Attributes reset and the alternate screen left: the user's screen is back as it was.
+        VtermScreen user("$ orbiconf");
+        user.feed(session.output());
+        user.feed("\r\n$ ls");
+        EXPECT_EQ(user.trimmed_row(1), "$ orbiconf") << user.dump();
+        EXPECT_EQ(user.trimmed_row(2), "$ ls") << user.dump();
+        EXPECT_FALSE(user.reverse(2, 1));
+
+        EXPECT_TRUE(std::filesystem::is_empty(session.directory())) << "a file was written";
+        EXPECT_EQ(session.error_output(), "");
+    }
+}
+
+TEST(PtyTerminal, HangUpOfTheTerminalEndsTheProgram) {
+    PtySession session(program());
+    ASSERT_TRUE(wait_for_main_menu(session));
+    session.close_master();
+    ExitStatus status = session.wait_exit();
+    // The kernel's SIGHUP or the end of input, whichever the program sees first.
+    EXPECT_TRUE(status.exited_with(1) || status.killed_by(SIGHUP)) << status.describe();
+    EXPECT_EQ(session.error_output(), "");
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
