@@ -5,34 +5,21 @@
 #include <string>
 
 #include "support/harness.hpp"
+#include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
 
 using printers::PrinterRecord;
 
-// A record built byte by byte: offset 88, then type, physical number and the name field
-// (copied up to 18 bytes, zero-filled after).
-PrinterRecord record_of(std::uint8_t type, std::uint8_t physical, const std::string& name) {
-    PrinterRecord record;
-    record.bytes[0] = 88;
-    record.bytes[1] = 0;
-    record.bytes[2] = type;
-    record.bytes[3] = physical;
-    for (std::size_t i = 0; i < 18 && i < name.size(); ++i) {
-        record.bytes[4 + i] = static_cast<std::uint8_t>(name[i]);
-    }
-    return record;
-}
-
 TEST(PrinterBlock, DrawsThreeRowsAtTheirColumns) {
     Harness h;
-    h.session->printer_config.records[2] = record_of('S', 1, std::string("*LASER\0XYZ", 10));
+    h.session->printer_config.records[2] = record_of('S', 1, std::string("*SALLE\0XYZ", 10));
     printers::show_printer_block(*h.session, 2, 9, true);
     auto screen = h.screen();
 
     // Each row as written: blanks where nothing was written.
-    EXPECT_EQ(screen->trimmed_row(9), " 2  Nom : *LASER" + std::string(12, ' ') + "Numéro")
+    EXPECT_EQ(screen->trimmed_row(9), " 2  Nom : *SALLE" + std::string(12, ' ') + "Numéro")
         << screen->dump();
     EXPECT_TRUE(screen->reverse_span(9, 1, 3));
     EXPECT_FALSE(screen->reverse(9, 4));
@@ -67,7 +54,7 @@ TEST(PrinterBlock, TypeDigitAndIbmValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.session->printer_config.records[1] = record_of(c.type, c.physical, "EPSON");
+        h.session->printer_config.records[1] = record_of(c.type, c.physical, "ECOLE");
         printers::show_printer_block(*h.session, 1, 5, c.ibm);
         auto screen = h.screen();
         EXPECT_EQ(screen->text(6, 5, 16), std::string("Type:  ") + c.type_text);

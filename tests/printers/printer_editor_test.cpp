@@ -13,6 +13,7 @@
 #include "shell/file_choice.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
+#include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -20,25 +21,7 @@ namespace {
 using Op = FaultyFileOps::Op;
 using printers::PrinterConfig;
 
-// PRINTER.SYS bytes laid out by hand: four records of 22 bytes, then the area.
-struct Image {
-    Image() : bytes(1024, '\0') {}
-
-    Image& record(int printer, unsigned offset, char type, int physical, const std::string& name) {
-        const std::size_t at = 22 * static_cast<std::size_t>(printer);
-        bytes[at] = static_cast<char>(offset & 0xFF);
-        bytes[at + 1] = static_cast<char>(offset >> 8);
-        bytes[at + 2] = type;
-        bytes[at + 3] = static_cast<char>(physical);
-        for (std::size_t i = 0; i < name.size() && i < 18; ++i) bytes[at + 4 + i] = name[i];
-        return *this;
-    }
-    Image& at(std::size_t offset, std::initializer_list<int> values) {
-        for (int value : values) bytes[offset++] = static_cast<char>(value);
-        return *this;
-    }
-    std::string bytes;
-};
+using Image = PrinterImage;
 
 // Tables of 1, 5, 1 and 4 bytes from offset 88, and leftover bytes after them.
 Image sample() {
@@ -52,28 +35,10 @@ Image sample() {
     return image;
 }
 
-template <std::size_t N>
-std::string as_string(const std::array<std::uint8_t, N>& bytes) {
-    return std::string(reinterpret_cast<const char*>(bytes.data()), N);
-}
-
-struct Snapshot {
-    explicit Snapshot(const PrinterConfig& config) {
-        for (const auto& record : config.records) records += as_string(record.bytes);
-        for (const auto& table : config.tables) tables += as_string(table.bytes);
-        area = as_string(config.area.bytes);
-    }
-    bool operator==(const Snapshot&) const = default;
-    std::string records, area, tables;
-};
+using Snapshot = ConfigSnapshot;
 
 std::vector<std::string> listing() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return directory_listing(".");
 }
 
 const std::vector<std::string> kOnlyThePrinterFile = {"printer.sys"};

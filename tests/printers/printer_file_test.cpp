@@ -11,38 +11,14 @@
 
 #include "shell/file_choice.hpp"
 #include "support/harness.hpp"
+#include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
 
 using printers::PrinterConfig;
 
-// PRINTER.SYS bytes laid out by hand: four records of 22 bytes, then the area.
-struct Image {
-    explicit Image(std::size_t size = 1024) : bytes(size, '\0') {}
-
-    // table_offset low byte first, type, physical number, then the name field from byte 4.
-    Image& record(int printer, unsigned offset, char type, int physical, const std::string& name) {
-        const std::size_t at = 22 * static_cast<std::size_t>(printer);
-        bytes[at] = static_cast<char>(offset & 0xFF);
-        bytes[at + 1] = static_cast<char>(offset >> 8);
-        bytes[at + 2] = type;
-        bytes[at + 3] = static_cast<char>(physical);
-        for (std::size_t i = 0; i < name.size() && i < 18; ++i) bytes[at + 4 + i] = name[i];
-        return *this;
-    }
-    // Bytes from a file offset on.
-    Image& at(std::size_t offset, std::initializer_list<int> values) {
-        for (int value : values) bytes[offset++] = static_cast<char>(value);
-        return *this;
-    }
-    Image& fill(std::size_t offset, std::size_t count, int value) {
-        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count,
-                    static_cast<char>(value));
-        return *this;
-    }
-    std::string bytes;
-};
+using Image = PrinterImage;
 
 // A file as this editor writes it: tables of 1, 8, 1 and 6 bytes packed from offset 88, a
 // type byte that is neither S nor P, an 18-byte name without zero, and leftover bytes after
@@ -65,15 +41,6 @@ std::string slice(const std::string& bytes, std::size_t from, std::size_t count)
     return bytes.substr(from, count);
 }
 
-template <std::size_t N>
-std::string as_string(const std::array<std::uint8_t, N>& bytes, std::size_t count = N) {
-    return std::string(reinterpret_cast<const char*>(bytes.data()), count);
-}
-
-void set_table(PrinterConfig& config, int printer, const std::vector<std::uint8_t>& bytes) {
-    std::copy(bytes.begin(), bytes.end(), config.tables[printer].bytes.begin());
-}
-
 // A table of `entries` entries of `count` output bytes each, then an entry of `last`
 // output bytes when last > 0, then the end byte.
 std::vector<std::uint8_t> table_of(int entries, int count, int last = 0) {
@@ -89,23 +56,10 @@ std::vector<std::uint8_t> table_of(int entries, int count, int last = 0) {
     return bytes;
 }
 
-struct Snapshot {
-    explicit Snapshot(const PrinterConfig& config) {
-        for (const auto& record : config.records) records += as_string(record.bytes);
-        for (const auto& table : config.tables) tables += as_string(table.bytes);
-        area = as_string(config.area.bytes);
-    }
-    bool operator==(const Snapshot&) const = default;
-    std::string records, area, tables;
-};
+using Snapshot = ConfigSnapshot;
 
 std::vector<std::string> listing() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return directory_listing(".");
 }
 
 TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {

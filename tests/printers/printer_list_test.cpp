@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/harness.hpp"
+#include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -14,29 +15,13 @@ namespace {
 using printers::PrinterConfig;
 using printers::PrinterRecord;
 
-PrinterRecord record_of(std::uint8_t type, std::uint8_t physical, const std::string& name) {
-    PrinterRecord record;
-    record.bytes[0] = 88;
-    record.bytes[1] = 0;
-    record.bytes[2] = type;
-    record.bytes[3] = physical;
-    for (std::size_t i = 0; i < 18 && i < name.size(); ++i) {
-        record.bytes[4 + i] = static_cast<std::uint8_t>(name[i]);
-    }
-    return record;
-}
-
-void set_table(PrinterConfig& config, int printer, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) config.tables[printer].bytes[i] = bytes[i];
-}
-
 // Four printers unlike each other: parallel with a table, serial IBM, a type byte that is
 // neither S nor P with physical 3, serial with an 18-byte name and a table.
 void load_fixture(shell::Session& session) {
     PrinterConfig& config = session.printer_config;
-    config.records[0] = record_of('P', 0, std::string(" EPSON FX80\0junk", 16));
-    config.records[1] = record_of('S', 2, std::string("*LASER\0", 7));
-    config.records[2] = record_of('Q', 3, std::string("-OKI\0", 5));
+    config.records[0] = record_of('P', 0, std::string(" BUREAU 12A\0junk", 16));
+    config.records[1] = record_of('S', 2, std::string("*SALLE\0", 7));
+    config.records[2] = record_of('Q', 3, std::string("-CDI\0", 5));
     config.records[3] = record_of('S', 1, "#ABCDEFGHIJKLMNOPQ");
     set_table(config, 0, {0x41, 0x02, 0x1B, 0x40, 0xFF, 0x33});
     set_table(config, 1, {0xFF, 0x12, 0x34});
@@ -71,9 +56,9 @@ TEST(PrinterList, ShowsTheFourPrintersAndTheCommands) {
         const char* ibm;
     };
     const Block blocks[] = {
-        {5, " 0  Nom :  EPSON FX80", "Parallèle", "Non"},
-        {9, " 1  Nom : *LASER", "Serie", "Oui"},
-        {13, " 2  Nom : -OKI", "Parallèle", "Non"},
+        {5, " 0  Nom :  BUREAU 12A", "Parallèle", "Non"},
+        {9, " 1  Nom : *SALLE", "Serie", "Oui"},
+        {13, " 2  Nom : -CDI", "Parallèle", "Non"},
         {17, " 3  Nom : #ABCDEFGHIJKLMNOPQ", "Serie", "Non"},
     };
     for (const Block& b : blocks) {
@@ -129,7 +114,7 @@ TEST(PrinterList, PermutationExchangesRecordsAndTables) {
     EXPECT_EQ(screen->text(5, 1, 28), " 0  Nom : #ABCDEFGHIJKLMNOPQ");
     EXPECT_EQ(screen->text(6, 5, 12), "Type:  Serie");
     EXPECT_EQ(screen->text(6, 29, 11), "Physique: 1");
-    EXPECT_EQ(screen->text(17, 1, 22), " 3  Nom :  EPSON FX80 ");
+    EXPECT_EQ(screen->text(17, 1, 22), " 3  Nom :  BUREAU 12A ");
     EXPECT_EQ(screen->text(18, 5, 16), "Type:  Parallèle");
     EXPECT_EQ(screen->text(18, 29, 11), "Physique: 0");
 }
@@ -213,7 +198,7 @@ TEST(PrinterModification, DialogAndEditScreenLayout) {
     {
         auto screen = h.screen();
         EXPECT_EQ(screen->text(1, 25, 25), " MODIFICATION IMPRIMANTE ") << screen->dump();
-        EXPECT_EQ(screen->text(5, 1, 14), " 2  Nom : -OKI");
+        EXPECT_EQ(screen->text(5, 1, 14), " 2  Nom : -CDI");
         EXPECT_EQ(screen->trimmed_row(20), "Voulez-vous modifier (O/N) ?");
         EXPECT_EQ(screen->trimmed_row(21), "");
     }
@@ -226,7 +211,7 @@ TEST(PrinterModification, DialogAndEditScreenLayout) {
     EXPECT_EQ(screen->trimmed_row(4), "Imprimante numéro :  2") << screen->dump();
     EXPECT_TRUE(screen->reverse_span(4, 21, 23));
     EXPECT_FALSE(screen->reverse(4, 20));
-    EXPECT_EQ(screen->trimmed_row(7), "Nom     : -OKI");
+    EXPECT_EQ(screen->trimmed_row(7), "Nom     : -CDI");
     EXPECT_TRUE(screen->reverse_span(7, 11, 14));
     EXPECT_FALSE(screen->reverse(7, 10));
     EXPECT_EQ(screen->trimmed_row(9), "Type    : Parallèle");
@@ -272,9 +257,9 @@ TEST(PrinterModification, TypedNameGoesToBytesFiveOnward) {
         // Byte 4 stays '*'; the 17 characters fill bytes 5 to 21.
         {"ABCDEFGHIJKLMNOPQ", "*ABCDEFGHIJKLMNOPQ"},
         // A shorter name is followed by a zero byte; later bytes are left as they were.
-        {"HP", std::string("*HP\0ER\0", 7) + std::string(11, '\0')},
+        {"AB", std::string("*AB\0LE\0", 7) + std::string(11, '\0')},
         // Backspace erases the last character typed.
-        {"HPX\x7f", std::string("*HP\0ER\0", 7) + std::string(11, '\0')},
+        {"ABX\x7f", std::string("*AB\0LE\0", 7) + std::string(11, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -390,7 +375,7 @@ TEST(PrinterModification, IbmNoOnAnEmptyTableOpensTheEditorInCreation) {
     EXPECT_FALSE(h.run([&] { printers::modify_printer(*h.session); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 26, 31), " CREATION TABLE DE TRANSCODAGE ") << screen->dump();
-    EXPECT_EQ(screen->text(3, 1, 16), " 1  Nom : *LASER");
+    EXPECT_EQ(screen->text(3, 1, 16), " 1  Nom : *SALLE");
     EXPECT_EQ(screen->text(5, 12, 3), "Non");
 
     // Leaving the editor without entries leaves the table empty: IBM again.

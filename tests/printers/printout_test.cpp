@@ -5,6 +5,7 @@
 
 #include "printers/printer_editor.hpp"
 #include "support/harness.hpp"
+#include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -19,10 +20,6 @@ void set_record(PrinterConfig& config, int printer, char type, int physical,
     for (std::size_t i = 0; i < name.size() && i < 18; ++i) {
         bytes[4 + i] = static_cast<std::uint8_t>(name[i]);
     }
-}
-
-void set_table(PrinterConfig& config, int printer, const std::vector<std::uint8_t>& bytes) {
-    std::copy(bytes.begin(), bytes.end(), config.tables[printer].bytes.begin());
 }
 
 // Serial and IBM; parallel with an entry of no output byte, code 0x0A with bytes below 0x10

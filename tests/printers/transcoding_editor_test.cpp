@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/harness.hpp"
+#include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -14,17 +15,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kPrinter = 2;
 
-// A parallel printer "-OKI", its working table given byte by byte; the rest of the
+// A parallel printer "-CDI", its working table given byte by byte; the rest of the
 // working buffer is filled with 0xEE so that stray writes show.
 void load_printer(shell::Session& session, const Bytes& table) {
-    auto& record = session.printer_config.records[kPrinter].bytes;
-    record.fill(0);
-    record[0] = 88;
-    record[2] = 'P';
-    record[4] = '-';
-    record[5] = 'O';
-    record[6] = 'K';
-    record[7] = 'I';
+    session.printer_config.records[kPrinter] = record_of('P', 0, "-CDI");
     auto& bytes = session.printer_config.tables[kPrinter].bytes;
     ASSERT_LE(table.size(), bytes.size());
     bytes.fill(0xEE);
@@ -104,7 +98,7 @@ TEST(TranscodingEditor, EmptyTableOpensInCreationWithFiveEmptySlots) {
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 26, 31), " CREATION TABLE DE TRANSCODAGE ") << screen->dump();
     EXPECT_TRUE(screen->reverse_span(1, 26, 56));
-    EXPECT_EQ(screen->text(3, 1, 14), " 2  Nom : -OKI");
+    EXPECT_EQ(screen->text(3, 1, 14), " 2  Nom : -CDI");
     EXPECT_EQ(screen->text(4, 5, 16), "Type:  Parallèle");
     EXPECT_EQ(screen->text(5, 12, 3), "Non");
     for (int row : {7, 10, 13, 16, 19}) expect_empty_slot(*screen, row);

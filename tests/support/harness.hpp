@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "shell/file_ops.hpp"
@@ -65,5 +66,7 @@ private:
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// The entries of a directory, sorted.
+std::vector<std::string> directory_listing(const std::string& path);
 
 }  // namespace orbiconf::testing
