@@ -41,7 +41,7 @@ struct SignalState {
 
 SignalState g_state;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 static_assert(std::size(kSignals) <= 8, "previous_actions_ holds eight signals");
 
 void write_signal_safe(int fd, const char* data, std::size_t size) {
@@ -90,8 +90,8 @@ void unblock(int signal_number) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// SIGINT, SIGTERM, SIGHUP: terminal restored, then the signal's own default action, so
-// the exit status shows the signal.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl+\, which ISIG leaves on): terminal restored,
+// then the signal's own default action, so the exit status shows the signal.
 void on_fatal_signal(int signal_number) {
     leave_raw_mode();
     set_default_action(signal_number);
@@ -173,6 +173,7 @@ void PosixTerminal::install_handlers() {
             case SIGINT:
             case SIGTERM:
             case SIGHUP:
+            case SIGQUIT:
                 action.sa_handler = on_fatal_signal;
                 break;
             case SIGTSTP:
