@@ -43,11 +43,12 @@ TEST(PtyTerminal, BreakAndTerminationSignalsRestoreTheTerminal) {
     const struct {
         const char* name;
         int signal;
-        bool typed;  // Ctrl+C on the keyboard rather than kill
+        const char* typed;  // the key that raises it on the keyboard, or nullptr for kill
     } cases[] = {
-        {"Ctrl+C", SIGINT, true},
-        {"SIGTERM", SIGTERM, false},
-        {"SIGHUP", SIGHUP, false},
+        {"Ctrl+C", SIGINT, "\x03"},
+        {"Ctrl+\\", SIGQUIT, "\x1c"},
+        {"SIGTERM", SIGTERM, nullptr},
+        {"SIGHUP", SIGHUP, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,8 +63,8 @@ TEST(PtyTerminal, BreakAndTerminationSignalsRestoreTheTerminal) {
         ASSERT_FALSE(same_terminal_settings(session.termios_before(), *raw))
             << "the terminal is not in raw mode";
 
-        if (c.typed) {
-            ASSERT_TRUE(session.write("\x03"));
+        if (c.typed != nullptr) {
+            ASSERT_TRUE(session.write(c.typed));
         } else {
             session.send_signal(c.signal);
         }
