@@ -304,8 +304,9 @@ void PosixTerminal::collect_signals() {
     }
 }
 
-PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms) {
-    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {g_state.wake_read, POLLIN, 0}};
+PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms, bool watch_input) {
+    // poll skips a negative descriptor: a signal alone then ends the wait.
+    pollfd fds[2] = {{watch_input ? input_fd_ : -1, POLLIN, 0}, {g_state.wake_read, POLLIN, 0}};
     nfds_t count = g_state.wake_read >= 0 ? 2 : 1;
     int ready = ::poll(fds, count, timeout_ms);
     if (ready < 0) return errno == EINTR || errno == EAGAIN ? Wait::signal : Wait::failed;
@@ -423,7 +424,8 @@ bool PosixTerminal::wait_for_large_window() {
         if (auto deadline = decoder.deadline()) {
             timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
         }
-        switch (wait_for_input(timeout)) {
+        // Piped keys are meant for the program once it starts: only a keyboard is read here.
+        switch (wait_for_input(timeout, input_is_terminal_)) {
             case Wait::signal:
             case Wait::timeout:
                 continue;

@@ -35,7 +35,7 @@ public:
 private:
     enum class Wait { input, timeout, signal, failed };
 
-    Wait wait_for_input(int timeout_ms);
+    Wait wait_for_input(int timeout_ms, bool watch_input = true);
     void collect_signals();
     bool window_size(int& columns, int& rows) const;
     void update_window_size();

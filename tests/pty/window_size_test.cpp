@@ -37,6 +37,19 @@ TEST(PtyWindowSize, WaitsForAWindowLargeEnoughThenStarts) {
     EXPECT_TRUE(status.exited_with(0)) << status.describe();
 }
 
+TEST(PtyWindowSize, PipedKeysAreKeptForTheProgram) {
+    PtyOptions options = small_window();
+    options.input = InputKind::pipe;
+    PtySession session(options);
+    ASSERT_TRUE(session.write("q"));
+    ASSERT_TRUE(session.wait_until([&] { return says_the_sizes(session.screen()); }))
+        << session.screen().dump();
+    session.resize(25, 80);
+    // The q typed during the wait reaches the menu, which ends the program.
+    ExitStatus status = session.wait_exit();
+    EXPECT_TRUE(status.exited_with(0)) << status.describe();
+}
+
 TEST(PtyWindowSize, EscOrCtrlCDuringTheWaitLeavesWithoutStarting) {
     const struct {
         const char* name;
