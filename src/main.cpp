@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage : orbiconf [--printer DESTINATION] [--help] [--version]\n"
     "\n"
-    "\xc3\x89" "diteur de configuration du serveur ORBICLASSE : PRINTER.SYS, OC3.DAT (ou tout\n"
+    "\xc3\x89"
+    "diteur de configuration du serveur ORBICLASSE : PRINTER.SYS, OC3.DAT (ou tout\n"
     "fichier .DAT) et XMENU.MO5 / XMENU.TO7, dans le r\xc3\xa9pertoire courant.\n"
     "\n"
     "  --printer FICHIER     ajoute chaque impression au fichier (d\xc3\xa9"

@@ -13,7 +13,9 @@ namespace orbiconf::shell {
 int FileOps::open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags | O_CLOEXEC, mode);
 }
-ssize_t FileOps::read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+ssize_t FileOps::read(int fd, void* buffer, size_t size) {
+    return ::read(fd, buffer, size);
+}
 ssize_t FileOps::write(int fd, const void* buffer, size_t size) {
     return ::write(fd, buffer, size);
 }
@@ -23,16 +25,36 @@ ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
 ssize_t FileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
     return ::pwrite(fd, buffer, size, offset);
 }
-off_t FileOps::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
-int FileOps::fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
-int FileOps::stat(const char* path, struct stat* info) { return ::stat(path, info); }
-int FileOps::fsync(int fd) { return ::fsync(fd); }
-int FileOps::close(int fd) { return ::close(fd); }
-int FileOps::rename(const char* from, const char* to) { return ::rename(from, to); }
-int FileOps::link(const char* from, const char* to) { return ::link(from, to); }
-int FileOps::unlink(const char* path) { return ::unlink(path); }
-int FileOps::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
-int FileOps::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+off_t FileOps::lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
+int FileOps::fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
+int FileOps::stat(const char* path, struct stat* info) {
+    return ::stat(path, info);
+}
+int FileOps::fsync(int fd) {
+    return ::fsync(fd);
+}
+int FileOps::close(int fd) {
+    return ::close(fd);
+}
+int FileOps::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int FileOps::link(const char* from, const char* to) {
+    return ::link(from, to);
+}
+int FileOps::unlink(const char* path) {
+    return ::unlink(path);
+}
+int FileOps::fchown(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
+}
+int FileOps::fchmod(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
 
 std::optional<std::string> FileOps::real_path(const char* path) {
     char* resolved = ::realpath(path, nullptr);
