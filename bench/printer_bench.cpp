@@ -26,8 +26,10 @@
 #include "console/console.hpp"
 #include "console/printer_sink.hpp"
 #include "console/terminal_io.hpp"
+#include "console/titles.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
+#include "printers/transcoding_editor.hpp"
 #include "shell/file_choice.hpp"
 #include "shell/file_ops.hpp"
 #include "shell/session.hpp"
@@ -42,8 +44,12 @@ public:
     console::ReadResult read(std::uint8_t*, std::size_t, int) override {
         return {console::ReadStatus::closed, 0};
     }
-    bool write(const char*, std::size_t) override { return true; }
+    bool write(const char*, std::size_t size) override {
+        bytes += size;
+        return true;
+    }
     std::int64_t now_ms() override { return 0; }
+    std::size_t bytes = 0;
 };
 
 // Counts the printout's bytes and throws them away.
@@ -170,6 +176,19 @@ int timings() {
     report("print_printer_file (to memory)", 20000, [&] { printers::print_printer_file(session); });
     std::printf("tables: %d bytes of 936; printout: %zu bytes\n", total,
                 bench.printer.bytes / 20001);
+
+    // What the page loop draws for a page of five full slots, encoded and sent.
+    printers::expand_table(session, 0);
+    bench.terminal.bytes = 0;
+    report("transcoding page redraw", 20000, [&] {
+        console::clear_work_area(bench.console);
+        for (int j = 0; j < 5; ++j) {
+            bench.console.set_cursor(7 + 3 * j, 1);
+            printers::show_slot(session, j);
+        }
+        bench.console.flush();
+    });
+    std::printf("page redraw: %zu bytes to the terminal\n", bench.terminal.bytes / 20001);
 
     ::unlink("printer.sys");
     if (::chdir("..") == 0) ::rmdir(pattern);
