@@ -67,8 +67,10 @@ inline Bytes printer_file() {
           national(0x85, '@'),
           national(0x87, '\\'),
           national(0x97, '|'),
-          // e-circumflex: e, backspace, a raised circumflex, then the national set again.
-          {0x88, esc, 'R', 0, 'e', bs, esc, 'S', 0, '^', esc, 'T', esc, 'R', 1}}},
+          // e-circumflex: e, backspace, a raised circumflex, superscript off again.
+          {0x88, 'e', bs, esc, 'S', 0, '^', esc, 'T'},
+          // One quarter: a raised 1, a slash, a lowered 4.
+          {0xAC, esc, 'S', 0, '1', esc, 'T', '/', esc, 'S', 1, '4', esc, 'T'}}},
         {"Traceur", 'P', 1, {}},
         {"Secr\x82tariat",
          'S',

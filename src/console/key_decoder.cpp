@@ -198,6 +198,8 @@ Parse parse(std::string_view p) {
     }
     if (first >= 0x80) return parse_utf8(p);
     if (first == kDel) return deliver(1, character_key(kBackspace));
+    // Ctrl+@ (NUL) is an extended key on the PC keyboard: 0 then scan code 3.
+    if (first == 0) return deliver(1, extended_key(0x03));
     return deliver(1, character_key(first));
 }
 

@@ -36,6 +36,7 @@ TEST(ReadKey, FoldsLettersAndMapsExtendedKeys) {
         {"Backspace", "\x7f", key_left},
         {"Enter", "\r", key_enter},
         {"Ctrl+Y", "\x19", key_ctrl_y},
+        {"Ctrl+@", std::string(1, '\0'), 0x03},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

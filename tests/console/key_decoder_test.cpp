@@ -140,12 +140,14 @@ TEST(KeyDecoder, EveryRowOfTheKeyTable) {
 }
 
 TEST(KeyDecoder, PlainBytesAreDeliveredAsTheyAre) {
-    for (int byte = 0; byte < 0x80; ++byte) {
+    for (int byte = 1; byte < 0x80; ++byte) {
         if (byte == 0x1B) continue;
         SCOPED_TRACE(byte);
         std::uint8_t expected = byte == 0x7F ? 0x08 : static_cast<std::uint8_t>(byte);
         EXPECT_EQ(decode_at_once(std::string(1, static_cast<char>(byte))), Keys{ch(expected)});
     }
+    // NUL (Ctrl+@) comes as the PC keyboard gives it, so it never reads as an end of text.
+    EXPECT_EQ(decode_at_once(std::string(1, '\0')), Keys{ext(0x03)});
 }
 
 TEST(KeyDecoder, SeveralKeysInOneRead) {
