@@ -34,7 +34,9 @@ struct SignalState {
     termios raw{};
     bool have_saved = false;
     volatile sig_atomic_t raw_active = 0;  // raw mode and the alternate screen are on
-    volatile sig_atomic_t active = 0;      // started: a resumed process takes raw mode back
+    // Keys piped in, a terminal for output: only the alternate screen is on.
+    volatile sig_atomic_t screen_only = 0;
+    volatile sig_atomic_t active = 0;  // started: a resumed process takes raw mode back
     volatile sig_atomic_t resumed = 0;
     volatile sig_atomic_t resized = 0;
 };
@@ -56,6 +58,11 @@ void write_signal_safe(int fd, const char* data, std::size_t size) {
 
 // Async-signal-safe: attributes off, main screen back, the user's settings back.
 void leave_raw_mode() {
+    if (g_state.screen_only) {
+        g_state.screen_only = 0;
+        write_signal_safe(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+        return;
+    }
     if (!g_state.raw_active) return;
     g_state.raw_active = 0;
     write_signal_safe(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
@@ -247,7 +254,14 @@ bool PosixTerminal::start() {
         install_handlers();
         started_ = true;
         g_state.active = 1;
-        if (input_is_terminal_) entered = enter_raw_mode();
+        if (input_is_terminal_) {
+            entered = enter_raw_mode();
+        } else if (output_is_terminal_) {
+            // The terminal's settings stay as they are, but the user's screen is kept aside
+            // and comes back, in normal video, however the program ends.
+            g_state.screen_only = 1;
+            write_signal_safe(output_fd_, kEnterScreen, sizeof kEnterScreen - 1);
+        }
     }
     if (!entered || !wait_for_large_window()) {
         stop();

@@ -28,7 +28,7 @@ TEST(PtyInput, PipedKeysDriveTheProgram) {
         {"PgDn", "\x1b[6~", 0, " CONFIGURATION DU ORBICLASSE "},
         {"refused name, a key, q", "sABC\r q", 0,
          "Erreur sur le type de fichier [.DAT autoris\xc3\xa9]"},
-        {"input ends in the dialogue", "s", 1, " CONFIGURATEUR DE OC3.DAT "},
+        {"input ends while a name is typed", "sAB", 1, " CONFIGURATEUR DE OC3.DAT "},
         {"nothing", "", 1, ""},
     };
     for (const auto& c : cases) {
@@ -43,6 +43,13 @@ TEST(PtyInput, PipedKeysDriveTheProgram) {
         auto after = session.termios_now();
         ASSERT_TRUE(after.has_value());
         EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
+        // The user's screen comes back, in normal video, however the program ended.
+        VtermScreen user("$ orbiconf");
+        user.feed(session.output());
+        user.feed("\r\n$ ls");
+        EXPECT_EQ(user.trimmed_row(1), "$ orbiconf") << user.dump();
+        EXPECT_EQ(user.trimmed_row(2), "$ ls") << user.dump();
+        EXPECT_FALSE(user.reverse(2, 1));
         EXPECT_EQ(session.error_output(), "");
     }
 }
