@@ -1,6 +1,8 @@
 #include "shell/data_file.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +61,30 @@ bool is_writable_regular(const struct stat& info) {
 }
 
 // Closes a descriptor on a path that already failed, keeping the first errno.
+// Holds back the signals that end the program while a save or a creation is under way, so
+// that it finishes (or fails cleanly) and leaves no temporary behind; a signal that came
+// meanwhile takes effect when the operation is over.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            sigaddset(&ending, signal_number);
+        }
+        held_ = pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
+    }
+    ~EndingSignalsHeld() {
+        if (held_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+    bool held_ = false;
+};
+
 void close_quietly(FileOps& files, int fd) {
     const int error = errno;
     files.close(fd);
@@ -281,6 +307,7 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
         errno = EFBIG;
         return false;
     }
+    EndingSignalsHeld held;
     // A symlink keeps pointing where it did: the file it names is the one replaced.
     const auto resolved = files.real_path(match_file_name(files, name).c_str());
     if (!resolved) return false;
@@ -345,6 +372,7 @@ bool create_file_exclusive(FileOps& files, const std::string& name, const std::u
         }
     }
 
+    EndingSignalsHeld held;
     // Mode 0666: the umask (or a default ACL) makes it that of any new file.
     std::string temporary;
     int fd = create_temporary(files, parts.prefix, parts.base, 0666, temporary);

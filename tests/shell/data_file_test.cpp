@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -530,6 +531,51 @@ TEST(DataFileCreate, FailedCopyLeavesNoFile) {
             EXPECT_TRUE(listing().empty());
         }
     }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
+
+namespace orbiconf::testing {
+namespace {
+
+volatile sig_atomic_t g_terminations = 0;
+void count_termination(int) {
+    g_terminations = g_terminations + 1;
+}
+
+// Sends SIGTERM to the process while the temporary is being written.
+class TerminatedDuringWrite : public shell::FileOps {
+public:
+    ssize_t write(int fd, const void* buffer, size_t size) override {
+        ::kill(::getpid(), SIGTERM);
+        seen_during_write = g_terminations;
+        return shell::FileOps::write(fd, buffer, size);
+    }
+    int seen_during_write = -1;
+};
+
+TEST(DataFileSave, EndingSignalWaitsUntilTheSaveIsOver) {
+    ScopedTempDir dir;
+    write_file("PRINTER.SYS", pattern(1024, 1));
+    struct sigaction counting {
+    }, previous{};
+    counting.sa_handler = count_termination;
+    sigemptyset(&counting.sa_mask);
+    ASSERT_EQ(sigaction(SIGTERM, &counting, &previous), 0);
+    g_terminations = 0;
+
+    TerminatedDuringWrite files;
+    const std::string region = pattern(1024, 2);
+    const bool saved = save(files, "PRINTER.SYS", 0, region);
+    const int after = g_terminations;
+    sigaction(SIGTERM, &previous, nullptr);
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(files.seen_during_write, 0) << "the signal came in the middle of the save";
+    EXPECT_EQ(after, 1) << "the signal was lost";
+    EXPECT_EQ(read_file("PRINTER.SYS"), region);
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
 }  // namespace
