@@ -10,10 +10,6 @@ constexpr std::uint8_t kScanDown = 0x50;
 constexpr std::uint8_t kScanRight = 0x4D;
 constexpr std::uint8_t kScanLeft = 0x4B;
 
-bool is_hex_digit(int key) {
-    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
-}
-
 }  // namespace
 
 int read_key(Console& console) {
@@ -73,6 +69,10 @@ void input_text_field(Console& console, int max, char* buffer) {
         console.put_char(static_cast<std::uint8_t>(key));
     }
     buffer[stored] = '\0';
+}
+
+bool is_hex_digit(int key) {
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
 }
 
 int input_hex_digit(Console& console, int row, int first_column, int& cell, bool arrows_locked,

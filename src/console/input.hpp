@@ -30,6 +30,9 @@ void input_text_field(Console& console, int max, char* buffer);
 int input_hex_digit(Console& console, int row, int first_column, int& cell, bool arrows_locked,
                     int last_cell, int row_step);
 
+// True for the digits that input_hex_digit takes: '0'..'9' and 'A'..'F'.
+bool is_hex_digit(int key);
+
 // Puts the cursor on the first digit column of a grid cell.
 void place_hex_cursor(Console& console, int row, int first_column, int cell, int row_step);
 

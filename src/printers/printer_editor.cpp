@@ -22,14 +22,6 @@ private:
     shell::Session& session_;
 };
 
-int total_table_length(const PrinterConfig& config) {
-    int total = 0;
-    for (int printer = 0; printer < kPrinterCount; ++printer) {
-        total += table_length(config, printer);
-    }
-    return total;
-}
-
 }  // namespace
 
 void printer_editor(shell::Session& session) {

@@ -87,12 +87,16 @@ int table_length(const PrinterConfig& config, int printer) {
     return static_cast<int>(end - bytes.begin()) + 1;
 }
 
-bool pack_tables(PrinterConfig& config) {
-    std::size_t total = 0;
+int total_table_length(const PrinterConfig& config) {
+    int total = 0;
     for (int printer = 0; printer < kPrinterCount; ++printer) {
-        total += static_cast<std::size_t>(table_length(config, printer));
+        total += table_length(config, printer);
     }
-    if (total > kAreaSize) return false;
+    return total;
+}
+
+bool pack_tables(PrinterConfig& config) {
+    if (total_table_length(config) > static_cast<int>(kAreaSize)) return false;
 
     std::size_t position = 0;
     for (int printer = 0; printer < kPrinterCount; ++printer) {

@@ -16,6 +16,9 @@ void unpack_tables(PrinterConfig& config);
 // Length of a printer's working table, its end byte included (at least 1).
 int table_length(const PrinterConfig& config, int printer);
 
+// The four tables' lengths added up: what the capacity rule weighs against 936 bytes.
+int total_table_length(const PrinterConfig& config);
+
 // Packs the four working tables into the area and sets the offsets; false, with nothing
 // changed, when they exceed the 936 bytes of the area.
 bool pack_tables(PrinterConfig& config);

@@ -16,10 +16,6 @@ constexpr int kCodeColumn = 1;
 constexpr int kFirstCellColumn = 8;
 constexpr int kLastCell = kMaxOutputBytes - 1;
 
-bool is_hex_digit(int key) {
-    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
-}
-
 int digit_value(int key) {
     return key <= '9' ? key - '0' : key - 'A' + 10;
 }
@@ -31,7 +27,7 @@ std::uint8_t complete_byte(console::Console& console, int row, int first_column,
     int second = 0;
     do {
         second = console::input_hex_digit(console, row, first_column, cell, true, cell, 1);
-    } while (!is_hex_digit(second));
+    } while (!console::is_hex_digit(second));
     return static_cast<std::uint8_t>(digit_value(first_digit) << 4 | digit_value(second));
 }
 
@@ -50,7 +46,7 @@ void input_code(shell::Session& session, TranscodingSlot& slot, int row) {
         int cell = 0;
         int key = console::input_hex_digit(console, row, kCodeColumn, cell, false, 0, 1);
         if (key == console::key_down) return;  // the right arrow comes back as key_down too
-        if (!is_hex_digit(key)) continue;
+        if (!console::is_hex_digit(key)) continue;
         slot.code() = complete_byte(console, row, kCodeColumn, cell, key);
     }
 }
