@@ -10,6 +10,13 @@ constexpr std::uint8_t kScanDown = 0x50;
 constexpr std::uint8_t kScanRight = 0x4D;
 constexpr std::uint8_t kScanLeft = 0x4B;
 
+// BS, blank, BS: the character before the cursor disappears from the screen.
+void erase_last_character(Console& console) {
+    console.put_char(0x08);
+    console.put_char(' ');
+    console.put_char(0x08);
+}
+
 }  // namespace
 
 int read_key(Console& console) {
@@ -54,9 +61,7 @@ void input_text_field(Console& console, int max, char* buffer) {
                 console.beep();
             } else {
                 --stored;
-                console.put_char(0x08);
-                console.put_char(' ');
-                console.put_char(0x08);
+                erase_last_character(console);
             }
             continue;
         }
@@ -133,9 +138,7 @@ std::string read_line(Console& console, std::size_t max_length) {
                 console.beep();
             } else {
                 line.pop_back();
-                console.put_char(0x08);
-                console.put_char(' ');
-                console.put_char(0x08);
+                erase_last_character(console);
             }
             continue;
         }

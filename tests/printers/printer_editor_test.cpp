@@ -21,11 +21,9 @@ namespace {
 using Op = FaultyFileOps::Op;
 using printers::PrinterConfig;
 
-using Image = PrinterImage;
-
 // Tables of 1, 5, 1 and 4 bytes from offset 88, and leftover bytes after them.
-Image sample() {
-    Image image;
+PrinterImage sample() {
+    PrinterImage image;
     image.record(0, 88, 'P', 0, std::string(" Imprimante 1\0", 14))
         .record(1, 89, 'S', 2, std::string("*Atelier\0", 9))
         .record(2, 94, 'P', 1, std::string("-Traceur\0", 9))
@@ -33,12 +31,6 @@ Image sample() {
         .at(88, {0xFF, 0x82, 0x02, 0x1B, 0x7B, 0xFF, 0xFF, 0x85, 0x01, 0x40, 0xFF})
         .at(99, {0x33, 0x44});
     return image;
-}
-
-using Snapshot = ConfigSnapshot;
-
-std::vector<std::string> listing() {
-    return directory_listing(".");
 }
 
 const std::vector<std::string> kOnlyThePrinterFile = {"printer.sys"};
@@ -55,7 +47,7 @@ const char kWriteFailed[] = "mise à jour de PRINTER.SYS impossible";
 
 TEST(PrinterSave, NoLeavesTheFileUntouched) {
     ScopedTempDir dir;
-    const Image image = sample();
+    const PrinterImage image = sample();
     write_file("printer.sys", image.bytes);
     Harness h;
     load(h);
@@ -77,7 +69,7 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
 
 TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
     ScopedTempDir dir;
-    const Image image = sample();
+    const PrinterImage image = sample();
     write_file("printer.sys", image.bytes);
     Harness h;
     load(h);
@@ -89,7 +81,7 @@ TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
     EXPECT_EQ(screen->trimmed_row(1), "");  // the question was cleared away
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
-    EXPECT_EQ(listing(), kOnlyThePrinterFile);
+    EXPECT_EQ(directory_listing("."), kOnlyThePrinterFile);
     shell::close_current_file(*h.session);
 }
 
@@ -123,7 +115,7 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
 
 TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     ScopedTempDir dir;
-    const Image image = sample();
+    const PrinterImage image = sample();
     write_file("printer.sys", image.bytes);
     Harness h;
     load(h);
@@ -141,13 +133,13 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     config.tables[0].bytes[0] = 0xFF;
     config.tables[1].bytes[0] = 0xFF;
     config.tables[3].bytes[0] = 0xFF;
-    const Snapshot before(config);
+    const ConfigSnapshot before(config);
 
     h.terminal.keys("Ok");
     ASSERT_TRUE(h.run([&] { printers::save_printer_file(*h.session); }));
     EXPECT_TRUE(h.terminal.script_done());
     EXPECT_EQ(h.session->status_flag, 0);
-    EXPECT_TRUE(Snapshot(config) == before);
+    EXPECT_TRUE(ConfigSnapshot(config) == before);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(10), std::string(kQuestion) + "O");
@@ -161,8 +153,8 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
 // Every file operation of the save fails in turn. Before the rename the file keeps its old
 // bytes; no temporary is ever left; a success message always means the new bytes.
 TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
-    const Image old_image = sample();
-    Image new_image = old_image;
+    const PrinterImage old_image = sample();
+    PrinterImage new_image = old_image;
     new_image.at(5, {'J'});
     auto save = [&](FaultyFileOps& files, int fail_at) {
         Harness h(&files);
@@ -198,7 +190,7 @@ TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
         FaultyFileOps files;
         auto screen = save(files, k);
         const std::string now = read_file("printer.sys");
-        EXPECT_EQ(listing(), kOnlyThePrinterFile);
+        EXPECT_EQ(directory_listing("."), kOnlyThePrinterFile);
         const Op op = probe.log()[static_cast<std::size_t>(k - 1)].op;
         const bool must_fail =
             k <= rename_call && (op == Op::write || op == Op::fsync || op == Op::rename);
@@ -214,7 +206,7 @@ TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
 }
 
 TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
-    Image defective = sample();
+    PrinterImage defective = sample();
     defective.at(22, {0x57, 0x00});  // printer 1's table at 87, before the area
     struct Case {
         const char* why;
@@ -240,14 +232,14 @@ TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
                   "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
         EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
         EXPECT_EQ(h.session->current_file.handle, -1);
-        EXPECT_EQ(listing(), std::vector<std::string>{c.name});
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{c.name});
         EXPECT_EQ(read_file(c.name), c.bytes);
     }
 }
 
 TEST(PrinterRun, QuitAndNoLeavesTheFileUntouched) {
     ScopedTempDir dir;
-    const Image image = sample();
+    const PrinterImage image = sample();
     write_file("printer.sys", image.bytes);
     Harness h;
     // Exchanges printers 0 and 3 on the list, then gives the change up.
@@ -268,21 +260,21 @@ TEST(PrinterRun, PermutedPrintersAreSavedInTheirNewOrder) {
     EXPECT_TRUE(h.terminal.script_done());
     EXPECT_EQ(h.session->current_file.handle, -1);
 
-    Image expected;
+    PrinterImage expected;
     expected.record(0, 88, 'S', 3, std::string(" Salle 2\0", 9))
         .record(1, 92, 'S', 2, std::string("*Atelier\0", 9))
         .record(2, 97, 'P', 1, std::string("-Traceur\0", 9))
         .record(3, 98, 'P', 0, std::string(" Imprimante 1\0", 14))
         .at(88, {0x85, 0x01, 0x40, 0xFF, 0x82, 0x02, 0x1B, 0x7B, 0xFF, 0xFF, 0xFF, 0x33, 0x44});
     EXPECT_EQ(read_file("PRINTER.SYS"), expected.bytes);
-    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
 // Two printers share one large table: the file loads, but the save finds 1012 bytes of
 // tables. Back on the list, printer 1 is made IBM, and the second save goes through.
 TEST(PrinterRun, CapacityWarningReturnsToTheListUntilTheTablesFit) {
     ScopedTempDir dir;
-    Image image;
+    PrinterImage image;
     image.record(0, 88, 'P', 0, std::string(" Grand\0", 7))
         .record(1, 88, 'P', 1, std::string(" Copie\0", 7))
         .record(2, 593, 'S', 0, std::string(" Vide\0", 6))
@@ -306,7 +298,7 @@ TEST(PrinterRun, CapacityWarningReturnsToTheListUntilTheTablesFit) {
     EXPECT_TRUE(h.terminal.script_done());
     EXPECT_EQ(h.session->current_file.handle, -1);
 
-    Image expected = image;
+    PrinterImage expected = image;
     expected.record(1, 593, 'P', 1, "").record(2, 594, 'S', 0, "").record(3, 595, 'S', 1, "");
     expected.at(594, {0xFF, 0xFF});
     EXPECT_EQ(read_file("printer.sys"), expected.bytes);

@@ -18,13 +18,11 @@ namespace {
 
 using printers::PrinterConfig;
 
-using Image = PrinterImage;
-
 // A file as this editor writes it: tables of 1, 8, 1 and 6 bytes packed from offset 88, a
 // type byte that is neither S nor P, an 18-byte name without zero, and leftover bytes after
 // the tables.
-Image written_image() {
-    Image image;
+PrinterImage written_image() {
+    PrinterImage image;
     image.record(0, 88, 'P', 0, std::string(" Imprimante 1\0xy", 16))
         .record(1, 89, 'S', 2, std::string("*Atelier\0", 9))
         .record(2, 97, 'X', 1, std::string("-Traceur\0", 9))
@@ -56,15 +54,9 @@ std::vector<std::uint8_t> table_of(int entries, int count, int last = 0) {
     return bytes;
 }
 
-using Snapshot = ConfigSnapshot;
-
-std::vector<std::string> listing() {
-    return directory_listing(".");
-}
-
 TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
     ScopedTempDir dir;
-    const Image image = written_image();
+    const PrinterImage image = written_image();
     write_file("printer.sys", image.bytes);
     Harness h;
     PrinterConfig& config = h.session->printer_config;
@@ -93,7 +85,7 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
 
 TEST(PrinterFile, NameIsFoundWhateverItsCase) {
     ScopedTempDir dir;
-    const Image image = written_image();
+    const PrinterImage image = written_image();
     write_file("PRINTER.SYS", image.bytes);
     Harness h;
     ASSERT_TRUE(printers::load_printer_file(*h.session));
@@ -103,7 +95,7 @@ TEST(PrinterFile, NameIsFoundWhateverItsCase) {
     ASSERT_TRUE(printers::write_printer_file(*h.session));
     shell::close_current_file(*h.session);
 
-    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
     std::string expected = image.bytes;
     expected[5] = 'J';
     EXPECT_EQ(read_file("PRINTER.SYS"), expected);
@@ -114,12 +106,12 @@ TEST(PrinterFile, MissingFileIsNotCreated) {
     write_file("printer.sy", written_image().bytes);
     Harness h;
     EXPECT_FALSE(printers::load_printer_file(*h.session));
-    EXPECT_EQ(listing(), std::vector<std::string>{"printer.sy"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sy"});
 }
 
 TEST(PrinterFile, UnchangedFileIsWrittenBackByteForByte) {
     ScopedTempDir dir;
-    const Image image = written_image();
+    const PrinterImage image = written_image();
     write_file("printer.sys", image.bytes);
     Harness h;
     PrinterConfig& config = h.session->printer_config;
@@ -132,12 +124,12 @@ TEST(PrinterFile, UnchangedFileIsWrittenBackByteForByte) {
     shell::close_current_file(*h.session);
 
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
-    EXPECT_EQ(listing(), std::vector<std::string>{"printer.sys"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sys"});
 }
 
 TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
     ScopedTempDir dir;
-    Image image = written_image();
+    PrinterImage image = written_image();
     std::string tail;
     for (int i = 0; i < 76; ++i) tail.push_back(static_cast<char>(0xFF - i));
     write_file("printer.sys", image.bytes + tail);
@@ -151,7 +143,7 @@ TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
     ASSERT_TRUE(printers::write_printer_file(*h.session));
     shell::close_current_file(*h.session);
 
-    Image expected = image;
+    PrinterImage expected = image;
     expected.record(2, 94, 'X', 1, "").record(3, 95, 'S', 3, "");
     expected.at(89, {0x82, 0x02, 0x1B, 0x7B, 0xFF})
         .at(94, {0xFF})
@@ -165,7 +157,7 @@ TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
 
 TEST(PrinterFile, ShortAreaIsReadOverZeros) {
     ScopedTempDir dir;
-    Image image(92);
+    PrinterImage image(92);
     image.record(0, 88, 'P', 0, "").record(1, 89, 'P', 0, "");
     image.record(2, 90, 'P', 0, "").record(3, 91, 'P', 0, "");
     image.at(88, {0xFF, 0xFF, 0xFF, 0xFF});
@@ -183,14 +175,14 @@ TEST(PrinterFile, ShortAreaIsReadOverZeros) {
 TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
     // Printers 1 to 3 share the empty table at 88; printer 0's table starts at 89.
     auto base = [] {
-        Image image;
+        PrinterImage image;
         image.record(0, 89, 'P', 0, " A").record(1, 88, 'S', 1, " B");
         image.record(2, 88, 'P', 2, " C").record(3, 88, 'S', 3, " D");
         image.at(88, {0xFF});
         return image;
     };
     auto entries_of = [](int entries, int count) {
-        return [=](Image& image) {
+        return [=](PrinterImage& image) {
             std::size_t at = 89;
             for (int e = 0; e < entries; ++e) {
                 image.at(at, {0x41, count});
@@ -202,62 +194,62 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
     };
     struct Case {
         const char* why;
-        std::function<void(Image&)> change;
+        std::function<void(PrinterImage&)> change;
         bool loads;
     };
     const Case cases[] = {
         {"sound file",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(89, {0x41, 0x01, 0x42, 0xFF});
          },
          true},
         {"offset 87",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {87, 0});
          },
          false},
         {"offset 0",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {0, 0});
          },
          false},
         {"offset 1024",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {0x00, 0x04});
          },
          false},
         {"offset 65535",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {0xFF, 0xFF});
          },
          false},
         {"printer 3's offset is 87",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(66, {87, 0});
          },
          false},
         {"end byte as the last area byte",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {0xFF, 0x03}).at(1023, {0xFF});
          },
          true},
         {"entry ending at the last byte, end byte outside",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {0xFE, 0x03}).at(1022, {0x41, 0x00});
          },
          false},
         {"entry code as the last area byte",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {0xFF, 0x03}).at(1023, {0x41});
          },
          false},
         {"entry running past the area",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(0, {0xFC, 0x03}).at(1020, {0x41, 0x05, 0x01, 0x02});
          },
          false},
         {"311 entries of one byte, then one of none, up to the area's end",
-         [](Image& i) {
+         [](PrinterImage& i) {
              for (std::size_t at = 89; at < 89 + 311 * 3; at += 3) i.at(at, {0x41, 0x01, 0x42});
              i.at(1022, {0x43, 0x00});
          },
@@ -265,12 +257,12 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
         {"count 22", entries_of(1, 22), true},
         {"count 23", entries_of(1, 23), false},
         {"count byte 0xFF",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(89, {0x41, 0xFF, 0xFF});
          },
          false},
         {"0xFF among the output bytes",
-         [](Image& i) {
+         [](PrinterImage& i) {
              i.at(89, {0x41, 0x03, 0x01, 0xFF, 0x02, 0xFF});
          },
          false},
@@ -280,7 +272,7 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ScopedTempDir dir;
-        Image image = base();
+        PrinterImage image = base();
         c.change(image);
         write_file("printer.sys", image.bytes);
         Harness h;
@@ -293,7 +285,7 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
 }
 
 TEST(PrinterFile, FilesShorterThanTheRecordsOrTheirTablesDoNotLoad) {
-    Image full;
+    PrinterImage full;
     full.record(0, 88, 'P', 0, "").record(1, 89, 'P', 0, "");
     full.record(2, 90, 'P', 0, "").record(3, 91, 'P', 0, "");
     full.at(88, {0xFF, 0xFF, 0xFF, 0xFF});
@@ -372,7 +364,7 @@ TEST(PrinterFile, TablesFitUpTo936Bytes) {
         const int sum = printers::table_length(config, 0) + printers::table_length(config, 1) +
                         printers::table_length(config, 2) + printers::table_length(config, 3);
         EXPECT_EQ(sum, c.fits ? 936 : 937);
-        const Snapshot before(config);
+        const ConfigSnapshot before(config);
 
         EXPECT_EQ(printers::pack_tables(config), c.fits);
         if (c.fits) {
@@ -380,7 +372,7 @@ TEST(PrinterFile, TablesFitUpTo936Bytes) {
             EXPECT_EQ(as_string(config.area.bytes, 933), as_string(config.tables[0].bytes, 933));
             EXPECT_EQ(config.area.bytes[935], 0xFF);
         } else {
-            EXPECT_TRUE(Snapshot(config) == before);
+            EXPECT_TRUE(ConfigSnapshot(config) == before);
         }
     }
 }
@@ -390,16 +382,16 @@ TEST(PrinterFile, TableWithoutEndByteIsNeverPacked) {
     config.tables[0].bytes.fill(0x41);
     for (int p = 1; p < 4; ++p) set_table(config, p, {0xFF});
     EXPECT_GT(printers::table_length(config, 0), 936);
-    const Snapshot before(config);
+    const ConfigSnapshot before(config);
     EXPECT_FALSE(printers::pack_tables(config));
-    EXPECT_TRUE(Snapshot(config) == before);
+    EXPECT_TRUE(ConfigSnapshot(config) == before);
 }
 
 TEST(PrinterFile, WriteWithoutALoadedFileFails) {
     ScopedTempDir dir;
     Harness h;
     EXPECT_FALSE(printers::write_printer_file(*h.session));
-    EXPECT_TRUE(listing().empty());
+    EXPECT_TRUE(directory_listing(".").empty());
 }
 
 }  // namespace

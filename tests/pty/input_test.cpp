@@ -44,12 +44,7 @@ TEST(PtyInput, PipedKeysDriveTheProgram) {
         ASSERT_TRUE(after.has_value());
         EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
         // The user's screen comes back, in normal video, however the program ended.
-        VtermScreen user("$ orbiconf");
-        user.feed(session.output());
-        user.feed("\r\n$ ls");
-        EXPECT_EQ(user.trimmed_row(1), "$ orbiconf") << user.dump();
-        EXPECT_EQ(user.trimmed_row(2), "$ ls") << user.dump();
-        EXPECT_FALSE(user.reverse(2, 1));
+        EXPECT_TRUE(user_screen_back(session.output()));
         EXPECT_EQ(session.error_output(), "");
     }
 }

@@ -102,12 +102,7 @@ TEST(PtyMenu, QuitKeysLeaveABlankScreenAndTheTerminalAsItWas) {
         EXPECT_EQ(last.cursor_column(), 1);
 
         // The user's own screen comes back, and what is typed next is in normal video.
-        VtermScreen user("$ orbiconf");
-        user.feed(out);
-        user.feed("\r\n$ ls");
-        EXPECT_EQ(user.trimmed_row(1), "$ orbiconf") << user.dump();
-        EXPECT_EQ(user.trimmed_row(2), "$ ls") << user.dump();
-        EXPECT_FALSE(user.reverse(2, 1));
+        EXPECT_TRUE(user_screen_back(out));
 
         auto after = session.termios_now();
         ASSERT_TRUE(after.has_value());

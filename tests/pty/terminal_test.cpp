@@ -76,12 +76,7 @@ TEST(PtyTerminal, BreakAndTerminationSignalsRestoreTheTerminal) {
         EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
 
         // Attributes reset and the alternate screen left: the user's screen is back as it was.
-        VtermScreen user("$ orbiconf");
-        user.feed(session.output());
-        user.feed("\r\n$ ls");
-        EXPECT_EQ(user.trimmed_row(1), "$ orbiconf") << user.dump();
-        EXPECT_EQ(user.trimmed_row(2), "$ ls") << user.dump();
-        EXPECT_FALSE(user.reverse(2, 1));
+        EXPECT_TRUE(user_screen_back(session.output()));
 
         EXPECT_TRUE(std::filesystem::is_empty(session.directory())) << "a file was written";
         EXPECT_EQ(session.error_output(), "");

@@ -36,16 +36,6 @@ bool save(shell::FileOps& files, const std::string& name, std::size_t offset,
     return shell::save_region(files, name, offset, data(region), region.size());
 }
 
-// The entries of a directory, sorted, read without the code under test.
-std::vector<std::string> listing(const std::string& directory = ".") {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct stat lstat_of(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -201,7 +191,7 @@ TEST(DataFileSave, RegionLaidOverTheOldBytes) {
         shell::FileOps files;
         EXPECT_TRUE(save(files, "printer.sys", c.offset, region));
         EXPECT_EQ(read_file("PRINTER.SYS"), expected);
-        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
     }
 }
 
@@ -212,7 +202,7 @@ TEST(DataFileSave, UnchangedRegionGivesTheSameBytes) {
     shell::FileOps files;
     EXPECT_TRUE(save(files, "PRINTER.SYS", 0, bytes));
     EXPECT_EQ(read_file("PRINTER.SYS"), bytes);
-    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
 TEST(DataFileSave, ShortTransfersAndInterruptsStillWriteEverything) {
@@ -254,7 +244,8 @@ TEST(DataFileSave, NoSingleFailingCallSpoilsTheFile) {
         files.fail_any_call(k, EIO);
         const bool result = save(files, "PRINTER.SYS", 0, region);
         ASSERT_TRUE(files.fault_fired());
-        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"}) << "no temporary left";
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"})
+            << "no temporary left";
         EXPECT_EQ(lstat_of("PRINTER.SYS").st_mode & 07777, 0640u);
         if (k == 1) {
             // Only asks whether the name exists as given; the listing then finds it.
@@ -281,7 +272,7 @@ TEST(DataFileSave, FailedSyncIsNotRetried) {
     EXPECT_EQ(files.calls(Op::fsync), 1);
     EXPECT_EQ(files.calls(Op::rename), 0);
     EXPECT_EQ(read_file("PRINTER.SYS"), old_bytes);
-    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
 TEST(DataFileSave, DirectoryThatCannotBeSyncedIsAccepted) {
@@ -316,7 +307,7 @@ TEST(DataFileSave, TakenTemporaryNameIsRetried) {
     EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
     EXPECT_EQ(files.calls(Op::open), probe.calls(Op::open) + 1);
     EXPECT_EQ(read_file("PRINTER.SYS"), region);
-    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
 TEST(DataFileSave, ReadOnlyFileIsNeverWritten) {
@@ -327,7 +318,7 @@ TEST(DataFileSave, ReadOnlyFileIsNeverWritten) {
     EXPECT_FALSE(save(files, "printer.sys", 0, pattern(1024, 20)));
     EXPECT_EQ(files.calls(Op::open), 0);
     EXPECT_EQ(read_file("PRINTER.SYS"), old_bytes);
-    EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
 TEST(DataFileSave, OwnerAndModeKept) {
@@ -359,7 +350,7 @@ TEST(DataFileSave, HardLinkedFileStaysHardLinked) {
     EXPECT_EQ(lstat_of("BACKUP.SYS").st_ino, before);
     EXPECT_EQ(read_file("PRINTER.SYS"), expected);
     EXPECT_EQ(read_file("BACKUP.SYS"), expected);
-    EXPECT_EQ(listing(), (std::vector<std::string>{"BACKUP.SYS", "PRINTER.SYS"}));
+    EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"BACKUP.SYS", "PRINTER.SYS"}));
 }
 
 TEST(DataFileSave, SymlinkStaysASymlink) {
@@ -373,8 +364,8 @@ TEST(DataFileSave, SymlinkStaysASymlink) {
     EXPECT_TRUE(S_ISLNK(lstat_of("PRINTER.SYS").st_mode));
     EXPECT_EQ(std::filesystem::read_symlink("PRINTER.SYS"), "data/PRINTER.SYS");
     EXPECT_EQ(read_file("data/PRINTER.SYS"), region);
-    EXPECT_EQ(listing("data"), std::vector<std::string>{"PRINTER.SYS"});
-    EXPECT_EQ(listing(), (std::vector<std::string>{"PRINTER.SYS", "data"}));
+    EXPECT_EQ(directory_listing("data"), std::vector<std::string>{"PRINTER.SYS"});
+    EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"PRINTER.SYS", "data"}));
 }
 
 TEST(DataFileSave, SetuidAndSetgidFilesWrittenInPlace) {
@@ -389,7 +380,7 @@ TEST(DataFileSave, SetuidAndSetgidFilesWrittenInPlace) {
         EXPECT_EQ(lstat_of("PRINTER.SYS").st_ino, before);
         EXPECT_EQ(read_file("PRINTER.SYS"), region);
         EXPECT_EQ(files.calls(Op::rename), 0);
-        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
     }
 }
 
@@ -421,7 +412,7 @@ TEST(DataFileSave, WrittenInPlaceWhenNoTemporaryCanStand) {
         EXPECT_EQ(lstat_of("PRINTER.SYS").st_ino, before);
         EXPECT_EQ(read_file("PRINTER.SYS"), region + old_bytes.substr(1024));
         EXPECT_EQ(files.calls(Op::rename), 0);
-        EXPECT_EQ(listing(), std::vector<std::string>{"PRINTER.SYS"});
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
     }
 }
 
@@ -445,7 +436,7 @@ TEST(DataFileSave, InPlaceWriteReportsEveryFailure) {
         files.fail_any_call(k, EIO);
         EXPECT_FALSE(save(files, "PRINTER.SYS", 0, region));
         EXPECT_EQ(lstat_of("PRINTER.SYS").st_nlink, 2u);
-        EXPECT_EQ(listing(), (std::vector<std::string>{"OTHER.SYS", "PRINTER.SYS"}));
+        EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"OTHER.SYS", "PRINTER.SYS"}));
     }
 }
 
@@ -463,7 +454,7 @@ TEST(DataFileCreate, NewFileHasTheBytesAndTheUmaskMode) {
         EXPECT_TRUE(S_ISREG(info.st_mode));
         EXPECT_EQ(info.st_mode & 07777, 0640u);
         EXPECT_EQ(info.st_nlink, 1u);
-        EXPECT_EQ(listing(), (std::vector<std::string>{"PROG.MO5", "xmenu.mo5"}));
+        EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"PROG.MO5", "xmenu.mo5"}));
     }
 }
 
@@ -485,15 +476,15 @@ TEST(DataFileCreate, NeverReplacesAnExistingName) {
         ScopedTempDir dir;
         ASSERT_EQ(::mkdir("sub", 0755), 0);
         make_file(c.existing, "old", c.mode);
-        const auto before = listing(), before_sub = listing("sub");
+        const auto before = directory_listing("."), before_sub = directory_listing("sub");
         const std::string bytes = pattern(732, 35);
         shell::FileOps files;
         errno = 0;
         EXPECT_FALSE(shell::create_file_exclusive(files, c.name, data(bytes), bytes.size()));
         EXPECT_EQ(errno, EEXIST);
         EXPECT_EQ(read_file(c.existing), "old");
-        EXPECT_EQ(listing(), before);
-        EXPECT_EQ(listing("sub"), before_sub);
+        EXPECT_EQ(directory_listing("."), before);
+        EXPECT_EQ(directory_listing("sub"), before_sub);
     }
 }
 
@@ -506,7 +497,7 @@ TEST(DataFileCreate, DirectoryAndDanglingLinkCountAsExisting) {
     EXPECT_FALSE(shell::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
     EXPECT_FALSE(shell::create_file_exclusive(files, "OTHER.DAT", data(bytes), bytes.size()));
     EXPECT_FALSE(file_exists("nowhere"));
-    EXPECT_EQ(listing(), (std::vector<std::string>{"Other.Dat", "new.dat"}));
+    EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"Other.Dat", "new.dat"}));
 }
 
 TEST(DataFileCreate, FailedCopyLeavesNoFile) {
@@ -525,10 +516,10 @@ TEST(DataFileCreate, FailedCopyLeavesNoFile) {
         const auto& failed = probe.log()[static_cast<std::size_t>(k - 1)];
         if (failed.op == Op::unlink) {
             // The temporary's own removal failed: it is all that stays.
-            ASSERT_EQ(listing().size(), 1u);
-            EXPECT_EQ(listing()[0].rfind(".NEW.DAT.orbiconf-", 0), 0u);
+            ASSERT_EQ(directory_listing(".").size(), 1u);
+            EXPECT_EQ(directory_listing(".")[0].rfind(".NEW.DAT.orbiconf-", 0), 0u);
         } else {
-            EXPECT_TRUE(listing().empty());
+            EXPECT_TRUE(directory_listing(".").empty());
         }
     }
 }

@@ -495,6 +495,17 @@ bool blank_screen(const VtermScreen& screen) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult user_screen_back(const std::string& program_output) {
+    VtermScreen user("$ orbiconf");
+    user.feed(program_output);
+    user.feed("\r\n$ ls");
+    if (user.trimmed_row(1) != "$ orbiconf" || user.trimmed_row(2) != "$ ls" ||
+        user.reverse(2, 1)) {
+        return ::testing::AssertionFailure() << "the user's screen is not back:\n" << user.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult wait_for_main_menu(PtySession& session,
                                               std::chrono::milliseconds deadline) {
     if (session.wait_until([&] { return static_cast<bool>(shows_main_menu(session.screen())); },

@@ -139,6 +139,10 @@ bool blank_screen(const VtermScreen& screen);
 ::testing::AssertionResult shows_name_dialogue(const VtermScreen& screen, const std::string& name,
                                                int title_column);
 
+// The user's shell screen as it comes back after the program's output: "$ orbiconf" where
+// it was, and a next prompt in normal video (attributes reset, alternate screen left).
+::testing::AssertionResult user_screen_back(const std::string& program_output);
+
 // Waits for the main menu; the failure says what the screen shows instead.
 ::testing::AssertionResult wait_for_main_menu(PtySession& session,
                                               std::chrono::milliseconds deadline = 5s);
