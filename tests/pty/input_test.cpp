@@ -5,17 +5,11 @@
 #include <random>
 #include <string>
 
+#include "pty/program.hpp"
 #include "support/pty_session.hpp"
 
 namespace orbiconf::testing {
 namespace {
-
-PtyOptions program(InputKind input = InputKind::terminal) {
-    PtyOptions options;
-    options.binary = ORBICONF_BINARY;
-    options.input = input;
-    return options;
-}
 
 TEST(PtyInput, PipedKeysDriveTheProgram) {
     const struct {

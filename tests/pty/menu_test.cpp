@@ -3,16 +3,11 @@
 
 #include <string>
 
+#include "pty/program.hpp"
 #include "support/pty_session.hpp"
 
 namespace orbiconf::testing {
 namespace {
-
-PtyOptions program() {
-    PtyOptions options;
-    options.binary = ORBICONF_BINARY;
-    return options;
-}
 
 std::string shown(const std::string& bytes) {
     std::string out;

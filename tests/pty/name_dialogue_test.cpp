@@ -4,16 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "pty/program.hpp"
 #include "support/pty_session.hpp"
 
 namespace orbiconf::testing {
 namespace {
-
-PtyOptions program() {
-    PtyOptions options;
-    options.binary = ORBICONF_BINARY;
-    return options;
-}
 
 std::size_t beeps(const PtySession& session) {
     return static_cast<std::size_t>(

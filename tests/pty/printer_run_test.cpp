@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "pty/program.hpp"
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
 #include "support/pty_session.hpp"
@@ -66,8 +67,7 @@ struct Outcome {
 Outcome run_printer_session(const std::string& printer_option, const std::string& printout_name) {
     ScopedTempDir dir;
     write_file("printer.sys", initial_file());
-    PtyOptions options;
-    options.binary = ORBICONF_BINARY;
+    PtyOptions options = program();
     options.cwd = dir.path();
     options.args = {"--printer", printer_option};
     Outcome outcome;

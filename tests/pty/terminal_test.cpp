@@ -5,16 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "pty/program.hpp"
 #include "support/pty_session.hpp"
 
 namespace orbiconf::testing {
 namespace {
-
-PtyOptions program() {
-    PtyOptions options;
-    options.binary = ORBICONF_BINARY;
-    return options;
-}
 
 TEST(PtyTerminal, RunsInRawModeWithSignalsOn) {
     PtySession session(program());

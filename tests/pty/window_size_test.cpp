@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "pty/program.hpp"
 #include "support/pty_session.hpp"
 
 namespace orbiconf::testing {
 namespace {
 
 PtyOptions small_window() {
-    PtyOptions options;
-    options.binary = ORBICONF_BINARY;
+    PtyOptions options = program();
     options.rows = 24;
     return options;
 }
