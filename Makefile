@@ -21,6 +21,7 @@ deps:
 	./tools/install-test-deps.sh
 
 test: deps
+	./tools/check-layers.sh
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -23,16 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "app/session.hpp"
 #include "console/console.hpp"
 #include "console/printer_sink.hpp"
 #include "console/terminal_io.hpp"
 #include "console/titles.hpp"
+#include "files/file_ops.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/transcoding_editor.hpp"
+#include "printers/transcoding_grid.hpp"
+#include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
-#include "shell/file_ops.hpp"
-#include "shell/session.hpp"
 
 namespace {
 
@@ -111,9 +113,9 @@ struct Bench {
     Bench() : console(terminal, printer), session(console, files) {}
     NullTerminal terminal;
     CountingPrinter printer;
-    shell::FileOps files;
+    files::FileOps files;
     console::Console console;
-    shell::Session session;
+    app::Session session;
 };
 
 void report(const char* name, int iterations, const std::function<void()>& body) {
@@ -138,11 +140,17 @@ int fail(const char* what) {
 // One load and one save of printer.sys in the current directory, nothing else.
 int save_once() {
     Bench bench;
-    if (!printers::load_printer_file(bench.session)) return fail("load");
-    printers::unpack_tables(bench.session.printer_config);
-    if (!printers::pack_tables(bench.session.printer_config)) return fail("pack");
-    if (!printers::write_printer_file(bench.session)) return fail("save");
-    shell::close_current_file(bench.session);
+    shell::Context& context = bench.session.shell;
+    printers::PrinterState& state = bench.session.printers;
+    if (printers::load_printer_file(context, state) != shell::LoadOutcome::loaded) {
+        return fail("load");
+    }
+    printers::unpack_tables(state.config);
+    if (!printers::pack_tables(state.config)) return fail("pack");
+    if (printers::write_printer_file(context, state) != shell::SaveOutcome::saved) {
+        return fail("save");
+    }
+    shell::close_current_file(context);
     return 0;
 }
 
@@ -153,12 +161,13 @@ int timings() {
     if (!write_whole("printer.sys", full_printer_file())) return fail("writing printer.sys");
 
     Bench bench;
-    shell::Session& session = bench.session;
-    printers::PrinterConfig& config = session.printer_config;
+    shell::Context& context = bench.session.shell;
+    printers::PrinterState& state = bench.session.printers;
+    printers::PrinterConfig& config = state.config;
     bool ok = true;
     report("load_printer_file (open, read)", 20000, [&] {
-        ok = printers::load_printer_file(session) && ok;
-        shell::close_current_file(session);
+        ok = printers::load_printer_file(context, state) == shell::LoadOutcome::loaded && ok;
+        shell::close_current_file(context);
     });
     report("unpack_tables", 200000, [&] { printers::unpack_tables(config); });
     int total = 0;
@@ -169,22 +178,26 @@ int timings() {
         }
     });
     report("pack_tables", 200000, [&] { ok = printers::pack_tables(config) && ok; });
-    if (!printers::load_printer_file(session)) return fail("load");
-    report("write_printer_file (safe save)", 200,
-           [&] { ok = printers::write_printer_file(session) && ok; });
-    shell::close_current_file(session);
-    report("print_printer_file (to memory)", 20000, [&] { printers::print_printer_file(session); });
+    if (printers::load_printer_file(context, state) != shell::LoadOutcome::loaded) {
+        return fail("load");
+    }
+    report("write_printer_file (safe save)", 200, [&] {
+        ok = printers::write_printer_file(context, state) == shell::SaveOutcome::saved && ok;
+    });
+    shell::close_current_file(context);
+    report("print_printer_file (to memory)", 20000,
+           [&] { printers::print_printer_file(context, state); });
     std::printf("tables: %d bytes of 936; printout: %zu bytes\n", total,
                 bench.printer.bytes / 20001);
 
     // What the page loop draws for a page of five full slots, encoded and sent.
-    printers::expand_table(session, 0);
+    printers::expand_table(config.tables[0], state.grid);
     bench.terminal.bytes = 0;
     report("transcoding page redraw", 20000, [&] {
         console::clear_work_area(bench.console);
         for (int j = 0; j < 5; ++j) {
             bench.console.set_cursor(7 + 3 * j, 1);
-            printers::show_slot(session, j);
+            printers::show_slot(context, state, j);
         }
         bench.console.flush();
     });

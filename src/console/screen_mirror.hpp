@@ -32,7 +32,9 @@ public:
 
     int row() const { return row_; }
     int column() const { return column_; }
-    const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+    const Cell& cell(int row, int column) const {
+        return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    }
 
     // The row's characters as code page 437 bytes.
     std::string row_text(int row) const;

@@ -2,9 +2,10 @@
 
 namespace orbiconf::printers {
 
-void show_printer_block(shell::Session& session, int printer, int row, bool ibm) {
-    console::Console& console = session.console;
-    const PrinterRecord& record = session.printer_config.records[printer];
+void show_printer_block(shell::Context& context, PrinterState& state, int printer, int row,
+                        bool ibm) {
+    console::Console& console = context.console;
+    const PrinterRecord& record = state.config.records[printer];
 
     console.set_cursor(row, 1);
     console.reverse_on();

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "shell/session.hpp"
+#include "printers/printer_state.hpp"
+#include "shell/context.hpp"
 
 namespace orbiconf::printers {
 
 // A printer's three-line block, its first line at row.
-void show_printer_block(shell::Session& session, int printer, int row, bool ibm);
+void show_printer_block(shell::Context& context, PrinterState& state, int printer, int row,
+                        bool ibm);
 
 }  // namespace orbiconf::printers

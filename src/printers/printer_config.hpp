@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace orbiconf::printers {
 
@@ -59,8 +58,6 @@ struct PrinterConfig {
     std::array<PrinterRecord, kPrinterCount> records{};
     TranscodingArea area{};
     std::array<TranscodingTable, kPrinterCount> tables{};
-    // The name "printer.sys" was found under at the last load, for the save.
-    std::string file_name;
 };
 
 // One slot of the transcoding grid: code (0xFF: empty), count, 22 cells (0xFF: unused).
@@ -69,7 +66,7 @@ struct TranscodingSlot {
 
     std::uint8_t& code() { return bytes[0]; }
     std::uint8_t& count() { return bytes[1]; }
-    std::uint8_t& cell(int k) { return bytes[2 + k]; }
+    std::uint8_t& cell(int k) { return bytes[static_cast<std::size_t>(2 + k)]; }
 };
 static_assert(sizeof(TranscodingSlot) == kSlotSize);
 

@@ -4,7 +4,7 @@
 #include "console/titles.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_list.hpp"
-#include "shell/editor_runs.hpp"
+#include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
 
 namespace orbiconf::printers {
@@ -13,33 +13,16 @@ namespace {
 // Closes the printer file however the run ends, end of input included.
 class CloseAtEnd {
 public:
-    explicit CloseAtEnd(shell::Session& session) : session_(session) {}
-    ~CloseAtEnd() { shell::close_current_file(session_); }
+    explicit CloseAtEnd(shell::Context& context) : context_(context) {}
+    ~CloseAtEnd() { shell::close_current_file(context_); }
     CloseAtEnd(const CloseAtEnd&) = delete;
     CloseAtEnd& operator=(const CloseAtEnd&) = delete;
 
 private:
-    shell::Session& session_;
+    shell::Context& context_;
 };
 
-}  // namespace
-
-void printer_editor(shell::Session& session) {
-    CloseAtEnd close_at_end(session);
-    if (!load_printer_file(session)) {
-        console::title_printer_file(session.console);
-        shell::report_missing_file(session);
-        return;
-    }
-    unpack_tables(session.printer_config);
-    do {
-        printer_list_loop(session);
-        save_printer_file(session);
-    } while (session.status_flag == 0);
-}
-
-void save_printer_file(shell::Session& session) {
-    console::Console& console = session.console;
+void show_save_question(console::Console& console) {
     console::title_printer_file(console);
     console.set_cursor(10, 1);
     console.put_text("Validation des modifications dans: ");
@@ -47,41 +30,74 @@ void save_printer_file(shell::Session& session) {
     console.put_text(" PRINTER.SYS ");
     console.reverse_off();
     console.put_text(" (O/N)");
+}
+
+void offer_printout(shell::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
+    console.clear_screen();
+    console.set_cursor(12, 1);
+    console.put_text("Voulez-vous sortir sur imprimante ");
+    console.put_text("Le contenu de PRINTER.SYS (O/N) ?");
+    if (console::ask_yes_no(console)) print_printer_file(context, state);
+}
+
+}  // namespace
+
+void printer_editor(shell::Context& context, PrinterState& state) {
+    CloseAtEnd close_at_end(context);
+    switch (load_printer_file(context, state)) {
+        case shell::LoadOutcome::loaded:
+            break;
+        case shell::LoadOutcome::busy:
+            console::title_printer_file(context.console);
+            shell::report_busy_file(context);
+            return;
+        case shell::LoadOutcome::defective:
+            console::title_printer_file(context.console);
+            shell::report_missing_file(context);
+            return;
+    }
+    unpack_tables(state.config);
+    do {
+        printer_list_loop(context, state);
+        save_printer_file(context, state);
+    } while (context.status_flag == 0);
+}
+
+void save_printer_file(shell::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
+    show_save_question(console);
     if (!console::ask_yes_no(console)) {
-        session.status_flag = 1;
+        context.status_flag = 1;
         return;
     }
 
-    PrinterConfig& config = session.printer_config;
-    if (total_table_length(config) > static_cast<int>(kAreaSize)) {
-        // Back to the list with everything kept, so that the tables can be shortened.
+    PrinterConfig& config = state.config;
+    // Checked first: pack_tables refuses the same tables, and the list must come back with
+    // everything kept so that the tables can be shortened.
+    if (!pack_tables(config)) {
         console.set_cursor(12, 1);
         console.put_text(
             "Attention d\x82passement de capacit\x82\n\rdu buffer contenant le transcodage\n\r"
             "des imprimantes");
         console::press_any_key(console);
-        session.status_flag = 0;
+        context.status_flag = 0;
         return;
     }
 
-    pack_tables(config);
     console.clear_screen();
     console.set_cursor(10, 1);
-    if (write_printer_file(session)) {
-        console.set_cursor(10, 1);
+    const shell::SaveOutcome saved = write_printer_file(context, state);
+    console.set_cursor(10, 1);
+    if (saved == shell::SaveOutcome::saved) {
         console.put_text("PRINTER.SYS mis \x85 jour\n");
         console::press_any_key(console);
-        console.clear_screen();
-        console.set_cursor(12, 1);
-        console.put_text("Voulez-vous sortir sur imprimante ");
-        console.put_text("Le contenu de PRINTER.SYS (O/N) ?");
-        if (console::ask_yes_no(console)) print_printer_file(session);
+        offer_printout(context, state);
     } else {
-        console.set_cursor(10, 1);
         console.put_text("mise \x85 jour de PRINTER.SYS impossible");
         console::press_any_key(console);
     }
-    session.status_flag = 1;
+    context.status_flag = 1;
 }
 
 }  // namespace orbiconf::printers

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
-#include "shell/data_file.hpp"
+#include "shell/current_file.hpp"
 
 namespace orbiconf::printers {
 namespace {
@@ -35,33 +36,37 @@ bool table_is_sound(const TranscodingArea& area, std::uint16_t offset) {
 
 }  // namespace
 
-bool load_printer_file(shell::Session& session) {
-    shell::FileOps& files = session.files;
-    const std::string name = shell::match_file_name(files, kPrinterFileName);
-    const int handle = shell::open_read_write(files, name);
-    if (handle < 0) return false;
-    session.current_file.handle = handle;
+shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& state) {
+    switch (shell::open_current_file(context, kPrinterFileName)) {
+        case shell::OpenOutcome::opened:
+            break;
+        case shell::OpenOutcome::busy:
+            return shell::LoadOutcome::busy;
+        case shell::OpenOutcome::failed:
+            return shell::LoadOutcome::defective;
+    }
+    const std::vector<std::uint8_t>& content = context.current_file.loaded;
+    if (content.size() < kAreaOffset) return shell::LoadOutcome::defective;
 
     std::array<PrinterRecord, kPrinterCount> records{};
+    auto in = content.begin();
     for (PrinterRecord& record : records) {
-        if (shell::read_fully(files, handle, record.bytes.data(), kRecordSize) !=
-            static_cast<long>(kRecordSize)) {
-            return false;
-        }
+        std::copy(in, in + kRecordSize, record.bytes.begin());
+        in += kRecordSize;
     }
     // Starts from zero, so that a short file cannot mix in the bytes of an earlier run. A
-    // short or failed read of the area is accepted; the tables are checked below.
+    // short area is accepted; the tables are checked below.
     TranscodingArea area{};
-    shell::read_fully(files, handle, area.bytes.data(), kAreaSize);
+    const std::size_t area_bytes = std::min(kAreaSize, content.size() - kAreaOffset);
+    std::copy(in, in + static_cast<std::ptrdiff_t>(area_bytes), area.bytes.begin());
     for (const PrinterRecord& record : records) {
-        if (!table_is_sound(area, record.table_offset())) return false;
+        if (!table_is_sound(area, record.table_offset())) return shell::LoadOutcome::defective;
     }
 
-    PrinterConfig& config = session.printer_config;
+    PrinterConfig& config = state.config;
     config.records = records;
     config.area = area;
-    config.file_name = name;
-    return true;
+    return shell::LoadOutcome::loaded;
 }
 
 void unpack_tables(PrinterConfig& config) {
@@ -111,16 +116,15 @@ bool pack_tables(PrinterConfig& config) {
     return true;
 }
 
-bool write_printer_file(shell::Session& session) {
-    const PrinterConfig& config = session.printer_config;
-    if (config.file_name.empty()) return false;
+shell::SaveOutcome write_printer_file(shell::Context& context, const PrinterState& state) {
+    const PrinterConfig& config = state.config;
     std::array<std::uint8_t, kPrinterFileSize> image{};
     auto out = image.begin();
     for (const PrinterRecord& record : config.records) {
         out = std::copy(record.bytes.begin(), record.bytes.end(), out);
     }
     std::copy(config.area.bytes.begin(), config.area.bytes.end(), out);
-    return shell::save_region(session.files, config.file_name, 0, image.data(), image.size());
+    return shell::save_current_file(context, 0, image.data(), image.size());
 }
 
 }  // namespace orbiconf::printers

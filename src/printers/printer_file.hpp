@@ -1,14 +1,16 @@
 #pragma once
 
 #include "printers/printer_config.hpp"
-#include "shell/session.hpp"
+#include "printers/printer_state.hpp"
+#include "shell/context.hpp"
+#include "shell/current_file.hpp"
 
 namespace orbiconf::printers {
 
 // Opens "printer.sys" of the current directory (matched without regard to case, never
-// created), keeps the handle in the current file and reads the records and the area.
-// False when the file does not open, a record is short, or the tables are defective.
-bool load_printer_file(shell::Session& session);
+// created), keeps it open and locked in the current file and reads the records and the
+// area. Defective when the file does not open, a record is short, or a table is unsound.
+[[nodiscard]] shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& state);
 
 // Copies each printer's table from the area into its working table.
 void unpack_tables(PrinterConfig& config);
@@ -21,9 +23,10 @@ int total_table_length(const PrinterConfig& config);
 
 // Packs the four working tables into the area and sets the offsets; false, with nothing
 // changed, when they exceed the 936 bytes of the area.
-bool pack_tables(PrinterConfig& config);
+[[nodiscard]] bool pack_tables(PrinterConfig& config);
 
-// Writes the records and the area at the start of the file, safely; false on any failure.
-bool write_printer_file(shell::Session& session);
+// Writes the records and the area at the start of the file, safely.
+[[nodiscard]] shell::SaveOutcome write_printer_file(shell::Context& context,
+                                                    const PrinterState& state);
 
 }  // namespace orbiconf::printers

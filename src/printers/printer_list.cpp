@@ -20,14 +20,14 @@ void clear_line(console::Console& console, int row) {
 }
 
 // The printer is IBM when its working table is empty.
-std::uint16_t ibm_of_table(const shell::Session& session, int printer) {
-    return session.printer_config.tables[printer].bytes[0];
+std::uint16_t ibm_of_table(const PrinterState& state, int printer) {
+    return state.config.tables[printer].bytes[0];
 }
 
 // A printer number typed in the three-column field whose middle column is at (row, column).
-int read_printer_number(shell::Session& session, int row, int column) {
-    session.console.set_cursor(row, column);
-    return read_printer_digit(session) - '0';
+int read_printer_number(shell::Context& context, int row, int column) {
+    context.console.set_cursor(row, column);
+    return read_printer_digit(context) - '0';
 }
 
 void ask_validation(console::Console& console) {
@@ -37,31 +37,31 @@ void ask_validation(console::Console& console) {
 
 }  // namespace
 
-void printer_list_loop(shell::Session& session) {
-    console::Console& console = session.console;
+void printer_list_loop(shell::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
     for (;;) {
         console::title_printer_file(console);
         for (int printer = 0; printer < kPrinterCount; ++printer) {
-            session.pending_printer.pending_ibm = ibm_of_table(session, printer);
-            show_printer_block(session, printer, 5 + 4 * printer,
-                               session.pending_printer.pending_ibm == kIbmYes);
+            state.pending.pending_ibm = ibm_of_table(state, printer);
+            show_printer_block(context, state, printer, 5 + 4 * printer,
+                               state.pending.pending_ibm == kIbmYes);
         }
         console.set_cursor(23, 1);
         console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
         int key = console::read_key(console);
         if (key == 'Q') return;
         if (key == 'M') {
-            modify_printer(session);
+            modify_printer(context, state);
         } else if (key == 'P') {
-            permute_printers(session);
+            permute_printers(context, state);
         } else {
             console.beep();
         }
     }
 }
 
-int read_printer_digit(shell::Session& session) {
-    console::Console& console = session.console;
+int read_printer_digit(shell::Context& context) {
+    console::Console& console = context.console;
     for (;;) {
         // Blanks the three columns in the current video mode, back on the middle one.
         console.put_char(0x08);
@@ -76,8 +76,8 @@ int read_printer_digit(shell::Session& session) {
     }
 }
 
-void permute_printers(shell::Session& session) {
-    console::Console& console = session.console;
+void permute_printers(shell::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
     clear_line(console, 23);
     clear_line(console, 21);
     console.put_text("Permutation imprimante:");
@@ -85,20 +85,20 @@ void permute_printers(shell::Session& session) {
     console.put_text("Num\x82ro (0-3):     et    ");
     console.set_cursor(22, 15);
     console.reverse_on();
-    int first = read_printer_number(session, 22, 16);
-    int second = read_printer_number(session, 22, 24);
+    int first = read_printer_number(context, 22, 16);
+    int second = read_printer_number(context, 22, 24);
     console.reverse_off();
     ask_validation(console);
     if (!console::ask_yes_no(console) || first == second) return;
 
-    PrinterConfig& config = session.printer_config;
+    PrinterConfig& config = state.config;
     std::swap(config.records[first], config.records[second]);
     std::swap(config.tables[first], config.tables[second]);
 }
 
-void modify_printer(shell::Session& session) {
-    console::Console& console = session.console;
-    PendingPrinter& pending = session.pending_printer;
+void modify_printer(shell::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
+    PendingPrinter& pending = state.pending;
     clear_line(console, 23);
     clear_line(console, 21);
     console.put_text("Modification imprimante:");
@@ -106,25 +106,25 @@ void modify_printer(shell::Session& session) {
     console.put_text("Num\x82ro (0-3): ");
     console.set_cursor(22, 15);
     console.reverse_on();
-    int printer = read_printer_number(session, 22, 16);
+    int printer = read_printer_number(context, 22, 16);
     console.reverse_off();
     ask_validation(console);
     if (!console::ask_yes_no(console)) return;
 
     console::title_printer_modification(console);
-    pending.pending_ibm = ibm_of_table(session, printer);
-    show_printer_block(session, printer, 5, pending.pending_ibm == kIbmYes);
+    pending.pending_ibm = ibm_of_table(state, printer);
+    show_printer_block(context, state, printer, 5, pending.pending_ibm == kIbmYes);
     console.set_cursor(20, 1);
     console.put_text("Voulez-vous modifier (O/N) ? ");
     if (!console::ask_yes_no(console)) return;
 
-    edit_printer_fields(session, printer);
+    edit_printer_fields(context, state, printer);
 
     clear_line(console, 20);
     console.put_text("Voulez-vous valider (O/N) ? ");
     if (!console::ask_yes_no(console)) return;
 
-    PrinterRecord& record = session.printer_config.records[printer];
+    PrinterRecord& record = state.config.records[printer];
     record.bytes[PrinterRecord::kTypeOffset] = pending.pending_type;
     record.bytes[PrinterRecord::kPhysicalNumberOffset] = pending.pending_physical_number;
     if (pending.name_input[0] != '\0') {
@@ -138,34 +138,34 @@ void modify_printer(shell::Session& session) {
         if (length < PrinterRecord::kNameProperSize) name[length] = 0;
     }
     if (pending.pending_ibm == kIbmYes) {
-        session.printer_config.tables[printer].bytes[0] = kTableEnd;
+        state.config.tables[printer].bytes[0] = kTableEnd;
     } else {
-        edit_transcoding_table(session, printer);
+        edit_transcoding_table(context, state, printer);
     }
 }
 
-void edit_printer_fields(shell::Session& session, int printer) {
-    console::Console& console = session.console;
+void edit_printer_fields(shell::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
     console::title_printer_modification(console);
     console.set_cursor(4, 1);
     console.put_text("Imprimante num\x82ro : ");
     console.reverse_on();
     console.print_formatted(" %d ", printer);
     console.reverse_off();
-    edit_name(session, printer);
-    edit_type(session, printer);
-    edit_ibm(session, printer);
-    edit_physical_number(session, printer);
+    edit_name(context, state, printer);
+    edit_type(context, state, printer);
+    edit_ibm(context, state, printer);
+    edit_physical_number(context, state, printer);
 }
 
-void edit_name(shell::Session& session, int printer) {
-    console::Console& console = session.console;
-    std::array<char, 18>& name_input = session.pending_printer.name_input;
+void edit_name(shell::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    std::array<char, 18>& name_input = state.pending.name_input;
     console.set_cursor(7, 1);
     console.put_text("Nom     : ");
     console.reverse_on();
     console.set_cursor(7, 11);
-    console.print_formatted("%-.18s", session.printer_config.records[printer].name());
+    console.print_formatted("%-.18s", state.config.records[printer].name());
     console.set_cursor(7, 12);
     name_input.fill('\0');
     console::input_text_field(console, static_cast<int>(PrinterRecord::kNameProperSize),
@@ -173,10 +173,10 @@ void edit_name(shell::Session& session, int printer) {
     console.reverse_off();
 }
 
-void edit_type(shell::Session& session, int printer) {
-    console::Console& console = session.console;
-    std::uint8_t& type = session.pending_printer.pending_type;
-    type = session.printer_config.records[printer].type();
+void edit_type(shell::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    std::uint8_t& type = state.pending.pending_type;
+    type = state.config.records[printer].type();
     console.set_cursor(9, 1);
     console.put_text("Type    : ");
     console.reverse_on();
@@ -190,10 +190,10 @@ void edit_type(shell::Session& session, int printer) {
     console.reverse_off();
 }
 
-void edit_ibm(shell::Session& session, int printer) {
-    console::Console& console = session.console;
-    std::uint16_t& ibm = session.pending_printer.pending_ibm;
-    ibm = ibm_of_table(session, printer);
+void edit_ibm(shell::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    std::uint16_t& ibm = state.pending.pending_ibm;
+    ibm = ibm_of_table(state, printer);
     console.set_cursor(11, 1);
     console.put_text("Ibm     : ");
     console.reverse_on();
@@ -207,10 +207,10 @@ void edit_ibm(shell::Session& session, int printer) {
     console.reverse_off();
 }
 
-void edit_physical_number(shell::Session& session, int printer) {
-    console::Console& console = session.console;
-    PendingPrinter& pending = session.pending_printer;
-    pending.pending_physical_number = session.printer_config.records[printer].physical_number();
+void edit_physical_number(shell::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    PendingPrinter& pending = state.pending;
+    pending.pending_physical_number = state.config.records[printer].physical_number();
     console.set_cursor(13, 1);
     console.put_text("Num\x82ro\n\rPhysique: \n\r(Ms/dos)");
     console.reverse_on();

@@ -36,9 +36,9 @@ void print_table(console::Console& console, const TranscodingTable& table) {
 
 }  // namespace
 
-void print_printer_file(shell::Session& session) {
-    console::Console& console = session.console;
-    const PrinterConfig& config = session.printer_config;
+void print_printer_file(shell::Context& context, const PrinterState& state) {
+    console::Console& console = context.console;
+    const PrinterConfig& config = state.config;
     console.begin_printout();
     console.print_on_printer("\f");
     for (int printer = 0; printer < kPrinterCount; ++printer) {

@@ -5,6 +5,7 @@
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_block.hpp"
+#include "printers/transcoding_grid.hpp"
 
 namespace orbiconf::printers {
 namespace {
@@ -39,8 +40,7 @@ void draw_free_cell(console::Console& console) {
 }
 
 // The code field of a slot, until the down or right arrow; the code is stored as typed.
-void input_code(shell::Session& session, TranscodingSlot& slot, int row) {
-    console::Console& console = session.console;
+void input_code(console::Console& console, TranscodingSlot& slot, int row) {
     for (;;) {
         console.set_cursor(row, kCodeColumn);
         int cell = 0;
@@ -53,8 +53,7 @@ void input_code(shell::Session& session, TranscodingSlot& slot, int row) {
 
 // The output cells of a slot, until the down arrow, the right arrow on the bound, or a
 // byte typed in the last cell.
-void input_cells(shell::Session& session, TranscodingSlot& slot, int row) {
-    console::Console& console = session.console;
+void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
     int bound = std::min<int>(slot.count(), kLastCell);
     int cell = 0;
     for (;;) {
@@ -78,23 +77,23 @@ void input_cells(shell::Session& session, TranscodingSlot& slot, int row) {
 
 }  // namespace
 
-void edit_transcoding_table(shell::Session& session, int printer) {
-    console::Console& console = session.console;
-    expand_table(session, printer);
-    if (session.transcoding_grid.slots[0].code() == kTableEnd) {
+void edit_transcoding_table(shell::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    expand_table(state.config.tables[printer], state.grid);
+    if (state.grid.slots[0].code() == kTableEnd) {
         console::title_table_creation(console);
     } else {
         console::title_table_modification(console);
     }
     // The block shows "Non": the value just chosen on the edit screen.
-    show_printer_block(session, printer, 3, false);
-    transcoding_page_loop(session, printer);
+    show_printer_block(context, state, printer, 3, false);
+    transcoding_page_loop(context, state, printer);
     console.clear_screen();
-    compact_table(session, printer);
+    compact_table(state.grid, state.config.tables[printer]);
 }
 
-void transcoding_page_loop(shell::Session& session, int printer) {
-    console::Console& console = session.console;
+void transcoding_page_loop(shell::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
     int page = 0;
     for (;;) {
         console::clear_work_area(console);
@@ -103,7 +102,7 @@ void transcoding_page_loop(shell::Session& session, int printer) {
             int slot = kSlotsPerPage * page + j;
             if (slot >= kSlotCount) break;
             console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
-            show_slot(session, slot);
+            show_slot(context, state, slot);
             ++shown;
         }
         console.set_cursor(25, 1);
@@ -123,10 +122,10 @@ void transcoding_page_loop(shell::Session& session, int printer) {
                 if (page > 0) --page;
                 break;
             case 'M':
-                modify_page(session, page);
+                modify_page(context, state, page);
                 break;
             case 'R':
-                expand_table(session, printer);
+                expand_table(state.config.tables[printer], state.grid);
                 page = 0;
                 break;
             case 'Q':
@@ -138,9 +137,9 @@ void transcoding_page_loop(shell::Session& session, int printer) {
     }
 }
 
-void modify_page(shell::Session& session, int page) {
-    console::Console& console = session.console;
-    TranscodingGrid& grid = session.transcoding_grid;
+void modify_page(shell::Context& context, PrinterState& state, int page) {
+    console::Console& console = context.console;
+    TranscodingGrid& grid = state.grid;
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
     console.put_text("Vous \x88tes en mode modification page");
@@ -152,24 +151,24 @@ void modify_page(shell::Session& session, int page) {
         TranscodingSlot& slot = grid.slots[number];
         int row = kFirstSlotRow + kRowsPerSlot * (number - first);
         for (;;) {
-            input_code(session, slot, row);
+            input_code(console, slot, row);
             if (slot.code() == kTableEnd) {
                 // The table ends before this slot.
                 for (int rest = number; rest < kSlotCount; ++rest)
                     grid.slots[rest].bytes.fill(0xFF);
                 return;
             }
-            input_cells(session, slot, row);
+            input_cells(console, slot, row);
             // A slot cannot be left without an output byte.
             if (slot.cell(0) != 0xFF) break;
         }
-        recount_slot(session, number);
+        recount_slot(state.grid.slots[number]);
     }
 }
 
-void show_slot(shell::Session& session, int slot) {
-    console::Console& console = session.console;
-    TranscodingSlot& entry = session.transcoding_grid.slots[slot];
+void show_slot(shell::Context& context, PrinterState& state, int slot) {
+    console::Console& console = context.console;
+    TranscodingSlot& entry = state.grid.slots[slot];
     console.reverse_on();
     console.print_formatted("%2x", entry.code());
     console.reverse_off();

@@ -12,13 +12,13 @@ using console::press_any_key;
 
 // Runs the dialogue; an empty answer takes the default name. Returns the position of the
 // first dot, or -1 when the name was refused (the refusal shown and acknowledged).
-int choose_file(Session& session, const char* default_name, const char* const* extensions,
+int choose_file(Context& context, const char* default_name, const char* const* extensions,
                 const char* refusal) {
-    enter_file_name(session);
-    session.status_flag = 0;
-    char* name = session.current_file.name.data();
+    enter_file_name(context);
+    context.status_flag = 0;
+    char* name = context.current_file.name.data();
     if (name[0] == '\0') {
-        set_current_name(session.current_file, default_name);
+        set_current_name(context.current_file, default_name);
         return static_cast<int>(std::strchr(default_name, '.') - default_name);
     }
     const char* dot = std::strchr(name, '.');
@@ -27,10 +27,10 @@ int choose_file(Session& session, const char* default_name, const char* const* e
             if (std::strcmp(dot + 1, *ext) == 0) return static_cast<int>(dot - name);
         }
     }
-    session.console.set_cursor(18, 1);
-    session.console.put_text(refusal);
-    press_any_key(session.console);
-    session.status_flag = 1;
+    context.console.set_cursor(18, 1);
+    context.console.put_text(refusal);
+    press_any_key(context.console);
+    context.status_flag = 1;
     return dot != nullptr ? static_cast<int>(dot - name) : -1;
 }
 
@@ -41,40 +41,35 @@ void set_current_name(CurrentFile& file, const char* name) {
     file.name.back() = '\0';
 }
 
-void enter_file_name(Session& session) {
-    auto& console = session.console;
+void enter_file_name(Context& context) {
+    auto& console = context.console;
     console.set_cursor(13, 1);
     console.put_text("modification de : ");
     console.reverse_on();
-    console.print_formatted(" %s ", session.current_file.name.data());
+    console.print_formatted(" %s ", context.current_file.name.data());
     console.reverse_off();
     console.set_cursor(13, 19);
     console.reverse_on();
-    console::input_text_field(console, 16, session.current_file.name.data());
+    console::input_text_field(console, 16, context.current_file.name.data());
     console.reverse_off();
 }
 
-int choose_menu_file(Session& session) {
+int choose_menu_file(Context& context) {
     static const char* const kExtensions[] = {"MO5", "TO7", nullptr};
-    return choose_file(session, "XMENU.MO5", kExtensions,
+    return choose_file(context, "XMENU.MO5", kExtensions,
                        "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]");
 }
 
-void choose_network_file(Session& session) {
+void choose_network_file(Context& context) {
     static const char* const kExtensions[] = {"DAT", nullptr};
-    choose_file(session, "OC3.DAT", kExtensions,
+    choose_file(context, "OC3.DAT", kExtensions,
                 "Erreur sur le type de fichier [.DAT autoris\x82]");
 }
 
-void report_missing_file(Session& session) {
-    session.console.set_cursor(13, 1);
-    session.console.put_text("FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
-    press_any_key(session.console);
-}
-
-void close_current_file(Session& session) {
-    if (session.current_file.handle >= 0) session.files.close(session.current_file.handle);
-    session.current_file.handle = -1;
+void report_missing_file(Context& context) {
+    context.console.set_cursor(13, 1);
+    context.console.put_text("FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
+    press_any_key(context.console);
 }
 
 }  // namespace orbiconf::shell

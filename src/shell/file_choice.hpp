@@ -1,23 +1,20 @@
 #pragma once
 
-#include "shell/session.hpp"
+#include "shell/context.hpp"
 
 namespace orbiconf::shell {
 
 // The name dialogue on row 13: leaves the typed text in the current file's name.
-void enter_file_name(Session& session);
+void enter_file_name(Context& context);
 
 // Name dialogue for a program-menu file (.MO5 or .TO7). Sets status_flag (1: refused) and
 // returns the position of the dot in the name.
-int choose_menu_file(Session& session);
+int choose_menu_file(Context& context);
 
 // Name dialogue for a network file (.DAT). Sets status_flag (1: refused).
-void choose_network_file(Session& session);
+void choose_network_file(Context& context);
 
 // The message of a run whose file could not be loaded, then a key.
-void report_missing_file(Session& session);
-
-// Closes the current file's handle, if any; the outcome is not reported.
-void close_current_file(Session& session);
+void report_missing_file(Context& context);
 
 }  // namespace orbiconf::shell

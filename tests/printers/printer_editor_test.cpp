@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
-#include "shell/editor_runs.hpp"
 #include "shell/file_choice.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
@@ -37,8 +37,8 @@ const std::vector<std::string> kOnlyThePrinterFile = {"printer.sys"};
 
 // A session with printer.sys loaded and unpacked, ready for the save step.
 void load(Harness& h) {
-    ASSERT_TRUE(printers::load_printer_file(*h.session));
-    printers::unpack_tables(h.session->printer_config);
+    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    printers::unpack_tables(h.printers().config);
 }
 
 const char kQuestion[] = "Validation des modifications dans:  PRINTER.SYS  (O/N)";
@@ -51,12 +51,12 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
     write_file("printer.sys", image.bytes);
     Harness h;
     load(h);
-    h.session->printer_config.records[0].bytes[5] = 'J';
-    h.session->printer_config.tables[2].bytes[0] = 0x41;
+    h.printers().config.records[0].bytes[5] = 'J';
+    h.printers().config.tables[2].bytes[0] = 0x41;
     h.terminal.keys("N");
-    ASSERT_TRUE(h.run([&] { printers::save_printer_file(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
 
-    EXPECT_EQ(h.session->status_flag, 1);
+    EXPECT_EQ(h.shell().status_flag, 1);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
@@ -64,7 +64,7 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
     EXPECT_TRUE(screen->reverse_span(10, 36, 48));
     EXPECT_FALSE(screen->reverse(10, 35));
     EXPECT_FALSE(screen->reverse(10, 49));
-    shell::close_current_file(*h.session);
+    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
@@ -75,14 +75,14 @@ TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
     load(h);
     // The script ends at the key that acknowledges the message.
     h.terminal.keys("O");
-    EXPECT_FALSE(h.run([&] { printers::save_printer_file(*h.session); }));
+    EXPECT_FALSE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "PRINTER.SYS mis à jour");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
     EXPECT_EQ(screen->trimmed_row(1), "");  // the question was cleared away
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     EXPECT_EQ(directory_listing("."), kOnlyThePrinterFile);
-    shell::close_current_file(*h.session);
+    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
@@ -98,9 +98,9 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
         Harness h;
         load(h);
         h.terminal.keys(std::string("Ok") + c.answer);
-        ASSERT_TRUE(h.run([&] { printers::save_printer_file(*h.session); }));
+        ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
-        EXPECT_EQ(h.session->status_flag, 1);
+        EXPECT_EQ(h.shell().status_flag, 1);
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(12), std::string(kPrintQuestion) + c.answer);
         EXPECT_EQ(screen->trimmed_row(10), "");
@@ -109,7 +109,7 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
             EXPECT_EQ(h.printer.bytes.substr(0, 3), "\f\n\r");
             EXPECT_NE(h.printer.bytes.find("NOM     :-Traceur\n\r"), std::string::npos);
         }
-        shell::close_current_file(*h.session);
+        shell::close_current_file(h.shell());
     }
 }
 
@@ -119,7 +119,7 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     write_file("printer.sys", image.bytes);
     Harness h;
     load(h);
-    PrinterConfig& config = h.session->printer_config;
+    PrinterConfig& config = h.printers().config;
     // Printer 2: 38 entries of 22 bytes and one of 19, 934 bytes; 937 with the three others.
     auto& table = config.tables[2].bytes;
     std::size_t at = 0;
@@ -136,9 +136,9 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     const ConfigSnapshot before(config);
 
     h.terminal.keys("Ok");
-    ASSERT_TRUE(h.run([&] { printers::save_printer_file(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.session->status_flag, 0);
+    EXPECT_EQ(h.shell().status_flag, 0);
     EXPECT_TRUE(ConfigSnapshot(config) == before);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
@@ -147,7 +147,7 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     EXPECT_EQ(screen->trimmed_row(13), "du buffer contenant le transcodage");
     EXPECT_EQ(screen->trimmed_row(14), "des imprimantes");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-    shell::close_current_file(*h.session);
+    shell::close_current_file(h.shell());
 }
 
 // Every file operation of the save fails in turn. Before the rename the file keeps its old
@@ -161,11 +161,11 @@ TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
         load(h);
         files.reset();
         if (fail_at > 0) files.fail_any_call(fail_at, EIO);
-        h.session->printer_config.records[0].bytes[5] = 'J';
+        h.printers().config.records[0].bytes[5] = 'J';
         h.terminal.keys("OkN");
-        EXPECT_TRUE(h.run([&] { printers::save_printer_file(*h.session); }));
-        EXPECT_EQ(h.session->status_flag, 1);
-        shell::close_current_file(*h.session);
+        EXPECT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+        EXPECT_EQ(h.shell().status_flag, 1);
+        shell::close_current_file(h.shell());
         return h.screen();
     };
 
@@ -224,14 +224,14 @@ TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
         write_file(c.name, c.bytes);
         Harness h;
         h.terminal.keys("k");
-        ASSERT_TRUE(h.run([&] { printers::printer_editor(*h.session); }));
+        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
         EXPECT_EQ(screen->trimmed_row(13),
                   "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
         EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-        EXPECT_EQ(h.session->current_file.handle, -1);
+        EXPECT_EQ(h.shell().current_file.handle.get(), -1);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{c.name});
         EXPECT_EQ(read_file(c.name), c.bytes);
     }
@@ -244,9 +244,9 @@ TEST(PrinterRun, QuitAndNoLeavesTheFileUntouched) {
     Harness h;
     // Exchanges printers 0 and 3 on the list, then gives the change up.
     h.terminal.keys("P03OQN");
-    ASSERT_TRUE(h.run([&] { printers::printer_editor(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.session->current_file.handle, -1);
+    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     EXPECT_EQ(h.screen()->trimmed_row(10), std::string(kQuestion) + "N");
 }
@@ -256,9 +256,9 @@ TEST(PrinterRun, PermutedPrintersAreSavedInTheirNewOrder) {
     write_file("PRINTER.SYS", sample().bytes);
     Harness h;
     h.terminal.keys("P03OQOkN");
-    ASSERT_TRUE(h.run([&] { printers::printer_editor(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.session->current_file.handle, -1);
+    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
 
     PrinterImage expected;
     expected.record(0, 88, 'S', 3, std::string(" Salle 2\0", 9))
@@ -294,9 +294,9 @@ TEST(PrinterRun, CapacityWarningReturnsToTheListUntilTheTablesFit) {
         "QOk"             // first save: the warning, a key, back to the list
         "M1OO\r\r \r\rO"  // printer 1: name and type kept, IBM set to yes, validated
         "QOkN");          // second save, no printout
-    ASSERT_TRUE(h.run([&] { printers::printer_editor(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.session->current_file.handle, -1);
+    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
 
     PrinterImage expected = image;
     expected.record(1, 593, 'P', 1, "").record(2, 594, 'S', 0, "").record(3, 595, 'S', 1, "");

@@ -59,10 +59,10 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
     const PrinterImage image = written_image();
     write_file("printer.sys", image.bytes);
     Harness h;
-    PrinterConfig& config = h.session->printer_config;
+    PrinterConfig& config = h.printers().config;
 
-    ASSERT_TRUE(printers::load_printer_file(*h.session));
-    EXPECT_GE(h.session->current_file.handle, 0);
+    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    EXPECT_GE(h.shell().current_file.handle.get(), 0);
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(as_string(config.records[p].bytes), slice(image.bytes, 22 * p, 22));
@@ -80,7 +80,7 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
         EXPECT_EQ(as_string(config.tables[p].bytes, 1024 - offsets[p]),
                   slice(image.bytes, offsets[p], 1024 - offsets[p]));
     }
-    shell::close_current_file(*h.session);
+    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterFile, NameIsFoundWhateverItsCase) {
@@ -88,12 +88,12 @@ TEST(PrinterFile, NameIsFoundWhateverItsCase) {
     const PrinterImage image = written_image();
     write_file("PRINTER.SYS", image.bytes);
     Harness h;
-    ASSERT_TRUE(printers::load_printer_file(*h.session));
-    printers::unpack_tables(h.session->printer_config);
-    h.session->printer_config.records[0].bytes[5] = 'J';
-    ASSERT_TRUE(printers::pack_tables(h.session->printer_config));
-    ASSERT_TRUE(printers::write_printer_file(*h.session));
-    shell::close_current_file(*h.session);
+    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    printers::unpack_tables(h.printers().config);
+    h.printers().config.records[0].bytes[5] = 'J';
+    ASSERT_TRUE(printers::pack_tables(h.printers().config));
+    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
+    shell::close_current_file(h.shell());
 
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
     std::string expected = image.bytes;
@@ -105,7 +105,7 @@ TEST(PrinterFile, MissingFileIsNotCreated) {
     ScopedTempDir dir;
     write_file("printer.sy", written_image().bytes);
     Harness h;
-    EXPECT_FALSE(printers::load_printer_file(*h.session));
+    EXPECT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::defective);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sy"});
 }
 
@@ -114,14 +114,14 @@ TEST(PrinterFile, UnchangedFileIsWrittenBackByteForByte) {
     const PrinterImage image = written_image();
     write_file("printer.sys", image.bytes);
     Harness h;
-    PrinterConfig& config = h.session->printer_config;
-    ASSERT_TRUE(printers::load_printer_file(*h.session));
+    PrinterConfig& config = h.printers().config;
+    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
     printers::unpack_tables(config);
     ASSERT_TRUE(printers::pack_tables(config));
     // A type that is neither S nor P stays as it is.
     EXPECT_EQ(config.records[2].type(), 'X');
-    ASSERT_TRUE(printers::write_printer_file(*h.session));
-    shell::close_current_file(*h.session);
+    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
+    shell::close_current_file(h.shell());
 
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sys"});
@@ -134,14 +134,14 @@ TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
     for (int i = 0; i < 76; ++i) tail.push_back(static_cast<char>(0xFF - i));
     write_file("printer.sys", image.bytes + tail);
     Harness h;
-    PrinterConfig& config = h.session->printer_config;
-    ASSERT_TRUE(printers::load_printer_file(*h.session));
+    PrinterConfig& config = h.printers().config;
+    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
     printers::unpack_tables(config);
     // Printer 1 loses its second entry: the later tables move down by three bytes.
     config.tables[1].bytes[4] = 0xFF;
     ASSERT_TRUE(printers::pack_tables(config));
-    ASSERT_TRUE(printers::write_printer_file(*h.session));
-    shell::close_current_file(*h.session);
+    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
+    shell::close_current_file(h.shell());
 
     PrinterImage expected = image;
     expected.record(2, 94, 'X', 1, "").record(3, 95, 'S', 3, "");
@@ -163,13 +163,13 @@ TEST(PrinterFile, ShortAreaIsReadOverZeros) {
     image.at(88, {0xFF, 0xFF, 0xFF, 0xFF});
     write_file("printer.sys", image.bytes);
     Harness h;
-    PrinterConfig& config = h.session->printer_config;
+    PrinterConfig& config = h.printers().config;
     config.area.bytes.fill(0xAA);  // what an earlier run left
 
-    ASSERT_TRUE(printers::load_printer_file(*h.session));
+    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
     EXPECT_EQ(as_string(config.area.bytes, 4), std::string(4, '\xFF'));
     EXPECT_EQ(std::count(config.area.bytes.begin() + 4, config.area.bytes.end(), 0), 932);
-    shell::close_current_file(*h.session);
+    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
@@ -276,10 +276,12 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
         c.change(image);
         write_file("printer.sys", image.bytes);
         Harness h;
-        EXPECT_EQ(printers::load_printer_file(*h.session), c.loads);
+        EXPECT_EQ(
+            printers::load_printer_file(h.shell(), h.printers()) == shell::LoadOutcome::loaded,
+            c.loads);
         // The file stays open either way, for the run to close.
-        EXPECT_GE(h.session->current_file.handle, 0);
-        shell::close_current_file(*h.session);
+        EXPECT_GE(h.shell().current_file.handle.get(), 0);
+        shell::close_current_file(h.shell());
         EXPECT_EQ(read_file("printer.sys"), image.bytes);
     }
 }
@@ -301,8 +303,10 @@ TEST(PrinterFile, FilesShorterThanTheRecordsOrTheirTablesDoNotLoad) {
         ScopedTempDir dir;
         write_file("printer.sys", full.bytes.substr(0, c.size));
         Harness h;
-        EXPECT_EQ(printers::load_printer_file(*h.session), c.loads);
-        shell::close_current_file(*h.session);
+        EXPECT_EQ(
+            printers::load_printer_file(h.shell(), h.printers()) == shell::LoadOutcome::loaded,
+            c.loads);
+        shell::close_current_file(h.shell());
     }
 }
 
@@ -390,7 +394,7 @@ TEST(PrinterFile, TableWithoutEndByteIsNeverPacked) {
 TEST(PrinterFile, WriteWithoutALoadedFileFails) {
     ScopedTempDir dir;
     Harness h;
-    EXPECT_FALSE(printers::write_printer_file(*h.session));
+    EXPECT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::failed);
     EXPECT_TRUE(directory_listing(".").empty());
 }
 

@@ -17,8 +17,8 @@ using printers::PrinterRecord;
 
 // Four printers unlike each other: parallel with a table, serial IBM, a type byte that is
 // neither S nor P with physical 3, serial with an 18-byte name and a table.
-void load_fixture(shell::Session& session) {
-    PrinterConfig& config = session.printer_config;
+void load_fixture(printers::PrinterState& state) {
+    PrinterConfig& config = state.config;
     config.records[0] = record_of('P', 0, std::string(" BUREAU 12A\0junk", 16));
     config.records[1] = record_of('S', 2, std::string("*SALLE\0", 7));
     config.records[2] = record_of('Q', 3, std::string("-CDI\0", 5));
@@ -44,9 +44,9 @@ std::size_t beeps(const Harness& h) {
 
 TEST(PrinterList, ShowsTheFourPrintersAndTheCommands) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys("q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 25, 30), " CONFIGURATEUR DE PRINTER.SYS ") << screen->dump();
     struct Block {
@@ -76,9 +76,9 @@ TEST(PrinterList, ShowsTheFourPrintersAndTheCommands) {
 
 TEST(PrinterList, OtherKeysBeepAndRedraw) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys("x\r1q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
     EXPECT_EQ(beeps(h), 3u);
     EXPECT_EQ(h.screen()->trimmed_row(23), "[Q]uitter,[P]ermuter,[M]odifier");
 }
@@ -87,21 +87,21 @@ TEST(PrinterList, RefusedOrSelfPermutationChangesNothing) {
     for (const char* keys : {"p22oq", "p00oq", "p03nq", "p31nq"}) {
         SCOPED_TRACE(keys);
         Harness h;
-        load_fixture(*h.session);
-        const PrinterConfig before = h.session->printer_config;
+        load_fixture(h.printers());
+        const PrinterConfig before = h.printers().config;
         h.terminal.keys(keys);
-        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(*h.session); }));
-        EXPECT_TRUE(same_config(h.session->printer_config, before));
+        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+        EXPECT_TRUE(same_config(h.printers().config, before));
     }
 }
 
 TEST(PrinterList, PermutationExchangesRecordsAndTables) {
     Harness h;
-    load_fixture(*h.session);
-    const PrinterConfig before = h.session->printer_config;
+    load_fixture(h.printers());
+    const PrinterConfig before = h.printers().config;
     h.terminal.keys("p03oq");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(*h.session); }));
-    const PrinterConfig& after = h.session->printer_config;
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    const PrinterConfig& after = h.printers().config;
     EXPECT_EQ(after.records[0].bytes, before.records[3].bytes);
     EXPECT_EQ(after.records[3].bytes, before.records[0].bytes);
     EXPECT_EQ(after.tables[0].bytes, before.tables[3].bytes);
@@ -121,9 +121,9 @@ TEST(PrinterList, PermutationExchangesRecordsAndTables) {
 
 TEST(PrinterList, PermutationDialogLayout) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys("p2");
-    EXPECT_FALSE(h.run([&] { printers::printer_list_loop(*h.session); }));
+    EXPECT_FALSE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(21), "Permutation imprimante:") << screen->dump();
     EXPECT_EQ(screen->text(22, 1, 25), "Numéro (0-3):  2  et     ");
@@ -139,13 +139,13 @@ TEST(PrinterList, PermutationDialogLayout) {
 
 TEST(PrinterList, DigitFieldWaitsSilentlyForZeroToThree) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys("X4\r ");
     int digit = 0;
     h.console.set_cursor(22, 15);
     h.console.reverse_on();
     h.console.set_cursor(22, 16);
-    EXPECT_FALSE(h.run([&] { digit = printers::read_printer_digit(*h.session); }));
+    EXPECT_FALSE(h.run([&] { digit = printers::read_printer_digit(h.shell()); }));
     EXPECT_EQ(digit, 0);
     EXPECT_EQ(beeps(h), 0u);
     auto screen = h.screen();
@@ -155,7 +155,7 @@ TEST(PrinterList, DigitFieldWaitsSilentlyForZeroToThree) {
     EXPECT_TRUE(screen->reverse_span(22, 15, 17));
 
     h.terminal.keys("3");
-    ASSERT_TRUE(h.run([&] { digit = printers::read_printer_digit(*h.session); }));
+    ASSERT_TRUE(h.run([&] { digit = printers::read_printer_digit(h.shell()); }));
     EXPECT_EQ(digit, '3');
     EXPECT_EQ(h.screen()->text(22, 15, 3), " 3 ");
 }
@@ -182,19 +182,19 @@ TEST(PrinterModification, RefusalAtAnyQuestionChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        load_fixture(*h.session);
-        const PrinterConfig before = h.session->printer_config;
+        load_fixture(h.printers());
+        const PrinterConfig before = h.printers().config;
         h.terminal.keys(c.keys);
-        ASSERT_TRUE(h.run([&] { printers::modify_printer(*h.session); }));
-        EXPECT_TRUE(same_config(h.session->printer_config, before));
+        ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+        EXPECT_TRUE(same_config(h.printers().config, before));
     }
 }
 
 TEST(PrinterModification, DialogAndEditScreenLayout) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys("2o");
-    EXPECT_FALSE(h.run([&] { printers::modify_printer(*h.session); }));
+    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
     {
         auto screen = h.screen();
         EXPECT_EQ(screen->text(1, 25, 25), " MODIFICATION IMPRIMANTE ") << screen->dump();
@@ -204,9 +204,9 @@ TEST(PrinterModification, DialogAndEditScreenLayout) {
     }
 
     Harness e;
-    load_fixture(*e.session);
+    load_fixture(e.printers());
     e.terminal.keys("\r\r\r");
-    EXPECT_FALSE(e.run([&] { printers::edit_printer_fields(*e.session, 2); }));
+    EXPECT_FALSE(e.run([&] { printers::edit_printer_fields(e.shell(), e.printers(), 2); }));
     auto screen = e.screen();
     EXPECT_EQ(screen->trimmed_row(4), "Imprimante numéro :  2") << screen->dump();
     EXPECT_TRUE(screen->reverse_span(4, 21, 23));
@@ -228,9 +228,9 @@ TEST(PrinterModification, DialogAndEditScreenLayout) {
 
 TEST(PrinterModification, NameFieldShowsEighteenBytesAndTakesInputAtColumnTwelve) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys("");
-    EXPECT_FALSE(h.run([&] { printers::edit_name(*h.session, 3); }));
+    EXPECT_FALSE(h.run([&] { printers::edit_name(h.shell(), h.printers(), 3); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(7), "Nom     : #ABCDEFGHIJKLMNOPQ");
     EXPECT_TRUE(screen->reverse_span(7, 11, 28));
@@ -240,12 +240,12 @@ TEST(PrinterModification, NameFieldShowsEighteenBytesAndTakesInputAtColumnTwelve
 
 TEST(PrinterModification, EnterAtOnceKeepsTheWholeNameField) {
     Harness h;
-    load_fixture(*h.session);
-    const PrinterConfig before = h.session->printer_config;
+    load_fixture(h.printers());
+    const PrinterConfig before = h.printers().config;
     h.terminal.keys(modification('0', "", "", "", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::modify_printer(*h.session); }));
-    EXPECT_EQ(h.session->printer_config.records[0].bytes, before.records[0].bytes);
-    EXPECT_EQ(h.session->printer_config.tables[0].bytes, before.tables[0].bytes);
+    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    EXPECT_EQ(h.printers().config.records[0].bytes, before.records[0].bytes);
+    EXPECT_EQ(h.printers().config.tables[0].bytes, before.tables[0].bytes);
 }
 
 TEST(PrinterModification, TypedNameGoesToBytesFiveOnward) {
@@ -264,18 +264,18 @@ TEST(PrinterModification, TypedNameGoesToBytesFiveOnward) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Harness h;
-        load_fixture(*h.session);
+        load_fixture(h.printers());
         h.terminal.keys("m" + modification('1', c.typed, "", "", "", 'o') + "q");
-        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(*h.session); }));
-        const auto& bytes = h.session->printer_config.records[1].bytes;
+        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+        const auto& bytes = h.printers().config.records[1].bytes;
         EXPECT_EQ(std::string(bytes.begin() + 4, bytes.end()), c.field);
         EXPECT_EQ(bytes[2], 'S');
         EXPECT_EQ(bytes[3], 2);
     }
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys("m" + modification('1', "ABCDEFGHIJKLMNOPQ", "", "", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
     EXPECT_EQ(h.screen()->text(9, 1, 28), " 1  Nom : *ABCDEFGHIJKLMNOPQ");
 }
 
@@ -294,11 +294,11 @@ TEST(PrinterModification, TypeToggle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, static_cast<char>(c.stored)) + " [" + c.keys + "]");
         Harness h;
-        load_fixture(*h.session);
-        h.session->printer_config.records[2].bytes[2] = c.stored;
+        load_fixture(h.printers());
+        h.printers().config.records[2].bytes[2] = c.stored;
         h.terminal.keys(c.keys);
-        h.run([&] { printers::edit_type(*h.session, 2); });
-        EXPECT_EQ(h.session->pending_printer.pending_type, c.pending);
+        h.run([&] { printers::edit_type(h.shell(), h.printers(), 2); });
+        EXPECT_EQ(h.printers().pending.pending_type, c.pending);
         EXPECT_EQ(h.screen()->text(9, 1, 19), std::string("Type    : ") + c.shown);
         EXPECT_EQ(beeps(h), 0u);
     }
@@ -306,16 +306,16 @@ TEST(PrinterModification, TypeToggle) {
 
 TEST(PrinterModification, TypeOfNeitherSNorPStaysUntilToggled) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys(modification('2', "", "", "", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::modify_printer(*h.session); }));
-    EXPECT_EQ(h.session->printer_config.records[2].bytes[2], 'Q');
+    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    EXPECT_EQ(h.printers().config.records[2].bytes[2], 'Q');
 
     Harness t;
-    load_fixture(*t.session);
+    load_fixture(t.printers());
     t.terminal.keys(modification('2', "", " ", "", "", 'o') + "q");
-    ASSERT_TRUE(t.run([&] { printers::modify_printer(*t.session); }));
-    EXPECT_EQ(t.session->printer_config.records[2].bytes[2], 'P');
+    ASSERT_TRUE(t.run([&] { printers::modify_printer(t.shell(), t.printers()); }));
+    EXPECT_EQ(t.printers().config.records[2].bytes[2], 'P');
 }
 
 TEST(PrinterModification, PhysicalNumberSteps) {
@@ -334,12 +334,12 @@ TEST(PrinterModification, PhysicalNumberSteps) {
         SCOPED_TRACE(std::string(1, static_cast<char>(c.type)) + std::to_string(c.stored) + " [" +
                      c.keys + "]");
         Harness h;
-        load_fixture(*h.session);
-        h.session->printer_config.records[0].bytes[3] = c.stored;
-        h.session->pending_printer.pending_type = c.type;
+        load_fixture(h.printers());
+        h.printers().config.records[0].bytes[3] = c.stored;
+        h.printers().pending.pending_type = c.type;
         h.terminal.keys(c.keys);
-        h.run([&] { printers::edit_physical_number(*h.session, 0); });
-        EXPECT_EQ(h.session->pending_printer.pending_physical_number, c.pending);
+        h.run([&] { printers::edit_physical_number(h.shell(), h.printers(), 0); });
+        EXPECT_EQ(h.printers().pending.pending_physical_number, c.pending);
         auto screen = h.screen();
         EXPECT_EQ(screen->text(14, 11, 3), " " + std::to_string(c.pending) + " ");
         EXPECT_EQ(beeps(h), 0u);
@@ -349,30 +349,30 @@ TEST(PrinterModification, PhysicalNumberSteps) {
 TEST(PrinterModification, ValidationStoresTypeAndPhysicalNumber) {
     // Parallel 0 turned serial: the bound is then 3.
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys(modification('0', "", " ", "", "   ", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::modify_printer(*h.session); }));
-    EXPECT_EQ(h.session->printer_config.records[0].bytes[2], 'S');
-    EXPECT_EQ(h.session->printer_config.records[0].bytes[3], 3);
+    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    EXPECT_EQ(h.printers().config.records[0].bytes[2], 'S');
+    EXPECT_EQ(h.printers().config.records[0].bytes[3], 3);
 }
 
 TEST(PrinterModification, IbmYesEmptiesTheTable) {
     Harness h;
-    load_fixture(*h.session);
-    const PrinterConfig before = h.session->printer_config;
+    load_fixture(h.printers());
+    const PrinterConfig before = h.printers().config;
     h.terminal.keys("m" + modification('3', "", "", " ", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(*h.session); }));
-    const auto& table = h.session->printer_config.tables[3].bytes;
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    const auto& table = h.printers().config.tables[3].bytes;
     EXPECT_EQ(table[0], 0xFF);
-    EXPECT_EQ(h.session->printer_config.records[3].bytes, before.records[3].bytes);
+    EXPECT_EQ(h.printers().config.records[3].bytes, before.records[3].bytes);
     EXPECT_EQ(h.screen()->text(19, 12, 3), "Oui");
 }
 
 TEST(PrinterModification, IbmNoOnAnEmptyTableOpensTheEditorInCreation) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys(modification('1', "", "", " ", "", 'o'));
-    EXPECT_FALSE(h.run([&] { printers::modify_printer(*h.session); }));
+    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 26, 31), " CREATION TABLE DE TRANSCODAGE ") << screen->dump();
     EXPECT_EQ(screen->text(3, 1, 16), " 1  Nom : *SALLE");
@@ -380,18 +380,18 @@ TEST(PrinterModification, IbmNoOnAnEmptyTableOpensTheEditorInCreation) {
 
     // Leaving the editor without entries leaves the table empty: IBM again.
     Harness q;
-    load_fixture(*q.session);
+    load_fixture(q.printers());
     q.terminal.keys("m" + modification('1', "", "", " ", "", 'o') + "qq");
-    ASSERT_TRUE(q.run([&] { printers::printer_list_loop(*q.session); }));
-    EXPECT_EQ(q.session->printer_config.tables[1].bytes[0], 0xFF);
+    ASSERT_TRUE(q.run([&] { printers::printer_list_loop(q.shell(), q.printers()); }));
+    EXPECT_EQ(q.printers().config.tables[1].bytes[0], 0xFF);
     EXPECT_EQ(q.screen()->text(11, 12, 3), "Oui");
 }
 
 TEST(PrinterModification, PrinterWithTableGoesOnToTheEditor) {
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys(modification('0', "", "", "", "", 'o'));
-    EXPECT_FALSE(h.run([&] { printers::modify_printer(*h.session); }));
+    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 25, 35), " MODIFICATION TABLE DE TRANSCODAGE ") << screen->dump();
     EXPECT_EQ(screen->text(7, 1, 7), "41*****");
@@ -458,18 +458,18 @@ TEST(PrinterListRobustness, RandomKeysNeverBreakTheTables) {
     for (int i = 0; i < 20000; ++i) script += pieces[random() % pieces.size()];
 
     Harness h;
-    load_fixture(*h.session);
+    load_fixture(h.printers());
     h.terminal.keys(script);
     // The list returns on each Q: start it again until the script runs out.
-    while (h.run([&] { printers::printer_list_loop(*h.session); })) {
+    while (h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); })) {
         for (int p = 0; p < printers::kPrinterCount; ++p) {
-            ASSERT_TRUE(well_formed(h.session->printer_config.tables[p])) << "printer " << p;
+            ASSERT_TRUE(well_formed(h.printers().config.tables[p])) << "printer " << p;
         }
     }
     EXPECT_TRUE(h.terminal.script_done());
     for (int p = 0; p < printers::kPrinterCount; ++p) {
-        EXPECT_TRUE(well_formed(h.session->printer_config.tables[p])) << "printer " << p;
-        const auto& record = h.session->printer_config.records[p].bytes;
+        EXPECT_TRUE(well_formed(h.printers().config.tables[p])) << "printer " << p;
+        const auto& record = h.printers().config.records[p].bytes;
         EXPECT_TRUE(record[2] == 'S' || record[2] == 'P' || record[2] == 'Q');
     }
 }

@@ -55,8 +55,8 @@ std::string head(int printer) {
 
 TEST(PrinterPrintout, EveryByteOfTheFourPrinters) {
     Harness h;
-    set_up(h.session->printer_config);
-    ASSERT_TRUE(h.run([&] { printers::print_printer_file(*h.session); }));
+    set_up(h.printers().config);
+    ASSERT_TRUE(h.run([&] { printers::print_printer_file(h.shell(), h.printers()); }));
 
     const std::string expected =
         "\f" + head(0) +
@@ -90,10 +90,10 @@ TEST(PrinterPrintout, EveryByteOfTheFourPrinters) {
 
 TEST(PrinterPrintout, UndeliveredPrintoutIsReported) {
     Harness h;
-    set_up(h.session->printer_config);
+    set_up(h.printers().config);
     h.printer.fail = true;
     h.terminal.keys("k");
-    ASSERT_TRUE(h.run([&] { printers::print_printer_file(*h.session); }));
+    ASSERT_TRUE(h.run([&] { printers::print_printer_file(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(14), "Impression impossible sur MEMOIRE");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "printers/transcoding_grid.hpp"
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
 
@@ -17,17 +18,17 @@ constexpr int kPrinter = 2;
 
 // A parallel printer "-CDI", its working table given byte by byte; the rest of the
 // working buffer is filled with 0xEE so that stray writes show.
-void load_printer(shell::Session& session, const Bytes& table) {
-    session.printer_config.records[kPrinter] = record_of('P', 0, "-CDI");
-    auto& bytes = session.printer_config.tables[kPrinter].bytes;
+void load_printer(printers::PrinterState& state, const Bytes& table) {
+    state.config.records[kPrinter] = record_of('P', 0, "-CDI");
+    auto& bytes = state.config.tables[kPrinter].bytes;
     ASSERT_LE(table.size(), bytes.size());
     bytes.fill(0xEE);
     for (std::size_t i = 0; i < table.size(); ++i) bytes[i] = table[i];
 }
 
 // The working table up to its end byte (the whole buffer when it has none).
-Bytes table_of(const shell::Session& session) {
-    const auto& bytes = session.printer_config.tables[kPrinter].bytes;
+Bytes table_of(const printers::PrinterState& state) {
+    const auto& bytes = state.config.tables[kPrinter].bytes;
     Bytes out;
     for (std::uint8_t byte : bytes) {
         out.push_back(byte);
@@ -80,9 +81,9 @@ std::size_t beeps(const Harness& h) {
 
 // Runs the editor on the table with the keys; true when it returned by itself.
 bool run_editor(Harness& h, const Bytes& table, const std::string& keys) {
-    load_printer(*h.session, table);
+    load_printer(h.printers(), table);
     h.terminal.keys(keys);
-    return h.run([&] { printers::edit_transcoding_table(*h.session, kPrinter); });
+    return h.run([&] { printers::edit_transcoding_table(h.shell(), h.printers(), kPrinter); });
 }
 
 void expect_empty_slot(const VtermScreen& screen, int row) {
@@ -140,9 +141,9 @@ TEST(TranscodingEditor, TypedCodeAndCellsEndUpInTheTable) {
         SCOPED_TRACE(keys);
         Harness h;
         ASSERT_TRUE(run_editor(h, {0xFF}, keys));
-        EXPECT_EQ(table_of(*h.session), (Bytes{0x41, 0x02, 0x1B, 0x40, 0xFF}));
+        EXPECT_EQ(table_of(h.printers()), (Bytes{0x41, 0x02, 0x1B, 0x40, 0xFF}));
         // Nothing written past the end byte.
-        EXPECT_EQ(h.session->printer_config.tables[kPrinter].bytes[5], 0xEE);
+        EXPECT_EQ(h.printers().config.tables[kPrinter].bytes[5], 0xEE);
     }
     // The page drawn again after the mode shows the new slot.
     Harness h;
@@ -180,7 +181,7 @@ TEST(TranscodingEditor, DownOnAnEmptySlotEndsTheModeUnchanged) {
         SCOPED_TRACE(c.name);
         Harness h;
         ASSERT_TRUE(run_editor(h, c.table, c.keys));
-        EXPECT_EQ(table_of(*h.session), c.table);
+        EXPECT_EQ(table_of(h.printers()), c.table);
     }
 }
 
@@ -188,7 +189,7 @@ TEST(TranscodingEditor, CodeFieldIgnoresOtherKeys) {
     // Ctrl+Y, left, Enter and letters past F do nothing; the right arrow ends the field.
     Harness h;
     EXPECT_FALSE(run_editor(h, join({entry(0x20, {0x01}), {0xFF}}), "m\x19\x7f\rZG\t"));
-    EXPECT_EQ(h.session->transcoding_grid.slots[0].code(), 0x20);
+    EXPECT_EQ(h.printers().grid.slots[0].code(), 0x20);
     auto screen = h.screen();
     EXPECT_EQ(screen->cursor_row(), 7);
     EXPECT_EQ(screen->cursor_column(), 8);
@@ -201,20 +202,20 @@ TEST(TranscodingEditor, SecondDigitTakesOnlyADigit) {
     ASSERT_TRUE(run_editor(h, {0xFF},
                            "m4\n\x19\t1\n0\n\x19"
                            "2\n\nq"));
-    EXPECT_EQ(table_of(*h.session), (Bytes{0x41, 0x01, 0x02, 0xFF}));
+    EXPECT_EQ(table_of(h.printers()), (Bytes{0x41, 0x01, 0x02, 0xFF}));
 }
 
 TEST(TranscodingEditor, CodeCanBeTypedAgainBeforeDown) {
     Harness h;
     ASSERT_TRUE(run_editor(h, {0xFF}, "m4142\n33\n\nq"));
-    EXPECT_EQ(table_of(*h.session), (Bytes{0x42, 0x01, 0x33, 0xFF}));
+    EXPECT_EQ(table_of(h.printers()), (Bytes{0x42, 0x01, 0x33, 0xFF}));
 }
 
 TEST(TranscodingEditor, CtrlYClearsTheEndOfTheLine) {
     const Bytes table = join({entry(0x20, run_of(0x01, 7)), {0xFF}});
     Harness h;
     EXPECT_FALSE(run_editor(h, table, "m\n\t\t\t\x19"));
-    const auto& slot = h.session->transcoding_grid.slots[0];
+    const auto& slot = h.printers().grid.slots[0];
     for (int k = 0; k < 3; ++k) EXPECT_EQ(slot.bytes[2 + k], k + 1);
     for (int k = 3; k < 22; ++k) EXPECT_EQ(slot.bytes[2 + k], 0xFF) << "cell " << k;
     auto screen = h.screen();
@@ -233,21 +234,21 @@ TEST(TranscodingEditor, CtrlYClearsTheEndOfTheLine) {
     // Down ends the cell input; the recount leaves count 3.
     Harness q;
     ASSERT_TRUE(run_editor(q, table, "m\n\t\t\t\x19\n\nq"));
-    EXPECT_EQ(table_of(*q.session), join({entry(0x20, {0x01, 0x02, 0x03}), {0xFF}}));
+    EXPECT_EQ(table_of(q.printers()), join({entry(0x20, {0x01, 0x02, 0x03}), {0xFF}}));
 }
 
 TEST(TranscodingEditor, CtrlYLowersTheBoundOfTheRightArrow) {
     // After Ctrl+Y on cell 2, the right arrow there ends the cell input.
     Harness h;
     ASSERT_TRUE(run_editor(h, join({entry(0x20, run_of(0x01, 7)), {0xFF}}), "m\n\t\t\x19\t\nq"));
-    EXPECT_EQ(table_of(*h.session), join({entry(0x20, {0x01, 0x02}), {0xFF}}));
+    EXPECT_EQ(table_of(h.printers()), join({entry(0x20, {0x01, 0x02}), {0xFF}}));
 }
 
 TEST(TranscodingEditor, FFInACellEndsTheOutputThere) {
     Harness h;
     ASSERT_TRUE(run_editor(h, join({entry(0x30, {0xA1, 0xA2, 0xA3, 0xA4, 0xA5}), {0xFF}}),
                            "m\n\t\tFF\n\nq"));
-    EXPECT_EQ(table_of(*h.session), join({entry(0x30, {0xA1, 0xA2}), {0xFF}}));
+    EXPECT_EQ(table_of(h.printers()), join({entry(0x30, {0xA1, 0xA2}), {0xFF}}));
 }
 
 TEST(TranscodingEditor, RightArrowReachesOneCellPastTheCount) {
@@ -269,7 +270,7 @@ TEST(TranscodingEditor, RightArrowReachesOneCellPastTheCount) {
         SCOPED_TRACE(c.keys);
         Harness h;
         ASSERT_TRUE(run_editor(h, table, c.keys));
-        EXPECT_EQ(table_of(*h.session), c.expected);
+        EXPECT_EQ(table_of(h.printers()), c.expected);
     }
 }
 
@@ -284,14 +285,14 @@ TEST(TranscodingEditor, FullOutputEndsTheCellInputByItself) {
     keys += "\nq";
     Harness h;
     ASSERT_TRUE(run_editor(h, {0xFF}, keys));
-    EXPECT_EQ(table_of(*h.session), join({entry(0x50, run_of(0x01, 22)), {0xFF}}));
+    EXPECT_EQ(table_of(h.printers()), join({entry(0x50, run_of(0x01, 22)), {0xFF}}));
 }
 
 TEST(TranscodingEditor, RightArrowOnCell21OfAFullSlotEndsTheCellInput) {
     const Bytes table = join({entry(0x60, run_of(0x10, 22)), {0xFF}});
     Harness h;
     ASSERT_TRUE(run_editor(h, table, "m\n" + repeat("\t", 22) + "\nq"));
-    EXPECT_EQ(table_of(*h.session), table);
+    EXPECT_EQ(table_of(h.printers()), table);
 
     // Twenty-one right arrows stop on cell 21, on the row below.
     Harness c;
@@ -320,7 +321,7 @@ TEST(TranscodingEditor, SlotWithoutOutputIsTakenAgain) {
         SCOPED_TRACE(c.name);
         Harness h;
         ASSERT_TRUE(run_editor(h, c.table, c.keys));
-        EXPECT_EQ(table_of(*h.session), c.expected);
+        EXPECT_EQ(table_of(h.printers()), c.expected);
     }
 }
 
@@ -329,8 +330,8 @@ TEST(TranscodingEditor, CodeFFOnAnEntryEndsTheTableThere) {
         join({entry(0x20, {0x01}), entry(0x21, {0x02}), entry(0x22, {0x03}), {0xFF}});
     Harness h;
     ASSERT_TRUE(run_editor(h, table, "m\n\nFF\nq"));
-    EXPECT_EQ(table_of(*h.session), join({entry(0x20, {0x01}), {0xFF}}));
-    const auto& grid = h.session->transcoding_grid;
+    EXPECT_EQ(table_of(h.printers()), join({entry(0x20, {0x01}), {0xFF}}));
+    const auto& grid = h.printers().grid;
     for (int s = 1; s < printers::kSlotCount; ++s) {
         for (std::uint8_t byte : grid.slots[s].bytes) ASSERT_EQ(byte, 0xFF) << "slot " << s;
     }
@@ -377,7 +378,7 @@ TEST(TranscodingEditor, ModifyingPage62StopsAfterSlot311) {
     const Bytes table = full_table();
     Harness h;
     ASSERT_TRUE(run_editor(h, table, repeat("+", 62) + "m\n\n\n\nq"));
-    EXPECT_EQ(table_of(*h.session), table);
+    EXPECT_EQ(table_of(h.printers()), table);
 }
 
 TEST(TranscodingEditor, SlotAfterAGapIsDropped) {
@@ -385,14 +386,14 @@ TEST(TranscodingEditor, SlotAfterAGapIsDropped) {
         join({entry(0x20, {0x01}), entry(0x21, {0x02, 0x03}), entry(0x22, {0x04}), {0xFF}});
     Harness h;
     ASSERT_TRUE(run_editor(h, table, "++m55\n01\n\nq"));
-    EXPECT_EQ(h.session->transcoding_grid.slots[10].code(), 0x55);
-    EXPECT_EQ(table_of(*h.session), table);
+    EXPECT_EQ(h.printers().grid.slots[10].code(), 0x55);
+    EXPECT_EQ(table_of(h.printers()), table);
 }
 
 TEST(TranscodingEditor, TwoSlotsWithTheSameCodeBothStay) {
     Harness h;
     ASSERT_TRUE(run_editor(h, {0xFF}, "m41\n01\n41\n02\n\nq"));
-    EXPECT_EQ(table_of(*h.session), join({entry(0x41, {0x01}), entry(0x41, {0x02}), {0xFF}}));
+    EXPECT_EQ(table_of(h.printers()), join({entry(0x41, {0x01}), entry(0x41, {0x02}), {0xFF}}));
 }
 
 TEST(TranscodingEditor, ResetRestoresTheTableAsOpened) {
@@ -408,12 +409,12 @@ TEST(TranscodingEditor, ResetRestoresTheTableAsOpened) {
 
     Harness q;
     ASSERT_TRUE(run_editor(q, table, change + "q"));
-    EXPECT_EQ(table_of(*q.session), table);
+    EXPECT_EQ(table_of(q.printers()), table);
 
     // Without R the changes are kept.
     Harness k;
     ASSERT_TRUE(run_editor(k, table, "m42\n\t11\nFF\nq"));
-    EXPECT_EQ(table_of(*k.session), join({entry(0x42, {0x01, 0x11}), {0xFF}}));
+    EXPECT_EQ(table_of(k.printers()), join({entry(0x42, {0x01, 0x11}), {0xFF}}));
 }
 
 TEST(TranscodingEditor, QuitAtOnceRewritesTheSameEntries) {
@@ -423,21 +424,22 @@ TEST(TranscodingEditor, QuitAtOnceRewritesTheSameEntries) {
                               entry(0x82, run_of(0x30, 22)),
                               {0xFF, 0x12, 0x34}});
     Harness h;
-    load_printer(*h.session, table);
-    const auto before = h.session->printer_config.tables[kPrinter].bytes;
+    load_printer(h.printers(), table);
+    const auto before = h.printers().config.tables[kPrinter].bytes;
     h.terminal.keys("q");
-    ASSERT_TRUE(h.run([&] { printers::edit_transcoding_table(*h.session, kPrinter); }));
-    EXPECT_EQ(h.session->printer_config.tables[kPrinter].bytes, before);
+    ASSERT_TRUE(
+        h.run([&] { printers::edit_transcoding_table(h.shell(), h.printers(), kPrinter); }));
+    EXPECT_EQ(h.printers().config.tables[kPrinter].bytes, before);
     // The editor leaves a cleared screen.
     EXPECT_EQ(h.screen()->dump(), std::string(25, '\n'));
 }
 
 TEST(TranscodingGrid, ExpandFillsSlotsAndLeavesTheRestFF) {
     Harness h;
-    load_printer(*h.session, join({entry(0x41, {0x1B, 0x40}), entry(0x42, {}), {0xFF}}));
-    auto& grid = h.session->transcoding_grid;
+    load_printer(h.printers(), join({entry(0x41, {0x1B, 0x40}), entry(0x42, {}), {0xFF}}));
+    auto& grid = h.printers().grid;
     grid.slots[5].bytes.fill(0);
-    printers::expand_table(*h.session, kPrinter);
+    printers::expand_table(h.printers().config.tables[kPrinter], h.printers().grid);
     Bytes first(grid.slots[0].bytes.begin(), grid.slots[0].bytes.end());
     Bytes expected = {0x41, 0x02, 0x1B, 0x40};
     expected.resize(24, 0xFF);
@@ -474,9 +476,9 @@ TEST(TranscodingGrid, ExpandStopsAtTheBoundsOfGridAndTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        load_printer(*h.session, c.table);
-        printers::expand_table(*h.session, kPrinter);
-        const auto& grid = h.session->transcoding_grid;
+        load_printer(h.printers(), c.table);
+        printers::expand_table(h.printers().config.tables[kPrinter], h.printers().grid);
+        const auto& grid = h.printers().grid;
         int filled = 0;
         while (filled < printers::kSlotCount && grid.slots[filled].bytes[0] != 0xFF) {
             EXPECT_EQ(grid.slots[filled].bytes[1], c.count) << "slot " << filled;
@@ -484,8 +486,8 @@ TEST(TranscodingGrid, ExpandStopsAtTheBoundsOfGridAndTable) {
         }
         EXPECT_EQ(filled, c.slots);
         // Whatever was read, the rebuilt table fits and ends.
-        printers::compact_table(*h.session, kPrinter);
-        Bytes rebuilt = table_of(*h.session);
+        printers::compact_table(h.printers().grid, h.printers().config.tables[kPrinter]);
+        Bytes rebuilt = table_of(h.printers());
         EXPECT_EQ(rebuilt.back(), 0xFF);
         EXPECT_EQ(rebuilt.size(), static_cast<std::size_t>(filled) * (2 + c.count) + 1);
     }
@@ -493,15 +495,15 @@ TEST(TranscodingGrid, ExpandStopsAtTheBoundsOfGridAndTable) {
 
 TEST(TranscodingGrid, CompactOfAFullGridFillsTheWorkingTableExactly) {
     Harness h;
-    auto& grid = h.session->transcoding_grid;
+    auto& grid = h.printers().grid;
     for (int s = 0; s < printers::kSlotCount; ++s) {
         grid.slots[s].bytes[0] = static_cast<std::uint8_t>(s % 250);
         grid.slots[s].bytes[1] = 22;
         for (int k = 0; k < 22; ++k) grid.slots[s].bytes[2 + k] = static_cast<std::uint8_t>(k);
     }
-    load_printer(*h.session, {});
-    printers::compact_table(*h.session, kPrinter);
-    const auto& bytes = h.session->printer_config.tables[kPrinter].bytes;
+    load_printer(h.printers(), {});
+    printers::compact_table(h.printers().grid, h.printers().config.tables[kPrinter]);
+    const auto& bytes = h.printers().config.tables[kPrinter].bytes;
     EXPECT_EQ(bytes[7488], 0xFF);
     EXPECT_EQ(bytes[0], 0);
     EXPECT_EQ(bytes[1], 22);
@@ -523,11 +525,11 @@ TEST(TranscodingGrid, RecountStopsAtTheFirstFreeCell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         Harness h;
-        auto& slot = h.session->transcoding_grid.slots[7];
+        auto& slot = h.printers().grid.slots[7];
         slot.bytes.fill(0xFF);
         slot.bytes[0] = 0x41;
         for (std::size_t k = 0; k < c.cells.size(); ++k) slot.bytes[2 + k] = c.cells[k];
-        printers::recount_slot(*h.session, 7);
+        printers::recount_slot(h.printers().grid.slots[7]);
         EXPECT_EQ(slot.bytes[1], c.count);
     }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include "shell/current_file.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -17,20 +18,20 @@ struct Choice {
 
 Choice choose(bool menu_file, const std::string& keys) {
     Harness h;
-    shell::set_current_name(h.session->current_file, menu_file ? "XMENU.MO5" : "OC3.DAT");
-    h.session->status_flag = 7;
+    shell::set_current_name(h.shell().current_file, menu_file ? "XMENU.MO5" : "OC3.DAT");
+    h.shell().status_flag = 7;
     h.terminal.keys(keys);
     Choice result;
     EXPECT_TRUE(h.run([&] {
         if (menu_file) {
-            result.dot = shell::choose_menu_file(*h.session);
+            result.dot = shell::choose_menu_file(h.shell());
         } else {
-            shell::choose_network_file(*h.session);
+            shell::choose_network_file(h.shell());
         }
     }));
     EXPECT_TRUE(h.terminal.script_done());
-    result.name = h.session->current_file.name.data();
-    result.status = h.session->status_flag;
+    result.name = h.shell().current_file.name.data();
+    result.status = h.shell().status_flag;
     result.screen = h.screen();
     return result;
 }
@@ -88,27 +89,27 @@ TEST(FileChoice, NetworkFileNames) {
 
 TEST(FileChoice, DialogueShowsTheNameInAReverseBox) {
     Harness h;
-    shell::set_current_name(h.session->current_file, "OC3.DAT");
+    shell::set_current_name(h.shell().current_file, "OC3.DAT");
     h.terminal.keys("\r");
-    ASSERT_TRUE(h.run([&] { shell::enter_file_name(*h.session); }));
+    ASSERT_TRUE(h.run([&] { shell::enter_file_name(h.shell()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(13), "modification de :  OC3.DAT");
     EXPECT_TRUE(screen->reverse_span(13, 19, 27));
     EXPECT_FALSE(screen->reverse(13, 18));
     EXPECT_FALSE(screen->reverse(13, 28));
     // Enter at once: the name is empty but the old one stays visible.
-    EXPECT_EQ(h.session->current_file.name[0], '\0');
+    EXPECT_EQ(h.shell().current_file.name[0], '\0');
 }
 
 TEST(FileChoice, TypedNameFillsASixteenColumnBar) {
     Harness h;
-    shell::set_current_name(h.session->current_file, "XMENU.MO5");
+    shell::set_current_name(h.shell().current_file, "XMENU.MO5");
     h.terminal.keys(
         "ab\x7f"
         "c\r");
-    ASSERT_TRUE(h.run([&] { shell::enter_file_name(*h.session); }));
+    ASSERT_TRUE(h.run([&] { shell::enter_file_name(h.shell()); }));
     auto screen = h.screen();
-    EXPECT_STREQ(h.session->current_file.name.data(), "AC");
+    EXPECT_STREQ(h.shell().current_file.name.data(), "AC");
     EXPECT_EQ(screen->text(13, 19, 17), "AC               ");
     EXPECT_TRUE(screen->reverse_span(13, 19, 34));
     EXPECT_FALSE(screen->reverse(13, 35));
@@ -116,9 +117,9 @@ TEST(FileChoice, TypedNameFillsASixteenColumnBar) {
 
 TEST(FileChoice, BackspaceOnAnEmptyFieldBeeps) {
     Harness h;
-    shell::set_current_name(h.session->current_file, "OC3.DAT");
+    shell::set_current_name(h.shell().current_file, "OC3.DAT");
     h.terminal.keys("\x7f\r");
-    ASSERT_TRUE(h.run([&] { shell::enter_file_name(*h.session); }));
+    ASSERT_TRUE(h.run([&] { shell::enter_file_name(h.shell()); }));
     EXPECT_NE(h.terminal.output().find('\a'), std::string::npos);
 }
 
@@ -127,15 +128,15 @@ TEST(FileChoice, SixteenCharactersFillTheName) {
     h.terminal.keys(
         "abcdefghijkl.dat"
         "z");
-    ASSERT_TRUE(h.run([&] { shell::choose_network_file(*h.session); }));
-    EXPECT_STREQ(h.session->current_file.name.data(), "ABCDEFGHIJKL.DAT");
-    EXPECT_EQ(h.session->status_flag, 0);
+    ASSERT_TRUE(h.run([&] { shell::choose_network_file(h.shell()); }));
+    EXPECT_STREQ(h.shell().current_file.name.data(), "ABCDEFGHIJKL.DAT");
+    EXPECT_EQ(h.shell().status_flag, 0);
 }
 
 TEST(FileChoice, ReportMissingFileWaitsForAKey) {
     Harness h;
     h.terminal.keys("\x1b[B");
-    ASSERT_TRUE(h.run([&] { shell::report_missing_file(*h.session); }));
+    ASSERT_TRUE(h.run([&] { shell::report_missing_file(h.shell()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
@@ -146,12 +147,12 @@ TEST(FileChoice, CloseCurrentFileClosesOnceAndIgnoresNoHandle) {
     ScopedTempDir dir;
     write_file("F.DAT", "x");
     Harness h;
-    shell::close_current_file(*h.session);  // nothing open: ignored
+    shell::close_current_file(h.shell());  // nothing open: ignored
     int fd = ::open("F.DAT", O_RDWR);
     ASSERT_GE(fd, 0);
-    h.session->current_file.handle = fd;
-    shell::close_current_file(*h.session);
-    EXPECT_EQ(h.session->current_file.handle, -1);
+    h.shell().current_file.handle = files::FileHandle(h.files, fd);
+    shell::close_current_file(h.shell());
+    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 

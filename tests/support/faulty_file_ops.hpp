@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/file_ops.hpp"
+#include "files/file_ops.hpp"
 
 namespace orbiconf::testing {
 
@@ -27,7 +27,7 @@ namespace orbiconf::testing {
 //     }
 //
 // Pass it to Harness to run a whole screen on it.
-class FaultyFileOps : public shell::FileOps {
+class FaultyFileOps : public files::FileOps {
 public:
     enum class Op {
         open,

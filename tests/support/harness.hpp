@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/session.hpp"
 #include "console/console.hpp"
-#include "shell/file_ops.hpp"
-#include "shell/session.hpp"
+#include "files/file_ops.hpp"
 #include "support/memory_printer.hpp"
 #include "support/scripted_terminal.hpp"
 #include "support/vterm_screen.hpp"
@@ -17,10 +17,10 @@ namespace orbiconf::testing {
 // A fresh session on a scripted terminal, a memory printer and the real file system (or
 // one given by the test).
 struct Harness {
-    explicit Harness(shell::FileOps* file_ops = nullptr)
+    explicit Harness(files::FileOps* file_ops = nullptr)
         : files(file_ops != nullptr ? *file_ops : own_files),
           console(terminal, printer),
-          session(std::make_unique<shell::Session>(console, files)) {}
+          session(std::make_unique<app::Session>(console, files)) {}
 
     // Runs body until it returns or the script ends; true when it returned by itself.
     bool run(const std::function<void()>& body) {
@@ -41,10 +41,14 @@ struct Harness {
 
     ScriptedTerminal terminal;
     MemoryPrinter printer;
-    shell::FileOps own_files;
-    shell::FileOps& files;
+    files::FileOps own_files;
+    files::FileOps& files;
     console::Console console;
-    std::unique_ptr<shell::Session> session;
+    // The shell's context and the printer editor's state of the session.
+    shell::Context& shell() { return session->shell; }
+    printers::PrinterState& printers() { return session->printers; }
+
+    std::unique_ptr<app::Session> session;
 };
 
 // A fresh temporary directory made current for the life of the object.

@@ -17,9 +17,9 @@ TEST(Samples, PrinterFileLoadsWithIbmAndTranscodedPrinters) {
     EXPECT_EQ(read_file("printer.sys").size(), 1024u);
 
     Harness h;
-    ASSERT_TRUE(printers::load_printer_file(*h.session));
-    shell::close_current_file(*h.session);
-    printers::PrinterConfig& config = h.session->printer_config;
+    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    shell::close_current_file(h.shell());
+    printers::PrinterConfig& config = h.printers().config;
     printers::unpack_tables(config);
     int ibm = 0;
     int longest = 0;
@@ -38,7 +38,7 @@ TEST(Samples, PrinterFileLoadsWithIbmAndTranscodedPrinters) {
     // Packed as this editor packs them: saving without change gives the same bytes.
     const std::string before = read_file("printer.sys");
     ASSERT_TRUE(printers::pack_tables(config));
-    ASSERT_TRUE(printers::write_printer_file(*h.session));
+    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
     EXPECT_EQ(read_file("printer.sys"), before);
     EXPECT_LT(total, 936);
 }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/file_ops.hpp"
+#include "files/file_ops.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::files {
 
 // The name under which a file exists, matched as MS-DOS does, without regard to ASCII case:
 // the exact name when it exists, else the entry of the same directory equal to it ignoring
@@ -44,4 +44,4 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
 bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,
                            std::size_t size);
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::files

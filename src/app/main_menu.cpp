@@ -1,10 +1,12 @@
-#include "shell/main_menu.hpp"
+#include "app/main_menu.hpp"
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
-#include "shell/editor_runs.hpp"
+#include "entries/label_editor.hpp"
+#include "network/network_editor.hpp"
+#include "printers/printer_editor.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::app {
 namespace {
 
 void menu_item(console::Console& console, int row, const char* box, const char* text) {
@@ -20,13 +22,13 @@ void prepare_entry_run(Session& session, std::int16_t capacity, std::int16_t per
     session.entry_table.record_size = 108;
     session.entry_table.capacity = capacity;
     session.entry_table.per_page = per_page;
-    set_current_name(session.current_file, default_name);
+    shell::set_current_name(session.shell.current_file, default_name);
 }
 
 }  // namespace
 
 void show_main_menu(Session& session) {
-    auto& console = session.console;
+    auto& console = session.shell.console;
     console::title_main_menu(console);
     console.set_cursor(6, 1);
     console.put_text("MODIFICATIONS:");
@@ -41,21 +43,21 @@ void show_main_menu(Session& session) {
 void run_main_loop(Session& session) {
     for (;;) {
         show_main_menu(session);
-        int key = console::read_key(session.console);
+        int key = console::read_key(session.shell.console);
         switch (key) {
             case 'L':
                 prepare_entry_run(session, 20, 4, "XMENU.MO5");
-                entries::label_editor(session);
+                entries::label_editor(session.shell, session.entry_table);
                 break;
             case 'P':
-                printers::printer_editor(session);
+                printers::printer_editor(session.shell, session.printers);
                 break;
             case 'S':
                 prepare_entry_run(session, 16, 3, "OC3.DAT");
-                network::network_editor(session);
+                network::network_editor(session.shell, session.network, session.entry_table);
                 break;
             case 'Q':
-                session.console.clear_screen();
+                session.shell.console.clear_screen();
                 return;
             default:
                 break;
@@ -63,4 +65,4 @@ void run_main_loop(Session& session) {
     }
 }
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::app

@@ -1,4 +1,4 @@
-#include "shell/data_file.hpp"
+#include "files/data_file.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,9 +31,9 @@ const std::uint8_t* data(const std::string& bytes) {
     return reinterpret_cast<const std::uint8_t*>(bytes.data());
 }
 
-bool save(shell::FileOps& files, const std::string& name, std::size_t offset,
+bool save(files::FileOps& files, const std::string& name, std::size_t offset,
           const std::string& region) {
-    return shell::save_region(files, name, offset, data(region), region.size());
+    return files::save_region(files, name, offset, data(region), region.size());
 }
 
 struct stat lstat_of(const std::string& path) {
@@ -88,8 +88,8 @@ TEST(DataFileMatch, NamesMatchIgnoringAsciiCase) {
             if (!parent.empty()) std::filesystem::create_directories(parent);
             write_file(file, file);
         }
-        shell::FileOps files;
-        EXPECT_EQ(shell::match_file_name(files, c.name), c.matched);
+        files::FileOps files;
+        EXPECT_EQ(files::match_file_name(files, c.name), c.matched);
     }
 }
 
@@ -97,8 +97,8 @@ TEST(DataFileMatch, ExactEntryWinsEvenWhenItCannotBeStatted) {
     ScopedTempDir dir;
     write_file("link.dat", "x");
     ASSERT_EQ(::symlink("nowhere", "LINK.DAT"), 0);
-    shell::FileOps files;
-    EXPECT_EQ(shell::match_file_name(files, "LINK.DAT"), "LINK.DAT");
+    files::FileOps files;
+    EXPECT_EQ(files::match_file_name(files, "LINK.DAT"), "LINK.DAT");
 }
 
 TEST(DataFileOpen, OpensOnlyWritableRegularFiles) {
@@ -125,7 +125,7 @@ TEST(DataFileOpen, OpensOnlyWritableRegularFiles) {
         ASSERT_EQ(::mkfifo("PIPE.SYS", 0644), 0);
         FaultyFileOps files;
         errno = 0;
-        const int fd = shell::open_read_write(files, c.name);
+        const int fd = files::open_read_write(files, c.name);
         if (c.opens) {
             ASSERT_GE(fd, 0);
             EXPECT_EQ(::pwrite(fd, "Z", 1, 1), 1);
@@ -149,17 +149,17 @@ TEST(DataFileRead, LoopsOnShortReadsAndInterrupts) {
     const int fd = ::open("DATA", O_RDONLY);
     ASSERT_GE(fd, 0);
     std::string buffer(32, '\0');
-    EXPECT_EQ(shell::read_fully(files, fd, buffer.data(), 16), 16);
+    EXPECT_EQ(files::read_fully(files, fd, buffer.data(), 16), 16);
     EXPECT_EQ(buffer.substr(0, 16), bytes.substr(0, 16));
     // At end of file the count is what was left.
-    EXPECT_EQ(shell::read_fully(files, fd, buffer.data(), 16), 4);
+    EXPECT_EQ(files::read_fully(files, fd, buffer.data(), 16), 4);
     EXPECT_EQ(buffer.substr(0, 4), bytes.substr(16));
     ::close(fd);
 
     FaultyFileOps failing;
     failing.fail_call(Op::read, 1, EIO);
     const int again = ::open("DATA", O_RDONLY);
-    EXPECT_EQ(shell::read_fully(failing, again, buffer.data(), 16), -1);
+    EXPECT_EQ(files::read_fully(failing, again, buffer.data(), 16), -1);
     ::close(again);
 }
 
@@ -188,7 +188,7 @@ TEST(DataFileSave, RegionLaidOverTheOldBytes) {
         expected += std::string(c.offset - expected.size(), '\0') + region;
         if (c.offset + c.size < c.old_size) expected += old_bytes.substr(c.offset + c.size);
 
-        shell::FileOps files;
+        files::FileOps files;
         EXPECT_TRUE(save(files, "printer.sys", c.offset, region));
         EXPECT_EQ(read_file("PRINTER.SYS"), expected);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
@@ -199,7 +199,7 @@ TEST(DataFileSave, UnchangedRegionGivesTheSameBytes) {
     ScopedTempDir dir;
     const std::string bytes = pattern(1024, 5);
     make_file("PRINTER.SYS", bytes);
-    shell::FileOps files;
+    files::FileOps files;
     EXPECT_TRUE(save(files, "PRINTER.SYS", 0, bytes));
     EXPECT_EQ(read_file("PRINTER.SYS"), bytes);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
@@ -327,7 +327,7 @@ TEST(DataFileSave, OwnerAndModeKept) {
     ASSERT_EQ(::chown("PRINTER.SYS", 1234, 5678), 0) << "the tests run as root";
     const ino_t before = lstat_of("PRINTER.SYS").st_ino;
     const std::string region = pattern(1024, 22);
-    shell::FileOps files;
+    files::FileOps files;
     EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
     const struct stat after = lstat_of("PRINTER.SYS");
     EXPECT_NE(after.st_ino, before) << "replaced through a temporary";
@@ -344,7 +344,7 @@ TEST(DataFileSave, HardLinkedFileStaysHardLinked) {
     const ino_t before = lstat_of("PRINTER.SYS").st_ino;
     const std::string region = pattern(1024, 24);
     const std::string expected = region + pattern(1100, 23).substr(1024);
-    shell::FileOps files;
+    files::FileOps files;
     EXPECT_TRUE(save(files, "PRINTER.SYS", 0, region));
     EXPECT_EQ(lstat_of("PRINTER.SYS").st_ino, before);
     EXPECT_EQ(lstat_of("BACKUP.SYS").st_ino, before);
@@ -359,7 +359,7 @@ TEST(DataFileSave, SymlinkStaysASymlink) {
     make_file("data/PRINTER.SYS", pattern(1024, 25));
     ASSERT_EQ(::symlink("data/PRINTER.SYS", "PRINTER.SYS"), 0);
     const std::string region = pattern(1024, 26);
-    shell::FileOps files;
+    files::FileOps files;
     EXPECT_TRUE(save(files, "printer.sys", 0, region));
     EXPECT_TRUE(S_ISLNK(lstat_of("PRINTER.SYS").st_mode));
     EXPECT_EQ(std::filesystem::read_symlink("PRINTER.SYS"), "data/PRINTER.SYS");
@@ -447,8 +447,8 @@ TEST(DataFileCreate, NewFileHasTheBytesAndTheUmaskMode) {
         ScopedUmask mask(027);
         const std::string bytes = pattern(size, 33);
         make_file("xmenu.mo5", pattern(100, 34));
-        shell::FileOps files;
-        EXPECT_TRUE(shell::create_file_exclusive(files, "PROG.MO5", data(bytes), bytes.size()));
+        files::FileOps files;
+        EXPECT_TRUE(files::create_file_exclusive(files, "PROG.MO5", data(bytes), bytes.size()));
         EXPECT_EQ(read_file("PROG.MO5"), bytes);
         const struct stat info = lstat_of("PROG.MO5");
         EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -478,9 +478,9 @@ TEST(DataFileCreate, NeverReplacesAnExistingName) {
         make_file(c.existing, "old", c.mode);
         const auto before = directory_listing("."), before_sub = directory_listing("sub");
         const std::string bytes = pattern(732, 35);
-        shell::FileOps files;
+        files::FileOps files;
         errno = 0;
-        EXPECT_FALSE(shell::create_file_exclusive(files, c.name, data(bytes), bytes.size()));
+        EXPECT_FALSE(files::create_file_exclusive(files, c.name, data(bytes), bytes.size()));
         EXPECT_EQ(errno, EEXIST);
         EXPECT_EQ(read_file(c.existing), "old");
         EXPECT_EQ(directory_listing("."), before);
@@ -493,9 +493,9 @@ TEST(DataFileCreate, DirectoryAndDanglingLinkCountAsExisting) {
     ASSERT_EQ(::mkdir("new.dat", 0755), 0);
     ASSERT_EQ(::symlink("nowhere", "Other.Dat"), 0);
     const std::string bytes = pattern(10, 36);
-    shell::FileOps files;
-    EXPECT_FALSE(shell::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
-    EXPECT_FALSE(shell::create_file_exclusive(files, "OTHER.DAT", data(bytes), bytes.size()));
+    files::FileOps files;
+    EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+    EXPECT_FALSE(files::create_file_exclusive(files, "OTHER.DAT", data(bytes), bytes.size()));
     EXPECT_FALSE(file_exists("nowhere"));
     EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"Other.Dat", "new.dat"}));
 }
@@ -505,14 +505,14 @@ TEST(DataFileCreate, FailedCopyLeavesNoFile) {
     FaultyFileOps probe;
     {
         ScopedTempDir dir;
-        ASSERT_TRUE(shell::create_file_exclusive(probe, "NEW.DAT", data(bytes), bytes.size()));
+        ASSERT_TRUE(files::create_file_exclusive(probe, "NEW.DAT", data(bytes), bytes.size()));
     }
     for (int k = 1; k <= probe.total_calls(); ++k) {
         SCOPED_TRACE(probe.describe(k));
         ScopedTempDir dir;
         FaultyFileOps files;
         files.fail_any_call(k, EIO);
-        EXPECT_FALSE(shell::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
         const auto& failed = probe.log()[static_cast<std::size_t>(k - 1)];
         if (failed.op == Op::unlink) {
             // The temporary's own removal failed: it is all that stays.
@@ -536,12 +536,12 @@ void count_termination(int) {
 }
 
 // Sends SIGTERM to the process while the temporary is being written.
-class TerminatedDuringWrite : public shell::FileOps {
+class TerminatedDuringWrite : public files::FileOps {
 public:
     ssize_t write(int fd, const void* buffer, size_t size) override {
         ::kill(::getpid(), SIGTERM);
         seen_during_write = g_terminations;
-        return shell::FileOps::write(fd, buffer, size);
+        return files::FileOps::write(fd, buffer, size);
     }
     int seen_during_write = -1;
 };

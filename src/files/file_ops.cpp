@@ -1,14 +1,17 @@
-#include "shell/file_ops.hpp"
+#include "files/file_ops.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace orbiconf::shell {
+namespace orbiconf::files {
 
 int FileOps::open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags | O_CLOEXEC, mode);
@@ -78,4 +81,11 @@ std::optional<std::vector<std::string>> FileOps::list_directory(const char* path
     return names;
 }
 
-}  // namespace orbiconf::shell
+int FileOps::rename_noreplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+int FileOps::lock_exclusive(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+}  // namespace orbiconf::files

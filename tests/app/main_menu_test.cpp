@@ -1,4 +1,4 @@
-#include "shell/main_menu.hpp"
+#include "app/main_menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ void expect_menu(const VtermScreen& screen) {
 
 TEST(MainMenu, DrawsTheMenuExactly) {
     Harness h;
-    shell::show_main_menu(*h.session);
+    app::show_main_menu(*h.session);
     expect_menu(*h.screen());
 }
 
@@ -49,7 +49,7 @@ TEST(MainMenu, OtherKeysRedrawTheMenuWithoutBeep) {
         SCOPED_TRACE(keys);
         Harness h;
         h.terminal.keys(keys);
-        EXPECT_FALSE(h.run([&] { shell::run_main_loop(*h.session); }));
+        EXPECT_FALSE(h.run([&] { app::run_main_loop(*h.session); }));
         EXPECT_EQ(h.terminal.output().find('\a'), std::string::npos);
         expect_menu(*h.screen());
     }
@@ -60,7 +60,7 @@ TEST(MainMenu, QuitLeavesABlankScreenWithTheCursorHome) {
         SCOPED_TRACE(keys);
         Harness h;
         h.terminal.keys(keys);
-        EXPECT_TRUE(h.run([&] { shell::run_main_loop(*h.session); }));
+        EXPECT_TRUE(h.run([&] { app::run_main_loop(*h.session); }));
         auto screen = h.screen();
         EXPECT_EQ(screen->dump(), std::string(25, '\n'));
         EXPECT_EQ(screen->cursor_row(), 1);
@@ -85,7 +85,7 @@ TEST(MainMenu, EntryRunsGetTheirTableValuesAndDefaultName) {
         Harness h;
         h.session->entry_table.record_size = 1;
         h.terminal.keys(c.keys);
-        EXPECT_FALSE(h.run([&] { shell::run_main_loop(*h.session); }));
+        EXPECT_FALSE(h.run([&] { app::run_main_loop(*h.session); }));
         EXPECT_EQ(h.session->entry_table.record_size, 108);
         EXPECT_EQ(h.session->entry_table.capacity, c.capacity);
         EXPECT_EQ(h.session->entry_table.per_page, c.per_page);
@@ -100,12 +100,12 @@ TEST(MainMenu, PrinterRunLeavesTheEntryTableAlone) {
     Harness h;
     h.session->entry_table.capacity = 7;
     h.session->entry_table.per_page = 2;
-    shell::set_current_name(h.session->current_file, "KEEP.DAT");
+    shell::set_current_name(h.shell().current_file, "KEEP.DAT");
     h.terminal.keys("p");
-    h.run([&] { shell::run_main_loop(*h.session); });
+    h.run([&] { app::run_main_loop(*h.session); });
     EXPECT_EQ(h.session->entry_table.capacity, 7);
     EXPECT_EQ(h.session->entry_table.per_page, 2);
-    EXPECT_STREQ(h.session->current_file.name.data(), "KEEP.DAT");
+    EXPECT_STREQ(h.shell().current_file.name.data(), "KEEP.DAT");
 }
 
 TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
@@ -115,8 +115,8 @@ TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
     h.terminal.keys("l").keys("xmenu.to7\r");
     h.terminal.keys("x");  // acknowledges whatever the run shows, or redraws the menu
     h.terminal.keys("l");
-    h.run([&] { shell::run_main_loop(*h.session); });
-    EXPECT_STREQ(h.session->current_file.name.data(), "XMENU.MO5");
+    h.run([&] { app::run_main_loop(*h.session); });
+    EXPECT_STREQ(h.shell().current_file.name.data(), "XMENU.MO5");
     EXPECT_EQ(h.screen()->text(13, 19, 11), " XMENU.MO5 ");
 }
 

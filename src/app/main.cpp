@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "app/main_menu.hpp"
+#include "app/session.hpp"
 #include "console/console.hpp"
 #include "console/posix_terminal.hpp"
 #include "console/printer_sinks.hpp"
-#include "shell/file_ops.hpp"
-#include "shell/main_menu.hpp"
-#include "shell/session.hpp"
+#include "files/file_ops.hpp"
 
 #ifndef ORBICONF_VERSION
 #define ORBICONF_VERSION "0.0.0"
@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         console::SystemPrinter printer_sink(printer);
-        shell::FileOps files;
+        files::FileOps files;
         console::Console console(terminal, printer_sink);
-        auto session = std::make_unique<shell::Session>(console, files);
-        shell::run_main_loop(*session);
+        auto session = std::make_unique<app::Session>(console, files);
+        app::run_main_loop(*session);
         console.flush();
     } catch (const console::InputClosed&) {
         // End of input or the terminal gone: nothing is written, as after a hang-up.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orbiconf::shell {
+namespace orbiconf::files {
 
 // Every file-system call the program makes goes through this seam, so that a test can make
 // any single call fail. The default implementation calls POSIX directly; return values and
@@ -28,13 +28,18 @@ public:
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int link(const char* from, const char* to);
+    // renameat2(RENAME_NOREPLACE): never replaces an existing entry; EINVAL or ENOSYS where
+    // the file system or the kernel cannot do it.
+    virtual int rename_noreplace(const char* from, const char* to);
     virtual int unlink(const char* path);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fchmod(int fd, mode_t mode);
+    // flock(LOCK_EX | LOCK_NB): an advisory lock held until the descriptor is closed.
+    virtual int lock_exclusive(int fd);
     // realpath(3); nullopt on failure.
     virtual std::optional<std::string> real_path(const char* path);
     // Names of the entries of a directory (without "." and ".."); nullopt when unreadable.
     virtual std::optional<std::vector<std::string>> list_directory(const char* path);
 };
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::files

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/session.hpp"
+#include "app/session.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::app {
 
 // Clears the screen and draws the main menu, the cursor left after "Votre choix ? ".
 void show_main_menu(Session& session);
@@ -10,4 +10,4 @@ void show_main_menu(Session& session);
 // The main loop: menu, one key, the editor run it names; returns after Q.
 void run_main_loop(Session& session);
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::app

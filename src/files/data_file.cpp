@@ -1,4 +1,4 @@
-#include "shell/data_file.hpp"
+#include "files/data_file.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace orbiconf::shell {
+namespace orbiconf::files {
 namespace {
 
 // Where a name's last component lives: the directory to list, the text to put back in
@@ -400,4 +400,4 @@ bool create_file_exclusive(FileOps& files, const std::string& name, const std::u
     return true;
 }
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::files

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "entries/entry_table.hpp"
+#include "network/network_state.hpp"
+#include "printers/printer_state.hpp"
+#include "shell/context.hpp"
+
+namespace orbiconf::app {
+
+// Everything the program keeps for its whole life, created once in main: the shell's
+// context and each editor's own state. The entry table is shared on purpose by the label
+// and signature lists, which never run at once. Each test starts from a fresh one.
+struct Session {
+    Session(console::Console& console, files::FileOps& files) : shell(console, files) {}
+
+    shell::Context shell;
+    printers::PrinterState printers;
+    entries::EntryTable entry_table;
+    network::NetworkState network;
+};
+
+}  // namespace orbiconf::app

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "entries/entry_table.hpp"
+#include "network/network_state.hpp"
+#include "shell/context.hpp"
+
+namespace orbiconf::network {
+
+// The S run: name dialogue, open or create, load, the disk, network and signature pages,
+// then the save. The signatures live in the entry table the label editor also uses.
+void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table);
+
+}  // namespace orbiconf::network

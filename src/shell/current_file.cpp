@@ -1,0 +1,94 @@
+#include "shell/current_file.hpp"
+
+#include <cerrno>
+#include <vector>
+
+#include "console/input.hpp"
+#include "console/titles.hpp"
+#include "files/data_file.hpp"
+
+namespace orbiconf::shell {
+namespace {
+
+// The whole content of an open file, read from its start; false on a read error.
+bool read_whole_file(files::FileOps& files, int fd, std::vector<std::uint8_t>& content) {
+    content.clear();
+    std::uint8_t chunk[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t n = files.pread(fd, chunk, sizeof chunk, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.insert(content.end(), chunk, chunk + n);
+        offset += n;
+    }
+}
+
+enum class DiskState { as_loaded, changed, unreadable };
+
+// Whether the file under its path still holds the bytes read at the load.
+DiskState disk_state(Context& context) {
+    files::FileOps& files = context.files;
+    const int fd = files::open_read_write(files, context.current_file.path);
+    if (fd < 0) return DiskState::unreadable;
+    files::FileHandle handle(files, fd);
+    std::vector<std::uint8_t> now;
+    if (!read_whole_file(files, fd, now)) return DiskState::unreadable;
+    return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
+}
+
+}  // namespace
+
+OpenOutcome open_current_file(Context& context, const std::string& name) {
+    files::FileOps& files = context.files;
+    CurrentFile& current = context.current_file;
+    current.handle.reset();
+    current.loaded.clear();
+    const std::string matched = files::match_file_name(files, name);
+    const int fd = files::open_read_write(files, matched);
+    if (fd < 0) return OpenOutcome::failed;
+    files::FileHandle handle(files, fd);
+    if (files.lock_exclusive(fd) != 0) {
+        return errno == EWOULDBLOCK ? OpenOutcome::busy : OpenOutcome::failed;
+    }
+    std::vector<std::uint8_t> content;
+    if (!read_whole_file(files, fd, content)) return OpenOutcome::failed;
+    current.handle = std::move(handle);
+    current.path = matched;
+    current.loaded = std::move(content);
+    return OpenOutcome::opened;
+}
+
+SaveOutcome save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,
+                              std::size_t size) {
+    CurrentFile& current = context.current_file;
+    if (current.path.empty()) return SaveOutcome::failed;
+    const DiskState state = disk_state(context);
+    // A file that cannot be read back cannot be saved safely either.
+    if (state == DiskState::unreadable) return SaveOutcome::failed;
+    if (state == DiskState::changed) {
+        console::Console& console = context.console;
+        console.set_cursor(12, 1);
+        console.put_text("Fichier modifi\x82 depuis sa lecture, le remplacer (O/N) ?");
+        if (!console::ask_yes_no(console)) return SaveOutcome::declined;
+    }
+    if (!files::save_region(context.files, current.path, offset, bytes, size)) {
+        return SaveOutcome::failed;
+    }
+    // What is on disk now, for a later save of the same run.
+    if (current.loaded.size() < offset + size) current.loaded.resize(offset + size, 0);
+    std::copy(bytes, bytes + size, current.loaded.begin() + static_cast<std::ptrdiff_t>(offset));
+    return SaveOutcome::saved;
+}
+
+void report_busy_file(Context& context) {
+    context.console.set_cursor(18, 1);
+    context.console.put_text("Fichier en cours de modification sur un autre terminal");
+    console::press_any_key(context.console);
+}
+
+void close_current_file(Context& context) {
+    context.current_file.handle.reset();
+}
+
+}  // namespace orbiconf::shell
