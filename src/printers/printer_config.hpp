@@ -58,6 +58,16 @@ struct PrinterConfig {
     std::array<PrinterRecord, kPrinterCount> records{};
     TranscodingArea area{};
     std::array<TranscodingTable, kPrinterCount> tables{};
+
+    // By printer number, 0..3.
+    PrinterRecord& record(int printer) { return records[static_cast<std::size_t>(printer)]; }
+    const PrinterRecord& record(int printer) const {
+        return records[static_cast<std::size_t>(printer)];
+    }
+    TranscodingTable& table(int printer) { return tables[static_cast<std::size_t>(printer)]; }
+    const TranscodingTable& table(int printer) const {
+        return tables[static_cast<std::size_t>(printer)];
+    }
 };
 
 // One slot of the transcoding grid: code (0xFF: empty), count, 22 cells (0xFF: unused).
@@ -72,6 +82,12 @@ static_assert(sizeof(TranscodingSlot) == kSlotSize);
 
 struct TranscodingGrid {
     std::array<TranscodingSlot, kSlotCount> slots{};
+
+    // By slot number, 0..311.
+    TranscodingSlot& slot(int number) { return slots[static_cast<std::size_t>(number)]; }
+    const TranscodingSlot& slot(int number) const {
+        return slots[static_cast<std::size_t>(number)];
+    }
 };
 static_assert(sizeof(TranscodingGrid) == 7488);
 

@@ -103,8 +103,9 @@ TEST(ConsoleOutput, EveryTitleClearsAndSitsAtItsPlace) {
         c.title(h.console);
         auto screen = h.screen();
         int length = static_cast<int>(std::string(c.text).size());
-        EXPECT_EQ(screen->row(1).substr(0, c.column - 1 + length),
-                  std::string(c.column - 1, ' ') + c.text);
+        const auto indent = static_cast<std::size_t>(c.column - 1);
+        EXPECT_EQ(screen->row(1).substr(0, indent + static_cast<std::size_t>(length)),
+                  std::string(indent, ' ') + c.text);
         EXPECT_TRUE(screen->reverse_span(1, c.column, c.column + length - 1));
         EXPECT_EQ(screen->trimmed_row(10), "");
         EXPECT_EQ(screen->cursor_column(), c.column + length);
