@@ -16,7 +16,7 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kCtrlL = 0x0C;
 
-std::string format_bytes(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string format_bytes(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     char small[256];

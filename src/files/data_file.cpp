@@ -80,6 +80,8 @@ public:
     }
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;
     EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld(EndingSignalsHeld&&) = delete;
+    EndingSignalsHeld& operator=(EndingSignalsHeld&&) = delete;
 
 private:
     sigset_t previous_;
@@ -142,7 +144,7 @@ bool read_all(FileOps& files, int fd, std::vector<std::uint8_t>& content, off_t 
         if (n < 0) return false;
         content.resize(old_size + static_cast<std::size_t>(n));
         if (static_cast<std::size_t>(n) < chunk) return true;
-        chunk = 64 * 1024;
+        chunk = std::size_t{64} * 1024;
     }
 }
 

@@ -76,7 +76,7 @@ struct TranscodingSlot {
 
     std::uint8_t& code() { return bytes[0]; }
     std::uint8_t& count() { return bytes[1]; }
-    std::uint8_t& cell(int k) { return bytes[static_cast<std::size_t>(2 + k)]; }
+    std::uint8_t& cell(int k) { return bytes[2 + static_cast<std::size_t>(k)]; }
 };
 static_assert(sizeof(TranscodingSlot) == kSlotSize);
 

@@ -80,6 +80,29 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
     }
 }
 
+// The page's slots and the command line below them; the number of slots shown.
+int show_page(shell::Context& context, PrinterState& state, int page) {
+    console::Console& console = context.console;
+    console::clear_work_area(console);
+    int shown = 0;
+    for (int j = 0; j < kSlotsPerPage; ++j) {
+        int slot = kSlotsPerPage * page + j;
+        if (slot >= kSlotCount) break;
+        console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
+        show_slot(context, state, slot);
+        ++shown;
+    }
+    console.set_cursor(25, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.put_text(
+        "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
+        "c\x8A"
+        "dente");
+    return shown;
+}
+
 }  // namespace
 
 void edit_transcoding_table(shell::Context& context, PrinterState& state, int printer) {
@@ -101,23 +124,7 @@ void transcoding_page_loop(shell::Context& context, PrinterState& state, int pri
     console::Console& console = context.console;
     int page = 0;
     for (;;) {
-        console::clear_work_area(console);
-        int shown = 0;
-        for (int j = 0; j < kSlotsPerPage; ++j) {
-            int slot = kSlotsPerPage * page + j;
-            if (slot >= kSlotCount) break;
-            console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
-            show_slot(context, state, slot);
-            ++shown;
-        }
-        console.set_cursor(25, 1);
-        console.clear_to_end_of_line();
-        console.set_cursor(24, 1);
-        console.clear_to_end_of_line();
-        console.put_text(
-            "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
-            "c\x8A"
-            "dente");
+        const int shown = show_page(context, state, page);
         int key = console::read_key(console);
         switch (key) {
             case '+':
