@@ -198,7 +198,8 @@ struct Region {
 
 // Opens the target for the save once it is seen to be a writable regular file, before and
 // after the open (the name may change hands in between); info is then the open file's.
-FileHandle open_writable(FileOps& files, const std::string& target, struct stat& info) {
+[[nodiscard]] FileHandle open_writable(FileOps& files, const std::string& target,
+                                       struct stat& info) {
     if (files.stat(target.c_str(), &info) != 0 || !is_writable_regular(info)) return {};
     FileHandle file(files, files.open(target.c_str(), O_RDWR | O_NOCTTY));
     if (!file.is_open()) return {};
@@ -210,7 +211,7 @@ FileHandle open_writable(FileOps& files, const std::string& target, struct stat&
 }
 
 // Writes the region into the open file and syncs it; takes the descriptor.
-bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
+[[nodiscard]] bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
     if (!pwrite_all(files, file.get(), region.bytes, region.size, region.offset) ||
         files.fsync(file.get()) != 0) {
         close_quietly(file);
@@ -221,8 +222,8 @@ bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
 
 // The file's bytes with the region laid over them, the file grown to hold it if need be.
 // Closes the file on failure.
-bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint, const Region& region,
-                      std::vector<std::uint8_t>& content) {
+[[nodiscard]] bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint,
+                                    const Region& region, std::vector<std::uint8_t>& content) {
     try {
         if (!read_all(files, file.get(), content, size_hint)) {
             close_quietly(file);
@@ -245,7 +246,7 @@ bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint, const R
 
 enum class Replacement { done, failed, write_in_place };
 
-Replacement when_no_temporary(int error) {
+[[nodiscard]] Replacement when_no_temporary(int error) {
     return no_room_for_temporary(error) ? Replacement::write_in_place : Replacement::failed;
 }
 
@@ -291,8 +292,9 @@ private:
 };
 
 // Writes content into the temporary with the target's owner and mode, syncs and closes it.
-Replacement fill_temporary(FileOps& files, FileHandle& temporary, const struct stat& info,
-                           const std::vector<std::uint8_t>& content) {
+[[nodiscard]] Replacement fill_temporary(FileOps& files, FileHandle& temporary,
+                                         const struct stat& info,
+                                         const std::vector<std::uint8_t>& content) {
     if (!write_all(files, temporary.get(), content.data(), content.size())) {
         return Replacement::failed;
     }
@@ -316,7 +318,7 @@ Replacement fill_temporary(FileOps& files, FileHandle& temporary, const struct s
 
 // The new file is in place; it is saved only once its directory entry is on disk.
 // Some file systems cannot sync a directory (EINVAL): nothing more can be done there.
-bool sync_directory(FileOps& files, FileHandle& directory) {
+[[nodiscard]] bool sync_directory(FileOps& files, FileHandle& directory) {
     if (files.fsync(directory.get()) != 0 && errno != EINVAL) {
         close_quietly(directory);
         return false;
@@ -326,8 +328,9 @@ bool sync_directory(FileOps& files, FileHandle& directory) {
 
 // Puts content in place of target through a temporary and a rename. Closes target_file
 // just before the rename; it is still open when the answer is write_in_place.
-Replacement replace_by_rename(FileOps& files, const std::string& target, FileHandle& target_file,
-                              const struct stat& info, const std::vector<std::uint8_t>& content) {
+[[nodiscard]] Replacement replace_by_rename(FileOps& files, const std::string& target,
+                                            FileHandle& target_file, const struct stat& info,
+                                            const std::vector<std::uint8_t>& content) {
     const NameParts parts = split_name(target);
     // Opened before anything is made, so that the directory sync after the rename cannot
     // fail for want of a descriptor.
