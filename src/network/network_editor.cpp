@@ -8,6 +8,7 @@
 #include "network/signature_list.hpp"
 #include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
+#include "shell/open_or_create.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -48,6 +49,8 @@ void network_pages(shell::Context& context, NetworkState& state, entries::EntryT
 void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
     show_title(context);
     shell::choose_network_file(context);
+    if (context.status_flag != 0) return;
+    shell::open_or_create(context, shell::kKindNetwork);
     if (context.status_flag != 0) return;
 
     CloseAtEnd close_at_end(context);
