@@ -39,6 +39,14 @@ printer_save_syscalls() {
     rm -rf "$dir" "$trace"
 }
 
+# Time per operation of the network file: load, page redraws (bytes and writes each) and the
+# safe save of the sample OC3.DAT.
+network_timings() {
+    echo "== network file: time per operation"
+    "$BUILD/orbiconf_network_bench" "$BUILD"
+}
+
 printer_timings
 printer_save_syscalls
+network_timings
 "$(dirname "$0")/spine.sh" "$BUILD"
