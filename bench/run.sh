@@ -46,8 +46,16 @@ label_timings() {
     "$BUILD/orbiconf_label_bench" "$BUILD"
 }
 
+# Time per operation of the network file: load, page redraws (bytes and writes each) and the
+# safe save of the sample OC3.DAT.
+network_timings() {
+    echo "== network file: time per operation"
+    "$BUILD/orbiconf_network_bench" "$BUILD"
+}
+
 printer_timings
 printer_save_syscalls
 label_timings
 "$(dirname "$0")/label_keys.sh" "$BUILD"
+network_timings
 "$(dirname "$0")/spine.sh" "$BUILD"
