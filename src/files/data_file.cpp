@@ -271,14 +271,13 @@ public:
     }
     FileHandle& handle() { return handle_; }
 
-    const std::string& path() const { return path_; }
-
     [[nodiscard]] bool rename_to(const std::string& target) {
         if (files_.rename(path_.c_str(), target.c_str()) != 0) return false;
         path_.clear();
         return true;
     }
 
+    const std::string& path() const { return path_; }
     // The file is no longer ours to remove: it has another name now, or could not be unlinked.
     void keep() { path_.clear(); }
 
