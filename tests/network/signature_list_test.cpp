@@ -330,6 +330,20 @@ TEST(SignatureList, ModificationPromptShowsTheReference) {
     EXPECT_EQ(screen->cursor_column(), 10);
 }
 
+// The number line stays on the prompt's row: a long line neither wraps onto the row below
+// nor, ended there, scrolls the screen.
+TEST(SignatureList, ModificationNumberLineStaysOnItsRow) {
+    Harness h;
+    prepare(h, 4);
+    ASSERT_EQ(run_list(h, "M" + std::string(60, '9') + "\r"), kNoKey);
+    EXPECT_EQ(beeps(h), 5u);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                         MODIFICATION DES SIGNATURES");
+    EXPECT_EQ(screen->trimmed_row(23), "Modifier le nom du fichier associé à une signature.");
+    EXPECT_EQ(screen->trimmed_row(24), "Numéro de la signature?:");
+    EXPECT_EQ(screen->trimmed_row(25), "");
+}
+
 TEST(SignatureList, ModificationKeepsOrUndoes) {
     struct Case {
         std::string answer;
