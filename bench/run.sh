@@ -42,3 +42,4 @@ printer_save_syscalls() {
 printer_timings
 printer_save_syscalls
 "$(dirname "$0")/spine.sh" "$BUILD"
+"$(dirname "$0")/first_frame.sh" "$BUILD"

@@ -56,8 +56,12 @@ int run_editor(const std::string& printer) {
         console::SystemPrinter printer_sink(printer);
         files::FileOps files;
         console::Console console(terminal, printer_sink);
+        // The first frame goes out before the editors' buffers (some 40 KiB) are allocated
+        // and cleared: nothing the menu needs waits for them.
+        app::show_main_menu(console);
+        console.flush();
         auto session = std::make_unique<app::Session>(console, files);
-        app::run_main_loop(*session);
+        app::run_main_loop(*session, app::MenuShown::yes);
         console.flush();
     } catch (const console::InputClosed&) {
         // End of input or the terminal gone: nothing is written, as after a hang-up.
