@@ -82,6 +82,8 @@ const char* FaultyFileOps::op_name(Op op) {
             return "real_path";
         case Op::list_directory:
             return "list_directory";
+        case Op::rename_noreplace:
+            return "rename_noreplace";
     }
     return "?";
 }
@@ -191,6 +193,11 @@ std::optional<std::string> FaultyFileOps::real_path(const char* path) {
 std::optional<std::vector<std::string>> FaultyFileOps::list_directory(const char* path) {
     if (enter(Op::list_directory, path)) return std::nullopt;
     return FileOps::list_directory(path);
+}
+
+int FaultyFileOps::rename_noreplace(const char* from, const char* to) {
+    if (enter(Op::rename_noreplace, std::string(from) + " -> " + to)) return -1;
+    return FileOps::rename_noreplace(from, to);
 }
 
 }  // namespace orbiconf::testing

@@ -47,6 +47,7 @@ public:
         fchmod,
         real_path,
         list_directory,
+        rename_noreplace,
     };
 
     struct Call {
@@ -91,6 +92,7 @@ public:
     int fchmod(int fd, mode_t mode) override;
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
+    int rename_noreplace(const char* from, const char* to) override;
 
 private:
     struct Fault {
