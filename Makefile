@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test deps bench format clean release install uninstall deb
+.PHONY: all build demo test deps bench format format-check tidy clean release install uninstall deb
 
 all: build
 
@@ -20,7 +20,7 @@ demo: build
 deps:
 	./tools/install-test-deps.sh
 
-test: deps
+test: deps format-check
 	./tools/check-layers.sh
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,6 +37,15 @@ bench:
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+# Fails on any tracked source that `make format` would change.
+format-check:
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
+
+# The checks of .clang-tidy on every source of src/, with the build's compile commands.
+tidy:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
+	find src -name '*.cpp' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD)

@@ -3,7 +3,8 @@
 set -e
 # tmux runs the real-terminal suite; dpkg-dev, file and gzip build and check the Debian
 # package; groff, mandoc and man-db check the manual page.
-packages="cmake g++ make pkg-config libgtest-dev libvterm-dev tmux dpkg-dev file gzip groff mandoc man-db"
+packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang-format clang-tidy tmux dpkg-dev
+file gzip groff mandoc man-db"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
