@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     for (int p = 0; p < programs; ++p) {
         long long* t = times + p * runs;
         qsort(t, (size_t)runs, sizeof *t, compare);
-        printf("%s %.1f %.1f %ld\n", argv[2 + p], t[runs / 2] / 1000.0, t[0] / 1000.0, rss[p]);
+        printf("%s %.1f %.1f %ld\n", argv[2 + p], (double)t[runs / 2] / 1000.0, (double)t[0] / 1000.0,
+               rss[p]);
     }
     return 0;
 }

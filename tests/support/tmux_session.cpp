@@ -124,8 +124,8 @@ void TmuxSession::send_text(const std::string& text) {
 void TmuxSession::send_bytes(const std::string& bytes) {
     std::vector<std::string> arguments = {"tmux", "-L", socket_, "send-keys", "-t", "t", "-H"};
     char hex[4];
-    for (unsigned char byte : bytes) {
-        std::snprintf(hex, sizeof hex, "%02x", byte);
+    for (char byte : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
         arguments.push_back(hex);
     }
     run(arguments);
