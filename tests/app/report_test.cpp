@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_menu.hpp"
+#include "network/network_fixtures.hpp"
 #include "printers/printer_editor.hpp"
 #include "support/harness.hpp"
+#include "support/menu_fixtures.hpp"
 #include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
@@ -115,6 +118,129 @@ TEST(Report, DiffOfTwoReportsShowsAnEditorChange) {
         if (old_lines[i] != new_lines[i]) changes.push_back(old_lines[i] + " -> " + new_lines[i]);
     }
     EXPECT_EQ(changes, std::vector<std::string>{"\rNOM     : Bureau -> \rNOM     : DIRECTION"});
+}
+
+// Keys through the main menu; the printout the session sent.
+std::string printout_of_session(const std::string& keys) {
+    Harness h;
+    h.terminal.keys(keys);
+    EXPECT_TRUE(h.run([&] { app::run_main_loop(*h.session); }));
+    return h.printer.bytes;
+}
+
+TEST(Report, MenuFileIsTheLabelPrintoutInUtf8) {
+    ScopedTempDir dir;
+    MenuImage image;
+    image.count(2)
+        .slot(1, label_record("CALCUL \x82L\x8AVE", 1, "CALCUL  ", "MO5", "ECOLE/MATHS"))
+        .slot(2, label_record("DESSIN", 4, "DESSIN  ", "MO5", ""));
+    write_file("xmenu.mo5", image.bytes);
+    // L, the default name, quit the list, save, a key, print; then quit the menu.
+    const std::string printed = printout_of_session(
+        "l\rqoko"
+        "q");
+    ASSERT_NE(printed.find("CALCUL"), std::string::npos);
+
+    const app::Report report = app::make_report("xmenu.mo5");
+    ASSERT_TRUE(report.loaded) << report.error;
+    EXPECT_EQ(report.text, app::printout_to_utf8(printed));
+    EXPECT_NE(report.text.find(" Lib : CALCUL \xc3\xa9L\xc3\xa8VE\n"), std::string::npos);
+    EXPECT_NE(report.text.find("Fich: 3:DESSIN  .MO5"), std::string::npos);
+}
+
+// The two-byte signature cells as the signature list shows them.
+std::string signature_cells(int seed) {
+    std::string cells;
+    char cell[8];
+    for (int i = 0; i < 32; ++i) {
+        std::snprintf(cell, sizeof cell, " %2x", static_cast<unsigned>((seed + 7 * i) & 0xFF));
+        cells += cell;
+    }
+    return cells;
+}
+
+TEST(Report, NetworkFileValuesOnePerLineUnderTheScreensLabels) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    const app::Report report = app::make_report("OC3.DAT");
+    ASSERT_TRUE(report.loaded) << report.error;
+    const std::string expected =
+        "Fichier RETOUR au SYSTEME : 0:OCDOS\n"
+        "Imprimantes connect\xc3\xa9"
+        "es :0= oui\n"
+        "Imprimantes connect\xc3\xa9"
+        "es :1= non\n"
+        "Imprimantes connect\xc3\xa9"
+        "es :2= oui\n"
+        "Imprimantes connect\xc3\xa9"
+        "es :3= non\n"
+        "Disque SPOOL (0-9) : 2\n"
+        "Titre sur une page : non\n"
+        "Saut de page : oui\n"
+        "ORBICLASSE: 0 MS/DOS: C DUR\n"
+        "ORBICLASSE: 1 MS/DOS: C DUR\n"
+        "ORBICLASSE: 2 MS/DOS: A SOUPLE\n"
+        "ORBICLASSE: 3 MS/DOS: B SOUPLE\n"
+        "ORBICLASSE: 4 MS/DOS: D RAM\n"
+        "ORBICLASSE: 5 MS/DOS:   NUL\n"
+        "ORBICLASSE: 6 MS/DOS:   NUL\n"
+        "ORBICLASSE: 7 MS/DOS:   NUL\n"
+        "ORBICLASSE: 8 MS/DOS:   NUL\n"
+        "ORBICLASSE: 9 MS/DOS:   NUL\n"
+        "3 signature(s) d\xc3\xa9"
+        "clar\xc3\xa9"
+        "e(s).\n"
+        " 1 Fichier  : 0:PROG0   .MO5\n"
+        " 1 Signature:" +
+        signature_cells(0x03) +
+        "\n"
+        " 2 Fichier  : 1:PROG1   .TO7\n"
+        " 2 Signature:" +
+        signature_cells(0x13) +
+        "\n"
+        " 3 Fichier  : 2:PROG2   .MO5\n"
+        " 3 Signature:" +
+        signature_cells(0x23) + "\n";
+    EXPECT_EQ(report.text, expected);
+}
+
+// Values no screen expects are shown as the screens show them, and never read past the
+// sixteen records.
+TEST(Report, NetworkFileFromElsewhere) {
+    ScopedTempDir dir;
+    NetworkImage image = typical_network();
+    image.disk_map({0xC5, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0}).signature_count(40).at(25, {0});
+    write_file("odd.dat", image.bytes);
+    const app::Report report = app::make_report("odd.dat");
+    ASSERT_TRUE(report.loaded) << report.error;
+    EXPECT_NE(report.text.find("Disque SPOOL (0-9) : /\n"), std::string::npos);
+    EXPECT_NE(report.text.find("40 signature(s)"), std::string::npos);
+    EXPECT_NE(report.text.find("16 Signature:"), std::string::npos);
+    EXPECT_EQ(report.text.find("17 Fichier"), std::string::npos);
+
+    write_file("short.dat", image.bytes.substr(0, 731));
+    EXPECT_FALSE(app::make_report("short.dat").loaded);
+}
+
+TEST(Report, DiffOfTwoNetworkReportsShowsAnEditorChange) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    const app::Report before = app::make_report("OC3.DAT");
+    // S, the default name, past the disk page, down to the spool disk, 7, quit, save.
+    printout_of_session("s\r+" + kDown + kDown + kDown + kDown + kDown +
+                        "7qok"
+                        "q");
+    const app::Report after = app::make_report("OC3.DAT");
+    ASSERT_TRUE(before.loaded && after.loaded);
+    const std::vector<std::string> old_lines = lines_of(before.text);
+    const std::vector<std::string> new_lines = lines_of(after.text);
+    ASSERT_EQ(old_lines.size(), new_lines.size());
+    std::vector<std::string> changes;
+    for (std::size_t i = 0; i < old_lines.size(); ++i) {
+        if (old_lines[i] != new_lines[i]) changes.push_back(old_lines[i] + " -> " + new_lines[i]);
+    }
+    EXPECT_EQ(changes,
+              std::vector<std::string>{"Disque SPOOL (0-9) : 2 -> Disque SPOOL (0-9) : 7"});
 }
 
 TEST(Report, KindByExtension) {
