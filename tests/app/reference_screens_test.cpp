@@ -31,5 +31,17 @@ TEST(ReferenceScreens, PrinterListAndTranscodingPage) {
     EXPECT_TRUE(shows_screen(*screen_after(kKeysToTranscodingPage), transcoding_page_screen()));
 }
 
+TEST(ReferenceScreens, LabelList) {
+    ScopedTempDir dir;
+    write_file("xmenu.mo5", reference_menu_file());
+    EXPECT_TRUE(shows_screen(*screen_after(kKeysToLabelList), label_list_screen()));
+}
+
+TEST(ReferenceScreens, NetworkPage) {
+    ScopedTempDir dir;
+    write_file("oc3.dat", reference_network_file());
+    EXPECT_TRUE(shows_screen(*screen_after(kKeysToNetworkPage), network_page_screen()));
+}
+
 }  // namespace
 }  // namespace orbiconf::testing

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/menu_fixtures.hpp"
 #include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
@@ -129,6 +130,97 @@ ReferenceScreen transcoding_page_screen() {
     add_slot(screen.pieces, 10, 0x41, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     for (int row : {13, 16, 19}) add_slot(screen.pieces, row, 0xFF, {});
     screen.pieces.push_back({24, 1, footer, false});
+    return screen;
+}
+
+std::string reference_menu_file() {
+    MenuImage image;
+    image.count(2)
+        .slot(1, label_record("CALCUL MENTAL", 1, "CALCUL  ", "MO5", "ECOLE/MATHS"))
+        .slot(2, label_record("DESSIN", 4, "DESSIN  ", "MO5", ""));
+    return image.bytes;
+}
+
+ReferenceScreen label_list_screen() {
+    const std::string commands =
+        "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\xc3\xa9"
+        "c\xc3\xa9"
+        "dente,[+] page suivante";
+    ReferenceScreen screen{"label list", {}, 23, 1 + cells_of(commands)};
+    screen.pieces.push_back({1, 20, " CONFIGURATEUR DE XMENU.MO5 ", true});
+    screen.pieces.push_back({3, 1,
+                             "2 libell\xc3\xa9(s) d\xc3\xa9"
+                             "clar\xc3\xa9(s).",
+                             false});
+    struct Label {
+        const char* label;
+        const char* reference;
+        const char* directory;
+    };
+    const Label labels[] = {{"CALCUL MENTAL", "0:CALCUL  .MO5", "ECOLE/MATHS"},
+                            {"DESSIN", "3:DESSIN  .MO5", ""}};
+    int row = 5;
+    for (int k = 1; k <= 2; ++k, row += 4) {
+        const Label& label = labels[k - 1];
+        screen.pieces.push_back({row, 1, " " + std::to_string(k) + " ", true});
+        screen.pieces.push_back({row, 4, std::string(" Lib : ") + label.label, false});
+        screen.pieces.push_back({row + 1, 1, std::string("    Fich: ") + label.reference, false});
+        screen.pieces.push_back({row + 2, 1, std::string("    Rep : ") + label.directory, false});
+    }
+    screen.pieces.push_back({23, 1, commands, false});
+    return screen;
+}
+
+std::string reference_network_file() {
+    std::string bytes(732, '\0');
+    bytes[2] = 1;  // return disk 0
+    bytes.replace(3, 5, "OCDOS");
+    bytes.replace(11, 4, std::string("\x01\x00\x01\x00", 4));
+    bytes.replace(15, 10, std::string("\x83\x83\x01\x02\x44\0\0\0\0\0", 10));
+    bytes[25] = 3;     // spool disk 2
+    bytes[26] = 0x10;  // no title page; form feed
+    return bytes;
+}
+
+ReferenceScreen network_page_screen() {
+    ReferenceScreen screen{"network page", {}, 3, 29};
+    auto& pieces = screen.pieces;
+    pieces.push_back({1, 25, " CONFIGURATEUR DE OC3.DAT ", true});
+    pieces.push_back({3, 1, "Fichier RETOUR au SYSTEME :", false});
+    pieces.push_back({3, 29, "0:OCDOS    ", true});
+    pieces.push_back({6, 1,
+                      "Imprimantes connect\xc3\xa9"
+                      "es ",
+                      false});
+    const bool connected[] = {true, false, true, false};
+    for (int printer = 0; printer < 4; ++printer) {
+        const int row = 5 + printer;
+        pieces.push_back({row, 24, ":" + std::to_string(printer) + "= ", false});
+        if (connected[printer]) {
+            pieces.push_back({row, 28, "oui", true});
+            pieces.push_back({row, 31, "/non", false});
+        } else {
+            pieces.push_back({row, 28, "oui/", false});
+            pieces.push_back({row, 32, "non", true});
+        }
+    }
+    pieces.push_back({10, 1, "Disque SPOOL (0-9) : ", false});
+    pieces.push_back({10, 22, "2", true});
+    pieces.push_back({13, 1, "Titre sur une page : ", false});
+    pieces.push_back({13, 21, "oui/", false});
+    pieces.push_back({13, 25, "non", true});
+    pieces.push_back({13, 30, "Saut de page : ", false});
+    pieces.push_back({13, 46, "oui", true});
+    pieces.push_back({13, 49, "/non", false});
+    pieces.push_back({17, 13, "MS/DOS: ", false});
+    const char letters[] = "CCABD     ";
+    for (int disk = 0; disk < 10; ++disk) {
+        pieces.push_back({17, 21 + 2 * disk, std::string(1, letters[disk]), true});
+        pieces.push_back({17, 22 + 2 * disk, " ", false});
+    }
+    pieces.push_back({18, 1, "Disques             | | | | | | | | | |", false});
+    pieces.push_back({19, 9, "ORBICLASSE: 0 1 2 3 4 5 6 7 8 9 ", false});
+    pieces.push_back({23, 1, "[Q]uitter,  [+] page suivante", false});
     return screen;
 }
 

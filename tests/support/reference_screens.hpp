@@ -54,4 +54,19 @@ ReferenceScreen printer_list_screen();
 // Printer 0's transcoding page once its name is "AB".
 ReferenceScreen transcoding_page_screen();
 
+// The reference XMENU.MO5: two labels, "CALCUL MENTAL" (0:CALCUL.MO5 in ECOLE/MATHS) and
+// "DESSIN" (3:DESSIN.MO5, no directory), laid out as the file format places them.
+std::string reference_menu_file();
+// The L run on it, the default name taken: its label list.
+inline constexpr const char* kKeysToLabelList = "l\r";
+ReferenceScreen label_list_screen();
+
+// The reference OC3.DAT: return file 0:OCDOS, printers :0 and :2 connected, spool disk 2,
+// no title page, form feed, disks 0 and 1 on C (hard disk), 2 on A and 3 on B (floppies),
+// 4 on D (RAM disk).
+std::string reference_network_file();
+// The S run on it, the default name taken, past the disk page: the network page, field 0.
+inline constexpr const char* kKeysToNetworkPage = "s\r+";
+ReferenceScreen network_page_screen();
+
 }  // namespace orbiconf::testing

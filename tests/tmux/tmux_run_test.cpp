@@ -31,7 +31,7 @@ Key bytes(const char* sequence) {
 struct KeyForms {
     const char* family;
     const char* term;
-    Key down, right, left, end, page_down;
+    Key down, up, right, left, end, page_down;
     // Sequences the program does not know: read whole and dropped, so a text field neither
     // stores nor shows any of their bytes.
     std::vector<Key> unknown;
@@ -41,6 +41,7 @@ const KeyForms kFamilies[] = {
     {"xterm forms, encoded by tmux",
      "screen-256color",
      named("Down"),
+     named("Up"),
      named("Right"),
      named("Left"),
      named("End"),
@@ -49,6 +50,7 @@ const KeyForms kFamilies[] = {
     {"Linux console",
      "linux",
      bytes("\x1b[B"),
+     bytes("\x1b[A"),
      bytes("\x1b[C"),
      bytes("\x1b[D"),
      bytes("\x1b[4~"),
@@ -57,6 +59,7 @@ const KeyForms kFamilies[] = {
     {"rxvt",
      "rxvt",
      bytes("\x1b[B"),
+     bytes("\x1b[A"),
      bytes("\x1b[C"),
      bytes("\x1b[D"),
      bytes("\x1b[8~"),
@@ -160,6 +163,57 @@ TEST(TmuxRun, ScreensAndKeysOfEachTerminal) {
         std::string expected = reference_printer_file();
         expected.replace(5, 3, std::string("AB\0", 3));
         EXPECT_EQ(read_file("printer.sys"), expected);
+    }
+}
+
+// The label list and the network page, then the arrows of each terminal on the network
+// page's fields, a save answered with End and the end with PgDn.
+TEST(TmuxRun, LabelAndNetworkScreens) {
+    ASSERT_TRUE(tmux_installed());
+    ScopedTempDir dir;
+    write_file("xmenu.mo5", reference_menu_file());
+    {
+        TmuxSession session({{ORBICONF_BINARY}, dir.path(), "screen-256color"});
+        ASSERT_TRUE(session.started());
+        ASSERT_TRUE(
+            session.wait_until([](const VtermScreen& s) { return bool(shows_main_menu(s)); }));
+        session.send_text(kKeysToLabelList);
+        ASSERT_TRUE(session.wait_until([](const VtermScreen& s) {
+            return bool(shows_screen(s, label_list_screen()));
+        })) << shows_screen(*session.screen(), label_list_screen()).message();
+    }
+    for (const KeyForms& forms : kFamilies) {
+        SCOPED_TRACE(forms.family);
+        write_file("oc3.dat", reference_network_file());
+        TmuxSession session({{ORBICONF_BINARY}, dir.path(), forms.term});
+        ASSERT_TRUE(session.started());
+        ASSERT_TRUE(
+            session.wait_until([](const VtermScreen& s) { return bool(shows_main_menu(s)); }));
+        session.send_text(kKeysToNetworkPage);
+        ASSERT_TRUE(session.wait_until([](const VtermScreen& s) {
+            return bool(shows_screen(s, network_page_screen()));
+        })) << shows_screen(*session.screen(), network_page_screen()).message();
+        // Printer :0 is connected (the cursor on the last letter of "oui"), :1 is not (the
+        // cursor after "non").
+        press(session, forms.down);
+        ASSERT_TRUE(session.wait_until(cursor_at(5, 30)));
+        press(session, forms.down);
+        ASSERT_TRUE(session.wait_until(cursor_at(6, 35)));
+        press(session, forms.left);
+        press(session, forms.right);
+        press(session, forms.up);
+        ASSERT_TRUE(session.wait_until(cursor_at(5, 30)));
+        session.send_text("q");
+        ASSERT_TRUE(session.wait_until(row_starts(10, "Validation des modifications dans:")));
+        press(session, forms.end);
+        ASSERT_TRUE(session.wait_until(row_starts(10, "OC3.DAT mis \xc3\xa0 jour")));
+        session.send_text("x");
+        ASSERT_TRUE(
+            session.wait_until([](const VtermScreen& s) { return bool(shows_main_menu(s)); }));
+        press(session, forms.page_down);
+        EXPECT_EQ(session.wait_exit(), 0);
+        // Left then right on printer :1 made it connected, then not: as it was.
+        EXPECT_EQ(read_file("oc3.dat"), reference_network_file());
     }
 }
 
