@@ -13,7 +13,7 @@ struct Report {
     std::string error;
 };
 
-// The kind of data file a name stands for, by its extension as the file dialogues read it:
+// The kind of data file a name stands for, by the extension after the last dot of its name:
 // .MO5 or .TO7 a menu file, .DAT a network file, anything else PRINTER.SYS.
 enum class ReportKind { printer_file, menu_file, network_file };
 ReportKind report_kind(std::string_view path);
