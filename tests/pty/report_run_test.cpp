@@ -14,6 +14,7 @@
 #include "pty/program.hpp"
 #include "support/harness.hpp"
 #include "support/pty_session.hpp"
+#include "support/reference_screens.hpp"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ struct BinaryRun {
 };
 
 // The binary with no terminal at all: input /dev/null, output and errors to files.
-BinaryRun run_binary(const std::vector<std::string>& arguments) {
+BinaryRun run_binary(const std::vector<std::string>& arguments, const char* output = "report.out") {
     std::vector<std::string> all = {ORBICONF_BINARY};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -36,7 +37,7 @@ BinaryRun run_binary(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "report.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "report.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     BinaryRun run;
     pid_t pid = -1;
@@ -45,7 +46,7 @@ BinaryRun run_binary(const std::vector<std::string>& arguments) {
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = read_file("report.out");
+    run.out = file_exists("report.out") ? read_file("report.out") : "";
     run.err = read_file("report.err");
     unlink("report.out");
     unlink("report.err");
@@ -109,6 +110,16 @@ TEST(PtyReport, FileThatDoesNotLoadAndCommandLineFaults) {
     EXPECT_EQ(bogus.err,
               "orbiconf: option inconnue \xc2\xab --bogus \xc2\xbb\n"
               "Essayez \xc2\xab orbiconf --help \xc2\xbb.\n");
+
+    // A report that cannot be written is a failure, not a silent success.
+    write_file("printer.sys", reference_printer_file());
+    const BinaryRun full = run_binary({"--print", "printer.sys"}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err.rfind("orbiconf: erreur d'\xc3\xa9"
+                             "criture sur la sortie standard",
+                             0),
+              0u)
+        << full.err;
 
     const BinaryRun help = run_binary({"--help"});
     EXPECT_EQ(help.status, 0);
