@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/cp437.hpp"
+#include "console/dos_scan_codes.hpp"
 
 namespace orbiconf::console {
 namespace {
@@ -14,29 +15,29 @@ constexpr std::uint8_t kDel = 0x7F;
 // Longest escape sequence kept whole; a longer one is skipped up to its final byte.
 constexpr std::size_t kMaxSequence = 32;
 
-constexpr DosKey kUp = extended_key(0x48);
-constexpr DosKey kDown = extended_key(0x50);
-constexpr DosKey kRight = extended_key(0x4D);
-constexpr DosKey kLeft = extended_key(0x4B);
-constexpr DosKey kHome = extended_key(0x47);
-constexpr DosKey kEnd = extended_key(0x4F);
-constexpr DosKey kPageUp = extended_key(0x49);
-constexpr DosKey kPageDown = extended_key(0x51);
-constexpr DosKey kInsert = extended_key(0x52);
-constexpr DosKey kDelete = extended_key(0x53);
-constexpr DosKey kShiftTab = extended_key(0x0F);
-constexpr DosKey kF1 = extended_key(0x3B);
-constexpr DosKey kF2 = extended_key(0x3C);
-constexpr DosKey kF3 = extended_key(0x3D);
-constexpr DosKey kF4 = extended_key(0x3E);
-constexpr DosKey kF5 = extended_key(0x3F);
-constexpr DosKey kF6 = extended_key(0x40);
-constexpr DosKey kF7 = extended_key(0x41);
-constexpr DosKey kF8 = extended_key(0x42);
-constexpr DosKey kF9 = extended_key(0x43);
-constexpr DosKey kF10 = extended_key(0x44);
-constexpr DosKey kF11 = extended_key(0x85);
-constexpr DosKey kF12 = extended_key(0x86);
+constexpr DosKey kUp = extended_key(scan_code::up);
+constexpr DosKey kDown = extended_key(scan_code::down);
+constexpr DosKey kRight = extended_key(scan_code::right);
+constexpr DosKey kLeft = extended_key(scan_code::left);
+constexpr DosKey kHome = extended_key(scan_code::home);
+constexpr DosKey kEnd = extended_key(scan_code::end);
+constexpr DosKey kPageUp = extended_key(scan_code::page_up);
+constexpr DosKey kPageDown = extended_key(scan_code::page_down);
+constexpr DosKey kInsert = extended_key(scan_code::insert);
+constexpr DosKey kDelete = extended_key(scan_code::del);
+constexpr DosKey kShiftTab = extended_key(scan_code::shift_tab);
+constexpr DosKey kF1 = extended_key(scan_code::f1);
+constexpr DosKey kF2 = extended_key(scan_code::f2);
+constexpr DosKey kF3 = extended_key(scan_code::f3);
+constexpr DosKey kF4 = extended_key(scan_code::f4);
+constexpr DosKey kF5 = extended_key(scan_code::f5);
+constexpr DosKey kF6 = extended_key(scan_code::f6);
+constexpr DosKey kF7 = extended_key(scan_code::f7);
+constexpr DosKey kF8 = extended_key(scan_code::f8);
+constexpr DosKey kF9 = extended_key(scan_code::f9);
+constexpr DosKey kF10 = extended_key(scan_code::f10);
+constexpr DosKey kF11 = extended_key(scan_code::f11);
+constexpr DosKey kF12 = extended_key(scan_code::f12);
 
 struct FinalKey {
     char final;
@@ -127,6 +128,17 @@ std::optional<DosKey> csi_key(std::string_view parameters, std::uint8_t final) {
     return find_final(kCursorKeys, final);
 }
 
+// rxvt ends its shifted editing keys with "$" (ESC [ 2 $ is Shift+Ins), a byte the CSI
+// grammar takes for an intermediate: after digits alone it ends the sequence, or the next
+// key typed would be taken for its final byte and lost.
+bool is_rxvt_shifted_end(std::string_view p, std::size_t i) {
+    if (p[i] != '$' || i == 2) return false;
+    for (std::size_t k = 2; k < i; ++k) {
+        if (p[k] < '0' || p[k] > '9') return false;
+    }
+    return true;
+}
+
 // ESC [ ... and ESC O ...: parameter and intermediate bytes, then a final byte. A byte
 // that cannot be part of the sequence ends it: what came before is dropped and that byte
 // is read again on its own.
@@ -139,9 +151,16 @@ Parse parse_sequence(std::string_view p) {
         if (!is_final(final)) return skip(3);
         return deliver(4, find_final(kLinuxKeys, final));
     }
-    while (i < p.size() && is_parameter_or_intermediate(static_cast<std::uint8_t>(p[i]))) ++i;
+    while (i < p.size() && is_parameter_or_intermediate(static_cast<std::uint8_t>(p[i]))) {
+        if (!ss3 && is_rxvt_shifted_end(p, i)) break;
+        ++i;
+    }
     if (i == p.size()) return kNeedMore;
     auto final = static_cast<std::uint8_t>(p[i]);
+    if (final == '$' && !ss3) {
+        // rxvt's Shift+Ins, Del, Home, End, PgUp, PgDn: the key itself.
+        return deliver(i + 1, csi_key(p.substr(2, i - 2), '~'));
+    }
     if (!is_final(final)) return skip(i);
     if (ss3) {
         if (auto key = find_final(kSs3Keys, final)) return deliver(i + 1, key);
@@ -199,7 +218,7 @@ Parse parse(std::string_view p) {
     if (first >= 0x80) return parse_utf8(p);
     if (first == kDel) return deliver(1, character_key(kBackspace));
     // Ctrl+@ (NUL) is an extended key on the PC keyboard: 0 then scan code 3.
-    if (first == 0) return deliver(1, extended_key(0x03));
+    if (first == 0) return deliver(1, extended_key(scan_code::ctrl_at));
     return deliver(1, character_key(first));
 }
 

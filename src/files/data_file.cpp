@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+#include "files/file_handle.hpp"
+
 namespace orbiconf::files {
 namespace {
 
@@ -62,7 +64,6 @@ bool is_writable_regular(const struct stat& info) {
     return true;
 }
 
-// Closes a descriptor on a path that already failed, keeping the first errno.
 // Holds back the signals that end the program while a save or a creation is under way, so
 // that it finishes (or fails cleanly) and leaves no temporary behind; a signal that came
 // meanwhile takes effect when the operation is over.
@@ -81,15 +82,24 @@ public:
     }
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;
     EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld(EndingSignalsHeld&&) = delete;
+    EndingSignalsHeld& operator=(EndingSignalsHeld&&) = delete;
 
 private:
     sigset_t previous_;
     bool held_ = false;
 };
 
+// Closes a descriptor on a path that already failed, keeping the first errno.
 void close_quietly(FileOps& files, int fd) {
     const int error = errno;
     files.close(fd);
+    errno = error;
+}
+
+void close_quietly(FileHandle& handle) {
+    const int error = errno;
+    handle.reset();
     errno = error;
 }
 
@@ -136,7 +146,7 @@ bool read_all(FileOps& files, int fd, std::vector<std::uint8_t>& content, off_t 
         if (n < 0) return false;
         content.resize(old_size + static_cast<std::size_t>(n));
         if (static_cast<std::size_t>(n) < chunk) return true;
-        chunk = 64 * 1024;
+        chunk = std::size_t{64} * 1024;
     }
 }
 
@@ -181,73 +191,166 @@ bool no_room_for_temporary(int error) {
            error == EDQUOT || error == ENAMETOOLONG;
 }
 
+// The bytes a save lays over the file, and where.
+struct Region {
+    std::size_t offset;
+    const std::uint8_t* bytes;
+    std::size_t size;
+};
+
+// Opens the target for the save once it is seen to be a writable regular file, before and
+// after the open (the name may change hands in between); info is then the open file's.
+[[nodiscard]] FileHandle open_writable(FileOps& files, const std::string& target,
+                                       struct stat& info) {
+    if (files.stat(target.c_str(), &info) != 0 || !is_writable_regular(info)) return {};
+    FileHandle file(files, files.open(target.c_str(), O_RDWR | O_NOCTTY));
+    if (!file.is_open()) return {};
+    if (files.fstat(file.get(), &info) != 0 || !is_writable_regular(info)) {
+        close_quietly(file);
+        return {};
+    }
+    return file;
+}
+
 // Writes the region into the open file and syncs it; takes the descriptor.
-bool write_in_place(FileOps& files, int fd, std::size_t offset, const std::uint8_t* bytes,
-                    std::size_t size) {
-    if (!pwrite_all(files, fd, bytes, size, offset) || files.fsync(fd) != 0) {
-        close_quietly(files, fd);
+[[nodiscard]] bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
+    if (!pwrite_all(files, file.get(), region.bytes, region.size, region.offset) ||
+        files.fsync(file.get()) != 0) {
+        close_quietly(file);
         return false;
     }
-    return files.close(fd) == 0;
+    return file.reset() == 0;
+}
+
+// The file's bytes with the region laid over them, the file grown to hold it if need be.
+// Closes the file on failure.
+[[nodiscard]] bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint,
+                                    const Region& region, std::vector<std::uint8_t>& content) {
+    try {
+        if (!read_all(files, file.get(), content, size_hint)) {
+            close_quietly(file);
+            return false;
+        }
+        if (region.size > 0) {
+            if (content.size() < region.offset + region.size) {
+                content.resize(region.offset + region.size, 0);
+            }
+            std::copy(region.bytes, region.bytes + region.size,
+                      content.begin() + static_cast<std::ptrdiff_t>(region.offset));
+        }
+    } catch (const std::exception&) {  // no memory for a copy of the file
+        file.reset();
+        errno = ENOMEM;
+        return false;
+    }
+    return true;
 }
 
 enum class Replacement { done, failed, write_in_place };
 
-// Puts content in place of target through a temporary and a rename. Closes target_fd (and
-// sets it to -1) just before the rename; it is still open when the answer is write_in_place.
-Replacement replace_by_rename(FileOps& files, const std::string& target, int& target_fd,
-                              const struct stat& info, const std::vector<std::uint8_t>& content) {
+[[nodiscard]] Replacement when_no_temporary(int error) {
+    return no_room_for_temporary(error) ? Replacement::write_in_place : Replacement::failed;
+}
+
+// A hidden temporary beside a target, removed again unless it was renamed into place.
+class Temporary {
+public:
+    explicit Temporary(FileOps& files) : files_(files) {}
+    ~Temporary() { remove(); }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    Temporary(Temporary&&) = delete;
+    Temporary& operator=(Temporary&&) = delete;
+
+    [[nodiscard]] bool create(const NameParts& parts, mode_t mode) {
+        std::string path;
+        handle_ =
+            FileHandle(files_, create_temporary(files_, parts.prefix, parts.base, mode, path));
+        if (handle_.is_open()) path_ = std::move(path);
+        return handle_.is_open();
+    }
+    FileHandle& handle() { return handle_; }
+
+    [[nodiscard]] bool rename_to(const std::string& target) {
+        if (files_.rename(path_.c_str(), target.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+    // Closes and unlinks it, keeping errno.
+    void remove() {
+        if (path_.empty()) return;
+        const int error = errno;
+        handle_.reset();
+        files_.unlink(path_.c_str());
+        path_.clear();
+        errno = error;
+    }
+
+private:
+    FileOps& files_;
+    std::string path_;
+    FileHandle handle_;
+};
+
+// Writes content into the temporary with the target's owner and mode, syncs and closes it.
+[[nodiscard]] Replacement fill_temporary(FileOps& files, FileHandle& temporary,
+                                         const struct stat& info,
+                                         const std::vector<std::uint8_t>& content) {
+    if (!write_all(files, temporary.get(), content.data(), content.size())) {
+        return Replacement::failed;
+    }
+    if (files.fchown(temporary.get(), info.st_uid, info.st_gid) != 0) {
+        // Not allowed to give the file away: only writing in place keeps its owner.
+        const bool in_place = errno == EPERM || errno == EINVAL;
+        return in_place ? Replacement::write_in_place : Replacement::failed;
+    }
+    if (files.fchmod(temporary.get(), info.st_mode & 07777) != 0 ||
+        files.fsync(temporary.get()) != 0 || temporary.reset() != 0) {
+        return Replacement::failed;
+    }
+    return Replacement::done;
+}
+
+// The target closed, then the temporary renamed over it.
+[[nodiscard]] bool rename_into_place(Temporary& temporary, const std::string& target,
+                                     FileHandle& target_file) {
+    return target_file.reset() == 0 && temporary.rename_to(target);
+}
+
+// The new file is in place; it is saved only once its directory entry is on disk.
+// Some file systems cannot sync a directory (EINVAL): nothing more can be done there.
+[[nodiscard]] bool sync_directory(FileOps& files, FileHandle& directory) {
+    if (files.fsync(directory.get()) != 0 && errno != EINVAL) {
+        close_quietly(directory);
+        return false;
+    }
+    return directory.reset() == 0;
+}
+
+// Puts content in place of target through a temporary and a rename. Closes target_file
+// just before the rename; it is still open when the answer is write_in_place.
+[[nodiscard]] Replacement replace_by_rename(FileOps& files, const std::string& target,
+                                            FileHandle& target_file, const struct stat& info,
+                                            const std::vector<std::uint8_t>& content) {
     const NameParts parts = split_name(target);
     // Opened before anything is made, so that the directory sync after the rename cannot
     // fail for want of a descriptor.
-    const int directory_fd = files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (directory_fd < 0) {
-        return no_room_for_temporary(errno) ? Replacement::write_in_place : Replacement::failed;
+    FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!directory.is_open()) return when_no_temporary(errno);
+    Temporary temporary(files);
+    Replacement outcome = temporary.create(parts, 0600)
+                              ? fill_temporary(files, temporary.handle(), info, content)
+                              : when_no_temporary(errno);
+    if (outcome == Replacement::done && !rename_into_place(temporary, target, target_file)) {
+        outcome = Replacement::failed;
     }
-    std::string temporary;
-    int temporary_fd = create_temporary(files, parts.prefix, parts.base, 0600, temporary);
-    if (temporary_fd < 0) {
-        const bool in_place = no_room_for_temporary(errno);
-        close_quietly(files, directory_fd);
-        return in_place ? Replacement::write_in_place : Replacement::failed;
-    }
-    auto abandon = [&](Replacement outcome) {
-        const int error = errno;
-        if (temporary_fd >= 0) files.close(temporary_fd);
-        files.unlink(temporary.c_str());
-        files.close(directory_fd);
-        errno = error;
+    if (outcome != Replacement::done) {
+        temporary.remove();
+        close_quietly(directory);
         return outcome;
-    };
-
-    if (!write_all(files, temporary_fd, content.data(), content.size())) {
-        return abandon(Replacement::failed);
     }
-    if (files.fchown(temporary_fd, info.st_uid, info.st_gid) != 0) {
-        // Not allowed to give the file away: only writing in place keeps its owner.
-        const bool in_place = errno == EPERM || errno == EINVAL;
-        return abandon(in_place ? Replacement::write_in_place : Replacement::failed);
-    }
-    if (files.fchmod(temporary_fd, info.st_mode & 07777) != 0) {
-        return abandon(Replacement::failed);
-    }
-    if (files.fsync(temporary_fd) != 0) return abandon(Replacement::failed);
-    const int temporary_closed = files.close(temporary_fd);
-    temporary_fd = -1;
-    if (temporary_closed != 0) return abandon(Replacement::failed);
-    const int target_closed = files.close(target_fd);
-    target_fd = -1;
-    if (target_closed != 0) return abandon(Replacement::failed);
-    if (files.rename(temporary.c_str(), target.c_str()) != 0) {
-        return abandon(Replacement::failed);
-    }
-
-    // The new file is in place; it is saved only once its directory entry is on disk.
-    // Some file systems cannot sync a directory (EINVAL): nothing more can be done there.
-    bool synced = files.fsync(directory_fd) == 0 || errno == EINVAL;
-    if (!synced) close_quietly(files, directory_fd);
-    if (synced && files.close(directory_fd) != 0) synced = false;
-    return synced ? Replacement::done : Replacement::failed;
+    return sync_directory(files, directory) ? Replacement::done : Replacement::failed;
 }
 
 // What a file system answers to a call it does not implement.
@@ -314,46 +417,26 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
         errno = EFBIG;
         return false;
     }
+    const Region region{offset, bytes, size};
     EndingSignalsHeld held;
     // A symlink keeps pointing where it did: the file it names is the one replaced.
     const auto resolved = files.real_path(match_file_name(files, name).c_str());
     if (!resolved) return false;
     const std::string& target = *resolved;
-
     struct stat info;
-    if (files.stat(target.c_str(), &info) != 0 || !is_writable_regular(info)) return false;
-    int fd = files.open(target.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return false;
-    if (files.fstat(fd, &info) != 0 || !is_writable_regular(info)) {
-        close_quietly(files, fd);
-        return false;
-    }
+    FileHandle file = open_writable(files, target, info);
+    if (!file.is_open()) return false;
     // A rename would split hard links apart and drop setuid or setgid: write in place.
     if (info.st_nlink > 1 || (info.st_mode & (S_ISUID | S_ISGID)) != 0) {
-        return write_in_place(files, fd, offset, bytes, size);
+        return write_in_place(files, std::move(file), region);
     }
-
     std::vector<std::uint8_t> content;
-    try {
-        if (!read_all(files, fd, content, info.st_size)) {
-            close_quietly(files, fd);
-            return false;
-        }
-        if (size > 0) {
-            if (content.size() < offset + size) content.resize(offset + size, 0);
-            std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
-        }
-    } catch (const std::exception&) {  // no memory for a copy of the file
-        files.close(fd);
-        errno = ENOMEM;
-        return false;
-    }
-
-    const Replacement outcome = replace_by_rename(files, target, fd, info, content);
+    if (!read_with_region(files, file, info.st_size, region, content)) return false;
+    const Replacement outcome = replace_by_rename(files, target, file, info, content);
     if (outcome == Replacement::write_in_place) {
-        return write_in_place(files, fd, offset, bytes, size);
+        return write_in_place(files, std::move(file), region);
     }
-    if (fd >= 0) close_quietly(files, fd);
+    if (file.is_open()) close_quietly(file);
     return outcome == Replacement::done;
 }
 

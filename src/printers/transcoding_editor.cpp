@@ -27,7 +27,9 @@ std::uint8_t complete_byte(console::Console& console, int row, int first_column,
                            int first_digit) {
     int second = 0;
     do {
-        second = console::input_hex_digit(console, row, first_column, cell, true, cell, 1);
+        const console::HexGrid locked{
+            .row = row, .first_column = first_column, .last_cell = cell, .arrows_locked = true};
+        second = console::input_hex_digit(console, locked, cell);
     } while (!console::is_hex_digit(second));
     return static_cast<std::uint8_t>(digit_value(first_digit) << 4 | digit_value(second));
 }
@@ -44,7 +46,8 @@ void input_code(console::Console& console, TranscodingSlot& slot, int row) {
     for (;;) {
         console.set_cursor(row, kCodeColumn);
         int cell = 0;
-        int key = console::input_hex_digit(console, row, kCodeColumn, cell, false, 0, 1);
+        int key = console::input_hex_digit(
+            console, {.row = row, .first_column = kCodeColumn, .last_cell = 0}, cell);
         if (key == console::key_down) return;  // the right arrow comes back as key_down too
         if (!console::is_hex_digit(key)) continue;
         slot.code() = complete_byte(console, row, kCodeColumn, cell, key);
@@ -57,13 +60,15 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
     int bound = std::min<int>(slot.count(), kLastCell);
     int cell = 0;
     for (;;) {
-        console::place_hex_cursor(console, row, kFirstCellColumn, cell, 1);
-        int key = console::input_hex_digit(console, row, kFirstCellColumn, cell, false, bound, 1);
+        const console::HexGrid grid{
+            .row = row, .first_column = kFirstCellColumn, .last_cell = bound};
+        console::place_hex_cursor(console, grid, cell);
+        int key = console::input_hex_digit(console, grid, cell);
         if (key == console::key_down) return;
         if (key == console::key_ctrl_y) {
             for (int k = cell; k <= kLastCell; ++k) {
                 slot.cell(k) = 0xFF;
-                console::place_hex_cursor(console, row, kFirstCellColumn, k, 1);
+                console::place_hex_cursor(console, grid, k);
                 draw_free_cell(console);
             }
             bound = cell;
@@ -75,11 +80,34 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
     }
 }
 
+// The page's slots and the command line below them; the number of slots shown.
+int show_page(shell::Context& context, PrinterState& state, int page) {
+    console::Console& console = context.console;
+    console::clear_work_area(console);
+    int shown = 0;
+    for (int j = 0; j < kSlotsPerPage; ++j) {
+        int slot = kSlotsPerPage * page + j;
+        if (slot >= kSlotCount) break;
+        console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
+        show_slot(context, state, slot);
+        ++shown;
+    }
+    console.set_cursor(25, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.put_text(
+        "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
+        "c\x8A"
+        "dente");
+    return shown;
+}
+
 }  // namespace
 
 void edit_transcoding_table(shell::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
-    expand_table(state.config.tables[printer], state.grid);
+    expand_table(state.config.table(printer), state.grid);
     if (state.grid.slots[0].code() == kTableEnd) {
         console::title_table_creation(console);
     } else {
@@ -89,30 +117,14 @@ void edit_transcoding_table(shell::Context& context, PrinterState& state, int pr
     show_printer_block(context, state, printer, 3, false);
     transcoding_page_loop(context, state, printer);
     console.clear_screen();
-    compact_table(state.grid, state.config.tables[printer]);
+    compact_table(state.grid, state.config.table(printer));
 }
 
 void transcoding_page_loop(shell::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     int page = 0;
     for (;;) {
-        console::clear_work_area(console);
-        int shown = 0;
-        for (int j = 0; j < kSlotsPerPage; ++j) {
-            int slot = kSlotsPerPage * page + j;
-            if (slot >= kSlotCount) break;
-            console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
-            show_slot(context, state, slot);
-            ++shown;
-        }
-        console.set_cursor(25, 1);
-        console.clear_to_end_of_line();
-        console.set_cursor(24, 1);
-        console.clear_to_end_of_line();
-        console.put_text(
-            "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
-            "c\x8A"
-            "dente");
+        const int shown = show_page(context, state, page);
         int key = console::read_key(console);
         switch (key) {
             case '+':
@@ -125,7 +137,7 @@ void transcoding_page_loop(shell::Context& context, PrinterState& state, int pri
                 modify_page(context, state, page);
                 break;
             case 'R':
-                expand_table(state.config.tables[printer], state.grid);
+                expand_table(state.config.table(printer), state.grid);
                 page = 0;
                 break;
             case 'Q':
@@ -148,27 +160,26 @@ void modify_page(shell::Context& context, PrinterState& state, int page) {
     int first = kSlotsPerPage * page;
     int end = std::min(first + kSlotsPerPage, kSlotCount);
     for (int number = first; number < end; ++number) {
-        TranscodingSlot& slot = grid.slots[number];
+        TranscodingSlot& slot = grid.slot(number);
         int row = kFirstSlotRow + kRowsPerSlot * (number - first);
         for (;;) {
             input_code(console, slot, row);
             if (slot.code() == kTableEnd) {
                 // The table ends before this slot.
-                for (int rest = number; rest < kSlotCount; ++rest)
-                    grid.slots[rest].bytes.fill(0xFF);
+                for (int rest = number; rest < kSlotCount; ++rest) grid.slot(rest).bytes.fill(0xFF);
                 return;
             }
             input_cells(console, slot, row);
             // A slot cannot be left without an output byte.
             if (slot.cell(0) != 0xFF) break;
         }
-        recount_slot(state.grid.slots[number]);
+        recount_slot(state.grid.slot(number));
     }
 }
 
 void show_slot(shell::Context& context, PrinterState& state, int slot) {
     console::Console& console = context.console;
-    TranscodingSlot& entry = state.grid.slots[slot];
+    TranscodingSlot& entry = state.grid.slot(slot);
     console.reverse_on();
     console.print_formatted("%2x", entry.code());
     console.reverse_off();

@@ -127,6 +127,12 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     set_flag(master_, O_NONBLOCK);
+    if (options_.adjust_settings) {
+        termios settings{};
+        tcgetattr(slave_, &settings);
+        options_.adjust_settings(settings);
+        tcsetattr(slave_, TCSANOW, &settings);
+    }
     tcgetattr(slave_, &termios_before_);
 
     char error_pattern[] = "/tmp/orbiconf-pty-stderr-XXXXXX";
@@ -472,9 +478,10 @@ bool blank_screen(const VtermScreen& screen) {
         return ::testing::AssertionFailure() << what << "\n" << screen.dump();
     };
     for (int row = 1; row <= kRows; ++row) {
-        std::string expected = row == 1    ? padded(std::string(title_column - 1, ' ') + title)
-                               : row == 13 ? padded("modification de : " + box)
-                                           : padded("");
+        std::string expected =
+            row == 1 ? padded(std::string(static_cast<std::size_t>(title_column - 1), ' ') + title)
+            : row == 13 ? padded("modification de : " + box)
+                        : padded("");
         if (screen.row(row) != expected) {
             return failure("row " + std::to_string(row) + " is \"" + screen.trimmed_row(row) +
                            "\"");
