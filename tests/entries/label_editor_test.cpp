@@ -255,6 +255,10 @@ TEST(LabelForm, RefusedAnswersAreAskedAgain) {
          label_record("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, "A       ", "MO5", "")},
         {"name past 8 characters keeps no extension", 0, "w\r\rABCDEFGHI.MO5\rB.MO5\r",
          label_record("W", 1, "B       ", "MO5", "")},
+        {"no extension after a refused one", 0, "v\r\rA-B.MO5\r\rJEU\rB.MO5\r",
+         label_record("V", 1, "B       ", "MO5", "")},
+        {"no extension after a refused one, TO7 file", 1, "u\r\rJEU.MO5\rJ-U.TO7\r9:\rC.TO7\r",
+         label_record("U", 1, "C       ", "TO7", "")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
