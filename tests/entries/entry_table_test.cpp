@@ -140,6 +140,7 @@ TEST(EntryTableRemoveByNumber, TypedLines) {
         {"  3\r", 5, 3, false},
         {"\r  \r2\r", 5, 2, false},  // blank lines are skipped
         {"+2\r", 5, 2, false},
+        {"+12\r", 13, 1, false},  // the sign is one of the two characters
         {"-1\r", 5, 0, true},
         {"0\r", 5, 0, true},
         {"6\r", 5, 0, true},

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entries/entry_table.hpp"
@@ -254,6 +255,10 @@ TEST(LabelForm, RefusedAnswersAreAskedAgain) {
          label_record("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, "A       ", "MO5", "")},
         {"name past 8 characters keeps no extension", 0, "w\r\rABCDEFGHI.MO5\rB.MO5\r",
          label_record("W", 1, "B       ", "MO5", "")},
+        {"no extension after a refused one", 0, "v\r\rA-B.MO5\r\rJEU\rB.MO5\r",
+         label_record("V", 1, "B       ", "MO5", "")},
+        {"no extension after a refused one, TO7 file", 1, "u\r\rJEU.MO5\rJ-U.TO7\r9:\rC.TO7\r",
+         label_record("U", 1, "C       ", "TO7", "")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -282,19 +287,40 @@ TEST(LabelForm, PromptsAndAnswersStandOnTheirRows) {
     EXPECT_EQ(screen->trimmed_row(10), "Libellé :JEU");
     EXPECT_EQ(screen->trimmed_row(12), "Répertoire : JEUX");
     EXPECT_EQ(screen->trimmed_row(14), "Fichier à charger : 9:JEU.MO5");
+    // The answers are typed in normal video.
+    for (const auto& [row, column] : {std::pair{10, 10}, std::pair{12, 14}, std::pair{14, 21}}) {
+        EXPECT_FALSE(screen->reverse(row, column)) << row;
+    }
+}
 
-    // A refused answer is asked again at the same place, the old one still on the row
-    // until the first key of the new one blanks the field.
-    Harness again;
-    entries::EntryTable& other = prepare(again);
-    fill(other, 0);
-    ASSERT_TRUE(entries::append_entry(again.console, other, 1));
-    again.terminal.keys("jeu\r\\x\r");
-    EXPECT_FALSE(again.run([&] { entries::label_form(again.shell(), other, 1); }));
-    auto screen_again = again.screen();
-    EXPECT_EQ(screen_again->trimmed_row(12), "Répertoire :");
-    EXPECT_EQ(screen_again->cursor_row(), 12);
-    EXPECT_EQ(screen_again->cursor_column(), 14);
+TEST(LabelForm, RefusedAnswerIsAskedAgainOnACleanRow) {
+    // The script ends while the answer is asked again: its row holds the prompt alone and
+    // the cursor waits right after it.
+    struct Case {
+        const char* keys;
+        int row;
+        const char* prompt;
+        int column;
+    };
+    const Case cases[] = {
+        {"\r", 10, "Libellé :", 10},
+        {"jeu\r\\x\r", 12, "Répertoire :", 14},
+        {"jeu\r\rA:JEU.MO5\r", 14, "Fichier à charger :", 21},
+        {"jeu\r\rJEU.TO7\r", 14, "Fichier à charger :", 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Harness h;
+        entries::EntryTable& table = prepare(h);
+        fill(table, 0);
+        ASSERT_TRUE(entries::append_entry(h.console, table, 1));
+        h.terminal.keys(c.keys);
+        EXPECT_FALSE(h.run([&] { entries::label_form(h.shell(), table, 1); }));
+        auto screen = h.screen();
+        EXPECT_EQ(screen->trimmed_row(c.row), c.prompt);
+        EXPECT_EQ(screen->cursor_row(), c.row);
+        EXPECT_EQ(screen->cursor_column(), c.column);
+    }
 }
 
 TEST(LabelList, EveryKeyIsOneWrite) {
@@ -360,6 +386,13 @@ TEST(LabelSave, NoWritesNothingAndOffersNoPrintout) {
     EXPECT_TRUE(beeped(run.h));
     EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
     auto screen = run.h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
+    EXPECT_TRUE(screen->reverse_span(1, 20, 47));
+    for (int row = 2; row <= 25; ++row) {
+        if (row != 10) {
+            EXPECT_EQ(screen->trimmed_row(row), "") << row;
+        }
+    }
     EXPECT_EQ(screen->trimmed_row(10), std::string(kValidation) + "N");
     EXPECT_TRUE(screen->reverse_span(10, 36, 46));
     EXPECT_FALSE(screen->reverse(10, 47));
@@ -373,6 +406,12 @@ TEST(LabelSave, YesWritesTheTableAndSaysSo) {
     // The script ends at the key that acknowledges the message.
     EXPECT_FALSE(run.save("O"));
     auto screen = run.h.screen();
+    // The question's screen is cleared first: nothing else stands on it, not even the title.
+    for (int row = 1; row <= 25; ++row) {
+        if (row != 10 && row != 20) {
+            EXPECT_EQ(screen->trimmed_row(row), "") << row;
+        }
+    }
     EXPECT_EQ(screen->trimmed_row(10), "XMENU.MO5 mis à jour");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
     MenuImage expected = run.image;
@@ -386,6 +425,11 @@ TEST(LabelSave, PrintoutAfterTheWrite) {
         run.save("Ox"
                  "O"));
     auto screen = run.h.screen();
+    for (int row = 1; row <= 25; ++row) {
+        if (row != 12) {
+            EXPECT_EQ(screen->trimmed_row(row), "") << row;
+        }
+    }
     EXPECT_EQ(screen->trimmed_row(12),
               "Voulez-vous sortir sur imprimante le contenu de XMENU.MO5 (O/N) ?O");
     // Nothing changed: the same bytes are written again.
@@ -406,9 +450,23 @@ TEST(LabelSave, FailedSaveSaysSoAndOffersNoPrintout) {
     files.fail_calls_from(Op::fsync, 1, EIO);
     ASSERT_TRUE(entries::remove_entry(run.h.console, *run.table, 1));
     ASSERT_TRUE(run.save("Ox"));
-    EXPECT_EQ(run.h.screen()->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
+    auto screen = run.h.screen();
+    EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
+    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+    EXPECT_EQ(screen->trimmed_row(1), "");
     EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
     EXPECT_EQ(run.h.terminal.output().find("imprimante"), std::string::npos);
+}
+
+TEST(LabelSave, YesWritesEvenWhenNothingChanged) {
+    // Nothing changed, yet the table is written: a disk that takes no write says so.
+    FaultyFileOps files;
+    SaveRun run(&files);
+    files.fail_calls_from(Op::write, 1, ENOSPC);
+    files.fail_calls_from(Op::pwrite, 1, ENOSPC);
+    ASSERT_TRUE(run.save("Ox"));
+    EXPECT_EQ(run.h.screen()->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
+    EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
 }
 
 TEST(LabelSave, FileChangedMeanwhileAndNotReplaced) {

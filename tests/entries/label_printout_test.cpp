@@ -83,6 +83,18 @@ TEST(LabelPrintout, EntriesByteForByte) {
     }
 }
 
+TEST(LabelPrintout, EachPieceIsHandedOverAsItIsMade) {
+    Harness h;
+    const entries::EntryTable table =
+        table_of({label_record("JEU", 3, "JEU     ", "MO5", "JEUX/MO5")});
+    ASSERT_TRUE(h.run([&] { entries::print_menu_file(h.console, table); }));
+    const std::vector<std::string> expected = {
+        "\f",    "**************** [1]", kHeaderEnd,         "\n\r\n\r[ 1] ",    " Lib : ",
+        "JEU\n", "\n\r      Fich: ",     "2:JEU     .MO5\n", "\n\r      Rep : ", "JEUX/MO5\n\n",
+    };
+    EXPECT_EQ(h.printer.pieces, expected);
+}
+
 TEST(LabelPrintout, TwoDigitNumbers) {
     std::vector<std::string> records;
     std::string expected = "\f**************** [12]" + kHeaderEnd;

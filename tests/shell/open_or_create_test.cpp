@@ -255,6 +255,74 @@ TEST(OpenOrCreate, UnreadableReferenceLeavesNoFile) {
     }
 }
 
+TEST(OpenOrCreate, ReadErrorIsShownOnAClearedRow) {
+    // The script ends at the key that acknowledges the read message: the question that
+    // stood on row 18 is gone.
+    for (const int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        ScopedTempDir dir;
+        FaultyFileOps files;
+        if (kind == 0) {
+            write_file("xmenu.mo5", pattern(3000, 10));
+            files.fail_calls_from(Op::read, 1, EIO);
+        } else {
+            write_file("oc3.dat", pattern(100, 10));
+        }
+        Harness h(&files);
+        shell::set_current_name(h.shell().current_file, kind == 0 ? "NEW.MO5" : "NEW.DAT");
+        h.terminal.keys("O");
+        EXPECT_FALSE(h.run([&] { shell::open_or_create(h.shell(), kind); }));
+        auto screen = h.screen();
+        EXPECT_EQ(screen->trimmed_row(18), kind == 0 ? "Erreur de lecture fichier XMENU.MO5"
+                                                     : "Erreur de lecture fichier OC3.DAT");
+        EXPECT_EQ(screen->trimmed_row(20), kKeyMessage);
+    }
+}
+
+std::size_t open_descriptors() {
+    return directory_listing("/proc/self/fd").size();
+}
+
+TEST(OpenOrCreate, NoFileIsLeftOpen) {
+    struct Case {
+        const char* why;
+        const char* existing;   // nullptr: none
+        const char* reference;  // nullptr: none
+        std::size_t reference_size;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"the file opens", "PROG.MO5", "xmenu.mo5", 3000, ""},
+        {"created", nullptr, "xmenu.mo5", 3000, "O"},
+        {"declined", nullptr, "xmenu.mo5", 3000, "N"},
+        {"no reference", nullptr, nullptr, 0, "Ox"},
+        {"name taken", "prog.mo5", "xmenu.mo5", 3000, "Ox"},
+        {"empty reference", nullptr, "xmenu.mo5", 0, "O"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        if (c.reference != nullptr) write_file(c.reference, pattern(c.reference_size, 11));
+        if (c.existing != nullptr) {
+            write_file(c.existing, "old");
+            if (std::string(c.existing) != "PROG.MO5") make_read_only(c.existing);
+        }
+        Harness h;
+        const std::size_t before = open_descriptors();
+        open_or_create(h, "PROG.MO5", 0, c.keys);
+        EXPECT_EQ(open_descriptors(), before);
+    }
+
+    // A network reference too short to read.
+    ScopedTempDir dir;
+    write_file("oc3.dat", pattern(500, 12));
+    Harness h;
+    const std::size_t before = open_descriptors();
+    open_or_create(h, "NEW.DAT", 2, "Oxy");
+    EXPECT_EQ(h.shell().status_flag, 1);
+    EXPECT_EQ(open_descriptors(), before);
+}
+
 // Every single failing call of a creation: the new file is complete or absent, the
 // reference untouched, no temporary left (unless its own removal was the call that failed),
 // and a failure is never reported as a success.

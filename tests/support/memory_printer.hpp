@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/printer_sink.hpp"
 
@@ -10,11 +11,15 @@ namespace orbiconf::testing {
 class MemoryPrinter : public console::PrinterSink {
 public:
     void begin() override { ++printouts; }
-    void write(const char* data, std::size_t size) override { bytes.append(data, size); }
+    void write(const char* data, std::size_t size) override {
+        bytes.append(data, size);
+        pieces.emplace_back(data, size);
+    }
     bool finish() override { return !fail; }
     std::string destination() const override { return "MEMOIRE"; }
 
     std::string bytes;
+    std::vector<std::string> pieces;  // each write as it was handed over
     int printouts = 0;
     bool fail = false;
 };
