@@ -111,10 +111,18 @@ bool parse_entry_number(const std::string& line, int& number) {
 }
 
 void remove_by_number(console::Console& console, EntryTable& table) {
+    // The line stays on the prompt's row: it takes no more than the row can show, and a
+    // blank line is typed again in the same place, so the screen never scrolls.
+    const int row = console.mirror().row();
+    const int column = console.mirror().column();
+    const std::size_t room = column < 80 ? static_cast<std::size_t>(80 - column) : 1;
     std::string line;
-    do {
-        line = console::read_line(console);
-    } while (std::all_of(line.begin(), line.end(), is_blank));
+    for (;;) {
+        line = console::read_line(console, room);
+        if (!std::all_of(line.begin(), line.end(), is_blank)) break;
+        console.set_cursor(row, column);
+        console.clear_to_end_of_line();
+    }
     int number = 0;
     if (!parse_entry_number(line, number)) return;
     if (!remove_entry(console, table, number)) return;
@@ -197,6 +205,12 @@ bool accept_file_reference(EntryTable& table, int n, const char* text,
                            std::int16_t target_machine) {
     const char* rest = apply_drive_prefix(table, n, text);
     return rest != nullptr && parse_file_reference(table, n, rest, target_machine);
+}
+
+void forget_extension(EntryTable& table, int n) {
+    auto& record = entry(table, n);
+    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(FileReference::kExtOffset),
+                FileReference::kExtSize, std::uint8_t{0});
 }
 
 }  // namespace orbiconf::entries

@@ -101,4 +101,8 @@ const char* apply_drive_prefix(EntryTable& table, int n, const char* text);
 [[nodiscard]] bool accept_file_reference(EntryTable& table, int n, const char* text,
                                          std::int16_t target_machine);
 
+// Empties the extension of new entry n before each answer of its form, so that one left by
+// a refused answer never completes an answer that names none.
+void forget_extension(EntryTable& table, int n);
+
 }  // namespace orbiconf::entries

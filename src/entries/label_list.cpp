@@ -98,10 +98,7 @@ void label_form(shell::Context& context, EntryTable& table, int n) {
     do {
         // Cleared, so that a one-character answer is never read past its end.
         answer.fill('\0');
-        // Each answer is judged as on the new entry, whose extension is empty: one left by
-        // a refused answer never completes an answer that names none.
-        std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(FileReference::kExtOffset),
-                    FileReference::kExtSize, std::uint8_t{0});
+        forget_extension(table, n);
         console.set_cursor(14, 1);
         console.put_text("Fichier \x85 charger : ");
         console.clear_to_end_of_line();

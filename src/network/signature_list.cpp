@@ -223,6 +223,7 @@ void signature_form(shell::Context& context, entries::EntryTable& table, int n) 
     console::title_signature_modification(console);
     for (;;) {
         std::array<char, kFormAnswerMax + 1> answer{};
+        entries::forget_extension(table, n);
         console.set_cursor(7, 1);
         console.put_text("Fichier associ\x82 : ");
         console.clear_to_end_of_line();

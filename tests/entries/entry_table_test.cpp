@@ -202,6 +202,24 @@ TEST(EntryTableRemoveByNumber, EchoesTheLine) {
     EXPECT_EQ(h.screen()->trimmed_row(23), "Numéro ? 3");
 }
 
+TEST(EntryTableRemoveByNumber, LineStaysOnThePromptRow) {
+    Harness h;
+    EntryTable table = label_table(5);
+    h.console.set_cursor(1, 1);
+    h.console.put_text("TOP");
+    h.console.set_cursor(23, 1);
+    h.console.put_text("Num\x82ro ? ");
+    // Blank lines, then more digits than the row can show after the prompt.
+    h.terminal.keys("\r \r\r" + std::string(75, '9') + "\r");
+    ASSERT_TRUE(h.run([&] { entries::remove_by_number(h.console, table); }));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "TOP") << screen->dump();
+    EXPECT_EQ(screen->trimmed_row(23), "Numéro ? " + std::string(70, '9'));
+    EXPECT_EQ(screen->trimmed_row(24), "");
+    EXPECT_EQ(screen->trimmed_row(25), "");
+    EXPECT_EQ(table.count, 5);  // 99 is out of range
+}
+
 TEST(EntryTableAdd, RunsTheFormOnTheNewEntry) {
     Harness h;
     EntryTable table = label_table(3);

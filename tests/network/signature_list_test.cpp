@@ -157,6 +157,8 @@ TEST(SignatureList, FormRefusesFileReferencesUntilOneIsGood) {
         {"\rJEU.MO5\r", reference(1, "JEU", "MO5")},
         {"JEU.DAT\rA:JEU.MO5\r3:JEU.MO5\r", reference(4, "JEU", "MO5")},
         {"JEU\r9:J-U.TO7\r9:JEU.TO7\r", reference(10, "JEU", "TO7")},
+        // The extension of a refused answer never completes one that names none.
+        {"A-B.MO5\rJEU\rJEU.TO7\r", reference(1, "JEU", "TO7")},
         // 13 characters at most: the fourteenth key ends the answer, which is refused.
         {"1:ABCDEFGH.MO5"
          "ABCDEFGH.MO5\r",
