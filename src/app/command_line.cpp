@@ -7,6 +7,49 @@ namespace {
 
 constexpr std::string_view kOptionPrefix = "--";
 
+constexpr const char kUsage[] =
+    "Usage : orbiconf [--printer DESTINATION]\n"
+    "   ou : orbiconf --print FICHIER\n"
+    "   ou : orbiconf --help | --version\n"
+    "\n"
+    "\xc3\x89"
+    "diteur plein \xc3\xa9"
+    "cran de la configuration du serveur ORBICLASSE, sur les fichiers\n"
+    "du r\xc3\xa9pertoire courant :\n"
+    "  S  OC3.DAT (ou tout fichier .DAT) : r\xc3\xa9seau, disques MS/DOS, signatures ;\n"
+    "  P  PRINTER.SYS : les quatre imprimantes et leurs tables de transcodage ;\n"
+    "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libell\xc3\xa9s du menu.\n"
+    "\n"
+    "  --printer FICHIER      ajoute chaque impression au fichier (d\xc3\xa9"
+    "faut : PRN)\n"
+    "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
+    "                         par exemple --printer '|lp -o raw'\n"
+    "  --print FICHIER        \xc3\xa9"
+    "crit sur la sortie standard, en UTF-8, ce que l'\xc3\xa9"
+    "diteur\n"
+    "                         imprimerait pour ce fichier, puis s'arr\xc3\xaa"
+    "te\n"
+    "  --help                 affiche cette aide\n"
+    "  --version              affiche la version\n"
+    "\n"
+    "Un fichier .DAT, .MO5 ou .TO7 absent peut \xc3\xaatre cr\xc3\xa9\xc3\xa9 \xc3\xa0 "
+    "partir de "
+    "oc3.dat,\n"
+    "xmenu.mo5 ou xmenu.to7 du r\xc3\xa9pertoire courant. La fen\xc3\xaatre doit avoir au "
+    "moins\n"
+    "80 colonnes et 25 lignes. Chaque commande est une touche ; Ctrl+L redessine\n"
+    "l'\xc3\xa9"
+    "cran, Ctrl+Z suspend, Ctrl+C quitte sans rien \xc3\xa9"
+    "crire.\n"
+    "\n"
+    "Code de retour : 0 apr\xc3\xa8s Q ou une impression r\xc3\xa9ussie, 1 quand "
+    "l'entr\xc3\xa9"
+    "e se\n"
+    "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
+    "commande, 128 + num\xc3\xa9ro du signal apr\xc3\xa8s Ctrl+C, SIGTERM ou SIGHUP.\n"
+    "\n"
+    "Voir orbiconf(1).\n";
+
 struct OptionSpec {
     std::string_view name;
     bool takes_argument;
@@ -40,6 +83,40 @@ ParsedCommandLine failure(std::string message) {
     return parsed;
 }
 
+// One option as given: its name and value, or why it is refused.
+struct OptionRead {
+    std::string_view name;
+    std::string value;
+    std::string error;  // empty when the option is good
+};
+
+// Reads the option at arguments[i] and its value, which is either after "=" or the next
+// argument (i then moves past it).
+OptionRead read_option(const std::vector<std::string>& arguments, std::size_t& i) {
+    const std::string_view argument = arguments[i];
+    const std::size_t equals = argument.find('=');
+    OptionRead read;
+    read.name = argument.substr(0, equals);
+    const OptionSpec* option = find_option(read.name);
+    if (option == nullptr) {
+        read.error = "option inconnue " + quoted(argument);
+    } else if (!option->takes_argument) {
+        if (equals != std::string_view::npos) {
+            read.error = "l'option " + quoted(read.name) + " ne prend pas d'argument";
+        }
+    } else if (equals != std::string_view::npos) {
+        read.value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+        read.value = arguments[++i];
+    } else {
+        read.error = "l'option " + quoted(read.name) + " demande un argument";
+    }
+    if (read.error.empty() && option->takes_argument && read.value.empty()) {
+        read.error = "l'option " + quoted(read.name) + " demande un argument non vide";
+    }
+    return read;
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -57,36 +134,18 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             options_ended = true;
             continue;
         }
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        const OptionSpec* option = find_option(name);
-        if (option == nullptr) return failure("option inconnue " + quoted(argument));
+        OptionRead option = read_option(arguments, i);
+        if (!option.error.empty()) return failure(std::move(option.error));
 
-        std::string value;
-        if (option->takes_argument) {
-            if (equals != std::string_view::npos) {
-                value = argument.substr(equals + 1);
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
-            } else {
-                return failure("l'option " + quoted(name) + " demande un argument");
-            }
-            if (value.empty()) {
-                return failure("l'option " + quoted(name) + " demande un argument non vide");
-            }
-        } else if (equals != std::string_view::npos) {
-            return failure("l'option " + quoted(name) + " ne prend pas d'argument");
-        }
-
-        if (name == "--printer") {
-            command.printer = value;
-        } else if (name == "--print") {
-            command.report_file = value;
+        if (option.name == "--printer") {
+            command.printer = std::move(option.value);
+        } else if (option.name == "--print") {
+            command.report_file = std::move(option.value);
             asked_report = true;
         } else if (!asked_help_or_version) {
             asked_help_or_version = true;
             command.action =
-                name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+                option.name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
         }
     }
     if (!asked_help_or_version && asked_report) command.action = CommandLine::Action::report;
@@ -101,47 +160,7 @@ const char* try_help_text() {
 }
 
 const char* usage_text() {
-    return "Usage : orbiconf [--printer DESTINATION]\n"
-           "   ou : orbiconf --print FICHIER\n"
-           "   ou : orbiconf --help | --version\n"
-           "\n"
-           "\xc3\x89"
-           "diteur plein \xc3\xa9"
-           "cran de la configuration du serveur ORBICLASSE, sur les fichiers\n"
-           "du r\xc3\xa9pertoire courant :\n"
-           "  S  OC3.DAT (ou tout fichier .DAT) : r\xc3\xa9seau, disques MS/DOS, signatures ;\n"
-           "  P  PRINTER.SYS : les quatre imprimantes et leurs tables de transcodage ;\n"
-           "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libell\xc3\xa9s du menu.\n"
-           "\n"
-           "  --printer FICHIER      ajoute chaque impression au fichier (d\xc3\xa9"
-           "faut : PRN)\n"
-           "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
-           "                         par exemple --printer '|lp -o raw'\n"
-           "  --print FICHIER        \xc3\xa9"
-           "crit sur la sortie standard, en UTF-8, ce que l'\xc3\xa9"
-           "diteur\n"
-           "                         imprimerait pour ce fichier, puis s'arr\xc3\xaa"
-           "te\n"
-           "  --help                 affiche cette aide\n"
-           "  --version              affiche la version\n"
-           "\n"
-           "Un fichier .DAT, .MO5 ou .TO7 absent peut \xc3\xaatre cr\xc3\xa9\xc3\xa9 \xc3\xa0 "
-           "partir de "
-           "oc3.dat,\n"
-           "xmenu.mo5 ou xmenu.to7 du r\xc3\xa9pertoire courant. La fen\xc3\xaatre doit avoir au "
-           "moins\n"
-           "80 colonnes et 25 lignes. Chaque commande est une touche ; Ctrl+L redessine\n"
-           "l'\xc3\xa9"
-           "cran, Ctrl+Z suspend, Ctrl+C quitte sans rien \xc3\xa9"
-           "crire.\n"
-           "\n"
-           "Code de retour : 0 apr\xc3\xa8s Q ou une impression r\xc3\xa9ussie, 1 quand "
-           "l'entr\xc3\xa9"
-           "e se\n"
-           "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
-           "commande, 128 + num\xc3\xa9ro du signal apr\xc3\xa8s Ctrl+C, SIGTERM ou SIGHUP.\n"
-           "\n"
-           "Voir orbiconf(1).\n";
+    return kUsage;
 }
 
 }  // namespace orbiconf::app

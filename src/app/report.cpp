@@ -143,8 +143,8 @@ const char* drive_type_name(network::DriveCode code) {
     return "";
 }
 
-std::string network_lines(const network::NetworkConfig& config, const entries::EntryTable& table) {
-    NetworkLines out;
+// The network page's settings: return file, printers, spool, title page, form feed, disks.
+void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
     // The return name as the page shows it, up to 8 characters, without its padding.
     std::string name(reinterpret_cast<const char*>(config.return_name()),
                      network::NetworkConfig::kReturnNameSize);
@@ -167,6 +167,11 @@ std::string network_lines(const network::NetworkConfig& config, const entries::E
             code.is_none() ? ' ' : static_cast<unsigned char>('A' + (code.code & 0x3F) - 1);
         out.line("ORBICLASSE: %d MS/DOS: %c %s", disk, letter, drive_type_name(code));
     }
+}
+
+// The declared count, then each signature's file and bytes.
+void signature_lines(NetworkLines& out, const network::NetworkConfig& config,
+                     const entries::EntryTable& table) {
     const int count = std::min<int>(config.signature_count(), network::kSignatureRecords);
     out.line(
         "%d signature(s) d\x82"
@@ -190,6 +195,12 @@ std::string network_lines(const network::NetworkConfig& config, const entries::E
         }
         out.line("%2d Signature:%s", n, signature.c_str());
     }
+}
+
+std::string network_lines(const network::NetworkConfig& config, const entries::EntryTable& table) {
+    NetworkLines out;
+    settings_lines(out, config);
+    signature_lines(out, config, table);
     return out.bytes;
 }
 
