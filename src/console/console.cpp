@@ -17,8 +17,9 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kCtrlL = 0x0C;
 
-// Room for a whole frame of plain text, so that drawing a screen does not regrow the buffer.
-constexpr std::size_t kOutputCapacity = 4096;
+// Room for a menu frame from the start, so that the first screen is drawn without regrowing
+// the buffer; larger screens grow it.
+constexpr std::size_t kOutputCapacity = 1024;
 
 // Space to tilde: the same byte in code page 437, UTF-8 and the mirror.
 bool is_plain_ascii(char c) {
