@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "files/file_handle.hpp"
+
 namespace orbiconf::files {
 namespace {
 
@@ -193,8 +195,12 @@ enum class Replacement { done, failed, write_in_place };
 
 // Puts content in place of target through a temporary and a rename. Closes target_fd (and
 // sets it to -1) just before the rename; it is still open when the answer is write_in_place.
+// With lock, the new file is locked before it takes the target's name, so that no other
+// run can take it between the rename and the caller; the descriptor holding that lock is
+// handed over on success.
 Replacement replace_by_rename(FileOps& files, const std::string& target, int& target_fd,
-                              const struct stat& info, const std::vector<std::uint8_t>& content) {
+                              const struct stat& info, const std::vector<std::uint8_t>& content,
+                              FileHandle* lock) {
     const NameParts parts = split_name(target);
     // Opened before anything is made, so that the directory sync after the rename cannot
     // fail for want of a descriptor.
@@ -209,15 +215,21 @@ Replacement replace_by_rename(FileOps& files, const std::string& target, int& ta
         close_quietly(files, directory_fd);
         return in_place ? Replacement::write_in_place : Replacement::failed;
     }
+    int lock_fd = -1;
     auto abandon = [&](Replacement outcome) {
         const int error = errno;
         if (temporary_fd >= 0) files.close(temporary_fd);
+        if (lock_fd >= 0) files.close(lock_fd);
         files.unlink(temporary.c_str());
         files.close(directory_fd);
         errno = error;
         return outcome;
     };
 
+    if (lock != nullptr) {
+        lock_fd = files.open(temporary.c_str(), O_RDONLY | O_NOCTTY);
+        if (lock_fd < 0 || files.lock_exclusive(lock_fd) != 0) return abandon(Replacement::failed);
+    }
     if (!write_all(files, temporary_fd, content.data(), content.size())) {
         return abandon(Replacement::failed);
     }
@@ -240,8 +252,10 @@ Replacement replace_by_rename(FileOps& files, const std::string& target, int& ta
         return abandon(Replacement::failed);
     }
 
-    // The new file is in place; it is saved only once its directory entry is on disk.
-    // Some file systems cannot sync a directory (EINVAL): nothing more can be done there.
+    // The new file is in place and keeps the lock whatever follows.
+    if (lock != nullptr) *lock = FileHandle(files, lock_fd);
+    // It is saved only once its directory entry is on disk. Some file systems cannot sync
+    // a directory (EINVAL): nothing more can be done there.
     bool synced = files.fsync(directory_fd) == 0 || errno == EINVAL;
     if (!synced) close_quietly(files, directory_fd);
     if (synced && files.close(directory_fd) != 0) synced = false;
@@ -297,7 +311,7 @@ long read_fully(FileOps& files, int fd, void* buffer, std::size_t size) {
 }
 
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
-                 const std::uint8_t* bytes, std::size_t size) {
+                 const std::uint8_t* bytes, std::size_t size, FileHandle* lock) {
     constexpr auto kLargest = static_cast<std::size_t>(std::numeric_limits<off_t>::max());
     if (size > 0 && bytes == nullptr) {
         errno = EINVAL;
@@ -342,7 +356,7 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
         return false;
     }
 
-    const Replacement outcome = replace_by_rename(files, target, fd, info, content);
+    const Replacement outcome = replace_by_rename(files, target, fd, info, content, lock);
     if (outcome == Replacement::write_in_place) {
         return write_in_place(files, fd, offset, bytes, size);
     }
@@ -388,7 +402,11 @@ bool create_file_exclusive(FileOps& files, const std::string& name, const std::u
     const int closed = files.close(fd);
     fd = -1;
     if (closed != 0) return abandon();
-    // link, unlike rename, fails when the name has appeared meanwhile.
+    // Neither replaces a name that has appeared meanwhile. The rename leaves no second name
+    // behind even if the program is killed here; link is for the file systems that cannot
+    // rename without replacing.
+    if (files.rename_noreplace(temporary.c_str(), name.c_str()) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return abandon();
     if (files.link(temporary.c_str(), name.c_str()) != 0) return abandon();
     if (files.unlink(temporary.c_str()) != 0) {
         // The file would stay hard-linked to a hidden twin: take the new name back.

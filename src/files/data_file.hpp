@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/file_handle.hpp"
 #include "files/file_ops.hpp"
 
 namespace orbiconf::files {
@@ -33,12 +34,17 @@ long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);
 // be restored, a directory without room for a temporary) are written in place instead.
 // A read-only file is never written. False on any failure; a failure that comes after the
 // rename (syncing the directory) leaves the new bytes in place and still reports false.
+// With lock given, a file replaced by rename is locked (flock) before it takes the name,
+// and lock receives the descriptor that holds it: the caller's lock on the old file no
+// longer guards anything once the name points at the new one. A file written in place
+// keeps whatever lock it had, and lock is left as it was.
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
-                 const std::uint8_t* bytes, std::size_t size);
+                 const std::uint8_t* bytes, std::size_t size, FileHandle* lock = nullptr);
 
 // Creates the file name holding exactly size bytes, with mode 0666 less the umask. The file
 // appears only when complete: it is written and synced under a hidden temporary name, then
-// linked into place, which never replaces anything. Refused (errno EEXIST) when the
+// renamed into place without replacing (or, where the file system cannot do that, linked),
+// which never replaces anything. Refused (errno EEXIST) when the
 // directory holds an entry of that name in any letter case, and when the directory cannot
 // be listed. On any failure, false and no file of that name is left behind.
 bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,

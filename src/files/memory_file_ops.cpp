@@ -77,6 +77,11 @@ std::string MemoryFileOps::absolute(const std::string& path) const {
         if (slash == std::string::npos) slash = full.size();
         const std::string part = full.substr(start, slash - start);
         if (part == "..") {
+            // Only an existing directory can be stepped out of: "missing/.." names nothing.
+            std::string walked;
+            for (const std::string& p : parts) walked += "/" + p;
+            const auto node = find(walked.empty() ? "/" : walked);
+            if (node == nullptr || !node->directory) return "";
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);

@@ -37,7 +37,8 @@ public:
     const std::set<std::string>& changed_paths() const { return changed_; }
     void forget_changes() { changed_.clear(); }
     int open_descriptors() const { return static_cast<int>(descriptors_.size()); }
-    // The absolute form of a path, as the file system resolves it (lexically).
+    // The absolute form of a path, "." and ".." resolved; empty when it names nothing
+    // (empty, or ".." after something that is not a directory).
     std::string absolute(const std::string& path) const;
 
     int open(const char* path, int flags, mode_t mode = 0) override;
