@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "console/dos_scan_codes.hpp"
+
 namespace orbiconf::console {
 namespace {
-
-constexpr std::uint8_t kScanUp = 0x48;
-constexpr std::uint8_t kScanDown = 0x50;
-constexpr std::uint8_t kScanRight = 0x4D;
-constexpr std::uint8_t kScanLeft = 0x4B;
 
 // BS, blank, BS: the character before the cursor disappears from the screen.
 void erase_last_character(Console& console) {
@@ -31,13 +28,13 @@ int read_key_kind(Console& console, bool& extended) {
     }
     std::uint8_t scan = console.read_keyboard_byte();
     switch (scan) {
-        case kScanUp:
+        case scan_code::up:
             return key_up;
-        case kScanDown:
+        case scan_code::down:
             return key_down;
-        case kScanRight:
+        case scan_code::right:
             return key_right;
-        case kScanLeft:
+        case scan_code::left:
             return key_left;
         default:
             return static_cast<std::int8_t>(scan);
@@ -98,20 +95,19 @@ bool is_hex_digit(int key) {
     return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
 }
 
-int input_hex_digit(Console& console, int row, int first_column, int& cell, bool arrows_locked,
-                    int last_cell, int row_step) {
+int input_hex_digit(Console& console, const HexGrid& grid, int& cell) {
     for (;;) {
         int key = read_key(console);
         if (key == key_ctrl_y || key == key_down) return key;
         if (key == key_left) {
-            if (arrows_locked || cell == 0) continue;
+            if (grid.arrows_locked || cell == 0) continue;
             --cell;
-            place_hex_cursor(console, row, first_column, cell, row_step);
+            place_hex_cursor(console, grid, cell);
         } else if (key == key_right) {
-            if (arrows_locked) continue;
-            if (cell >= last_cell) return key_down;
+            if (grid.arrows_locked) continue;
+            if (cell >= grid.last_cell) return key_down;
             ++cell;
-            place_hex_cursor(console, row, first_column, cell, row_step);
+            place_hex_cursor(console, grid, cell);
         } else if (is_hex_digit(key)) {
             console.reverse_on();
             console.put_char(static_cast<std::uint8_t>(key));
@@ -121,11 +117,11 @@ int input_hex_digit(Console& console, int row, int first_column, int& cell, bool
     }
 }
 
-void place_hex_cursor(Console& console, int row, int first_column, int cell, int row_step) {
+void place_hex_cursor(Console& console, const HexGrid& grid, int cell) {
     if (cell < 16) {
-        console.set_cursor(row, first_column + 3 * cell);
+        console.set_cursor(grid.row, grid.first_column + 3 * cell);
     } else {
-        console.set_cursor(row + row_step, first_column + 3 * (cell - 16));
+        console.set_cursor(grid.row + grid.row_step, grid.first_column + 3 * (cell - 16));
     }
 }
 

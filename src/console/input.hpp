@@ -25,16 +25,25 @@ bool ask_yes_no(Console& console);
 // Edits at most max characters into buffer (max + 1 bytes at least), from the cursor.
 void input_text_field(Console& console, int max, char* buffer);
 
+// A grid of two-digit hexadecimal cells, three columns apart: cells 0..15 on row, cells
+// from 16 on row + row_step.
+struct HexGrid {
+    int row = 1;
+    int first_column = 1;  // the first digit of cell 0
+    int last_cell = 0;     // the right arrow on it ends the input (as key_down)
+    int row_step = 1;
+    bool arrows_locked = false;  // the arrows then do nothing
+};
+
 // Waits for a hexadecimal digit (returned as '0'..'9', 'A'..'F', written in reverse video),
-// key_down or key_ctrl_y; the arrows move cell along the grid unless arrows_locked.
-int input_hex_digit(Console& console, int row, int first_column, int& cell, bool arrows_locked,
-                    int last_cell, int row_step);
+// key_down or key_ctrl_y; the arrows move cell along the grid unless it is locked.
+int input_hex_digit(Console& console, const HexGrid& grid, int& cell);
 
 // True for the digits that input_hex_digit takes: '0'..'9' and 'A'..'F'.
 bool is_hex_digit(int key);
 
 // Puts the cursor on the first digit column of a grid cell.
-void place_hex_cursor(Console& console, int row, int first_column, int cell, int row_step);
+void place_hex_cursor(Console& console, const HexGrid& grid, int cell);
 
 // Copies count bytes in ascending order; nothing when count <= 0.
 void copy_bytes(void* destination, const void* source, int count);

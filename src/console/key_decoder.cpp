@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/cp437.hpp"
+#include "console/dos_scan_codes.hpp"
 
 namespace orbiconf::console {
 namespace {
@@ -14,29 +15,29 @@ constexpr std::uint8_t kDel = 0x7F;
 // Longest escape sequence kept whole; a longer one is skipped up to its final byte.
 constexpr std::size_t kMaxSequence = 32;
 
-constexpr DosKey kUp = extended_key(0x48);
-constexpr DosKey kDown = extended_key(0x50);
-constexpr DosKey kRight = extended_key(0x4D);
-constexpr DosKey kLeft = extended_key(0x4B);
-constexpr DosKey kHome = extended_key(0x47);
-constexpr DosKey kEnd = extended_key(0x4F);
-constexpr DosKey kPageUp = extended_key(0x49);
-constexpr DosKey kPageDown = extended_key(0x51);
-constexpr DosKey kInsert = extended_key(0x52);
-constexpr DosKey kDelete = extended_key(0x53);
-constexpr DosKey kShiftTab = extended_key(0x0F);
-constexpr DosKey kF1 = extended_key(0x3B);
-constexpr DosKey kF2 = extended_key(0x3C);
-constexpr DosKey kF3 = extended_key(0x3D);
-constexpr DosKey kF4 = extended_key(0x3E);
-constexpr DosKey kF5 = extended_key(0x3F);
-constexpr DosKey kF6 = extended_key(0x40);
-constexpr DosKey kF7 = extended_key(0x41);
-constexpr DosKey kF8 = extended_key(0x42);
-constexpr DosKey kF9 = extended_key(0x43);
-constexpr DosKey kF10 = extended_key(0x44);
-constexpr DosKey kF11 = extended_key(0x85);
-constexpr DosKey kF12 = extended_key(0x86);
+constexpr DosKey kUp = extended_key(scan_code::up);
+constexpr DosKey kDown = extended_key(scan_code::down);
+constexpr DosKey kRight = extended_key(scan_code::right);
+constexpr DosKey kLeft = extended_key(scan_code::left);
+constexpr DosKey kHome = extended_key(scan_code::home);
+constexpr DosKey kEnd = extended_key(scan_code::end);
+constexpr DosKey kPageUp = extended_key(scan_code::page_up);
+constexpr DosKey kPageDown = extended_key(scan_code::page_down);
+constexpr DosKey kInsert = extended_key(scan_code::insert);
+constexpr DosKey kDelete = extended_key(scan_code::del);
+constexpr DosKey kShiftTab = extended_key(scan_code::shift_tab);
+constexpr DosKey kF1 = extended_key(scan_code::f1);
+constexpr DosKey kF2 = extended_key(scan_code::f2);
+constexpr DosKey kF3 = extended_key(scan_code::f3);
+constexpr DosKey kF4 = extended_key(scan_code::f4);
+constexpr DosKey kF5 = extended_key(scan_code::f5);
+constexpr DosKey kF6 = extended_key(scan_code::f6);
+constexpr DosKey kF7 = extended_key(scan_code::f7);
+constexpr DosKey kF8 = extended_key(scan_code::f8);
+constexpr DosKey kF9 = extended_key(scan_code::f9);
+constexpr DosKey kF10 = extended_key(scan_code::f10);
+constexpr DosKey kF11 = extended_key(scan_code::f11);
+constexpr DosKey kF12 = extended_key(scan_code::f12);
 
 struct FinalKey {
     char final;
@@ -199,7 +200,7 @@ Parse parse(std::string_view p) {
     if (first >= 0x80) return parse_utf8(p);
     if (first == kDel) return deliver(1, character_key(kBackspace));
     // Ctrl+@ (NUL) is an extended key on the PC keyboard: 0 then scan code 3.
-    if (first == 0) return deliver(1, extended_key(0x03));
+    if (first == 0) return deliver(1, extended_key(scan_code::ctrl_at));
     return deliver(1, character_key(first));
 }
 

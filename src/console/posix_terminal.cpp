@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "console/handled_signals.hpp"
 #include "console/key_decoder.hpp"
 
 namespace orbiconf::console {
@@ -42,9 +43,6 @@ struct SignalState {
 };
 
 SignalState g_state;
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
-static_assert(std::size(kSignals) <= 8, "previous_actions_ holds eight signals");
 
 void write_signal_safe(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -149,20 +147,79 @@ void on_window_change(int) {
 class SignalBlock {
 public:
     SignalBlock() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : kSignals) sigaddset(&set, s);
+        const sigset_t set = handled_signal_set();
         sigprocmask(SIG_BLOCK, &set, &previous_);
     }
     ~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
     SignalBlock(const SignalBlock&) = delete;
     SignalBlock& operator=(const SignalBlock&) = delete;
+    SignalBlock(SignalBlock&&) = delete;
+    SignalBlock& operator=(SignalBlock&&) = delete;
 
 private:
     sigset_t previous_;
 };
 
+// The handler of each role, and how a system call it interrupts goes on.
+struct sigaction action_for(SignalRole role) {
+    struct sigaction action {};
+    sigfillset(&action.sa_mask);
+    switch (role) {
+        case SignalRole::fatal:
+            action.sa_handler = on_fatal_signal;
+            break;
+        case SignalRole::stop:
+            action.sa_handler = on_stop_signal;
+            action.sa_flags = SA_RESTART;
+            break;
+        case SignalRole::resume:
+            action.sa_handler = on_continue_signal;
+            action.sa_flags = SA_RESTART;
+            break;
+        case SignalRole::window_change:
+            action.sa_handler = on_window_change;
+            action.sa_flags = SA_RESTART;
+            break;
+        case SignalRole::ignored:
+            action.sa_handler = SIG_IGN;
+            break;
+    }
+    return action;
+}
+
+void open_wake_pipe() {
+    int wake[2];
+    if (g_state.wake_read < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+        g_state.wake_read = wake[0];
+        g_state.wake_write = wake[1];
+    }
+}
+
+void close_wake_pipe() {
+    if (g_state.wake_read < 0) return;
+    ::close(g_state.wake_read);
+    ::close(g_state.wake_write);
+    g_state.wake_read = -1;
+    g_state.wake_write = -1;
+}
+
 }  // namespace
+
+termios raw_mode_settings(const termios& user) {
+    termios raw = user;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;
+    // Eight bits a character, none stripped or parity-checked: UTF-8 accents arrive whole.
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | ISTRIP | INPCK);
+    raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+#ifdef VDSUSP
+    raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // BSD, macOS: Ctrl+Y would suspend
+#endif
+    return raw;
+}
 
 PosixTerminal::PosixTerminal(int input_fd, int output_fd)
     : input_fd_(input_fd), output_fd_(output_fd) {}
@@ -172,102 +229,75 @@ PosixTerminal::~PosixTerminal() {
 }
 
 void PosixTerminal::install_handlers() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-        int s = kSignals[i];
-        struct sigaction action {};
-        sigfillset(&action.sa_mask);
-        switch (s) {
-            case SIGINT:
-            case SIGTERM:
-            case SIGHUP:
-            case SIGQUIT:
-                action.sa_handler = on_fatal_signal;
-                break;
-            case SIGTSTP:
-                action.sa_handler = on_stop_signal;
-                action.sa_flags = SA_RESTART;
-                break;
-            case SIGCONT:
-                action.sa_handler = on_continue_signal;
-                action.sa_flags = SA_RESTART;
-                break;
-            case SIGWINCH:
-                action.sa_handler = on_window_change;
-                action.sa_flags = SA_RESTART;
-                break;
-            default:  // SIGPIPE: a failed write is reported by write itself
-                action.sa_handler = SIG_IGN;
-                break;
-        }
-        sigaction(s, nullptr, &previous_actions_[i]);
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        const HandledSignal& handled = kHandledSignals[i];
+        sigaction(handled.number, nullptr, &previous_actions_[i]);
         // A signal ignored by whoever started us (nohup) stays ignored.
-        bool ignored = previous_actions_[i].sa_handler == SIG_IGN;
-        if (ignored && s != SIGCONT && s != SIGWINCH) continue;
-        if ((s == SIGTSTP || s == SIGCONT) && !input_is_terminal_) continue;
-        sigaction(s, &action, nullptr);
+        const bool ignored = previous_actions_[i].sa_handler == SIG_IGN;
+        const bool always =
+            handled.role == SignalRole::resume || handled.role == SignalRole::window_change;
+        if (ignored && !always) continue;
+        // Job control is the keyboard's: keys piped in leave Ctrl+Z to the shell.
+        const bool job_control =
+            handled.role == SignalRole::stop || handled.role == SignalRole::resume;
+        if (job_control && !input_is_terminal_) continue;
+        const struct sigaction action = action_for(handled.role);
+        sigaction(handled.number, &action, nullptr);
     }
     handlers_installed_ = true;
 }
 
 void PosixTerminal::restore_handlers() {
     if (!handlers_installed_) return;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-        sigaction(kSignals[i], &previous_actions_[i], nullptr);
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        sigaction(kHandledSignals[i].number, &previous_actions_[i], nullptr);
     }
     handlers_installed_ = false;
 }
 
 bool PosixTerminal::start() {
     if (started_) return true;
-    input_is_terminal_ = isatty(input_fd_) == 1;
-    output_is_terminal_ = isatty(output_fd_) == 1;
-    bool entered = true;
-    {
-        SignalBlock block;
-        g_state.input_fd = input_fd_;
-        g_state.output_fd = output_fd_;
-        int wake[2];
-        if (g_state.wake_read < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
-            g_state.wake_read = wake[0];
-            g_state.wake_write = wake[1];
-        }
-        // The user's settings are saved once, at the first start, and restored on every exit.
-        if (input_is_terminal_ && !g_state.have_saved) {
-            g_state.have_saved = tcgetattr(input_fd_, &g_state.saved) == 0;
-        }
-        input_is_terminal_ = input_is_terminal_ && g_state.have_saved;
-        if (input_is_terminal_) {
-            termios raw = g_state.saved;
-            raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-            raw.c_lflag |= ISIG;
-            raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-            raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            raw.c_cc[VMIN] = 1;
-            raw.c_cc[VTIME] = 0;
-#ifdef VDSUSP
-            raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // BSD, macOS: Ctrl+Y would suspend
-#endif
-            g_state.raw = raw;
-        }
-        g_state.resumed = 0;
-        g_state.resized = 0;
-        install_handlers();
-        started_ = true;
-        g_state.active = 1;
-        if (input_is_terminal_) {
-            entered = enter_raw_mode();
-        } else if (output_is_terminal_) {
-            // The terminal's settings stay as they are, but the user's screen is kept aside
-            // and comes back, in normal video, however the program ends.
-            g_state.screen_only = 1;
-            write_signal_safe(output_fd_, kEnterScreen, sizeof kEnterScreen - 1);
-        }
-    }
-    if (!entered || !wait_for_large_window()) {
+    if (!take_terminal() || !wait_for_large_window()) {
         stop();
         return false;
     }
     repaint_pending_ = false;
+    return true;
+}
+
+bool PosixTerminal::take_terminal() {
+    input_is_terminal_ = isatty(input_fd_) == 1;
+    output_is_terminal_ = isatty(output_fd_) == 1;
+    SignalBlock block;
+    g_state.input_fd = input_fd_;
+    g_state.output_fd = output_fd_;
+    open_wake_pipe();
+    save_user_settings();
+    g_state.resumed = 0;
+    g_state.resized = 0;
+    install_handlers();
+    started_ = true;
+    g_state.active = 1;
+    return enter_screen();
+}
+
+// The user's settings are saved once, at the first start, and restored on every exit.
+void PosixTerminal::save_user_settings() {
+    if (input_is_terminal_ && !g_state.have_saved) {
+        g_state.have_saved = tcgetattr(input_fd_, &g_state.saved) == 0;
+    }
+    input_is_terminal_ = input_is_terminal_ && g_state.have_saved;
+    if (input_is_terminal_) g_state.raw = raw_mode_settings(g_state.saved);
+}
+
+bool PosixTerminal::enter_screen() {
+    if (input_is_terminal_) return enter_raw_mode();
+    if (output_is_terminal_) {
+        // The terminal's settings stay as they are, but the user's screen is kept aside
+        // and comes back, in normal video, however the program ends.
+        g_state.screen_only = 1;
+        write_signal_safe(output_fd_, kEnterScreen, sizeof kEnterScreen - 1);
+    }
     return true;
 }
 
@@ -277,12 +307,7 @@ void PosixTerminal::stop() {
     g_state.active = 0;
     leave_raw_mode();
     restore_handlers();
-    if (g_state.wake_read >= 0) {
-        ::close(g_state.wake_read);
-        ::close(g_state.wake_write);
-        g_state.wake_read = -1;
-        g_state.wake_write = -1;
-    }
+    close_wake_pipe();
     started_ = false;
 }
 
@@ -403,7 +428,6 @@ bool PosixTerminal::wait_for_large_window() {
     KeyDecoder decoder;
     int shown_columns = 0;
     int shown_rows = 0;
-    std::uint8_t buffer[256];
     for (;;) {
         g_state.resized = 0;
         if (g_state.resumed) {
@@ -417,44 +441,54 @@ bool PosixTerminal::wait_for_large_window() {
             return true;
         }
         if (columns != shown_columns || rows != shown_rows) {
-            char message[256];
-            int length = std::snprintf(message, sizeof message,
-                                       "%s"
-                                       "Fen\xc3\xaatre de %d x %d : orbiconf a besoin d'au moins "
-                                       "%d colonnes et %d lignes. Agrandissez la fen\xc3\xaatre "
-                                       "(Echap pour quitter).",
-                                       kClear, columns, rows, kNeededColumns, kNeededRows);
-            if (length > 0 && !write(message, std::min<std::size_t>(length, sizeof message - 1))) {
-                return false;
-            }
+            if (!show_size_message(columns, rows)) return false;
             shown_columns = columns;
             shown_rows = rows;
         }
-        std::int64_t now = now_ms();
-        while (auto key = decoder.next(now)) {
-            if (*key == character_key(0x1B)) return false;
-        }
-        int timeout = -1;
-        if (auto deadline = decoder.deadline()) {
-            timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
-        }
-        // Piped keys are meant for the program once it starts: only a keyboard is read here.
-        switch (wait_for_input(timeout, input_is_terminal_)) {
-            case Wait::signal:
-            case Wait::timeout:
-                continue;
-            case Wait::failed:
-                return false;
-            case Wait::input:
-                break;
-        }
-        ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
-        if (n > 0) {
-            decoder.push(buffer, static_cast<std::size_t>(n), now_ms());
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            return false;  // input gone: the program leaves without starting
-        }
+        if (!wait_during_small_window(decoder)) return false;
     }
+}
+
+bool PosixTerminal::show_size_message(int columns, int rows) {
+    char message[256];
+    int length = std::snprintf(message, sizeof message,
+                               "%s"
+                               "Fen\xc3\xaatre de %d x %d : orbiconf a besoin d'au moins "
+                               "%d colonnes et %d lignes. Agrandissez la fen\xc3\xaatre "
+                               "(Echap pour quitter).",
+                               kClear, columns, rows, kNeededColumns, kNeededRows);
+    if (length <= 0) return true;
+    return write(message, std::min(static_cast<std::size_t>(length), sizeof message - 1));
+}
+
+// One wait for a key, a signal or the decoder's deadline; false when the user typed Esc or
+// the input is gone (the program then leaves without starting).
+bool PosixTerminal::wait_during_small_window(KeyDecoder& decoder) {
+    std::int64_t now = now_ms();
+    while (auto key = decoder.next(now)) {
+        if (*key == character_key(0x1B)) return false;
+    }
+    int timeout = -1;
+    if (auto deadline = decoder.deadline()) {
+        timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
+    }
+    // Piped keys are meant for the program once it starts: only a keyboard is read here.
+    switch (wait_for_input(timeout, input_is_terminal_)) {
+        case Wait::signal:
+        case Wait::timeout:
+            return true;
+        case Wait::failed:
+            return false;
+        case Wait::input:
+            break;
+    }
+    std::uint8_t buffer[256];
+    ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder.push(buffer, static_cast<std::size_t>(n), now_ms());
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
 }  // namespace orbiconf::console

@@ -3,9 +3,17 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <array>
+
+#include "console/handled_signals.hpp"
+#include "console/key_decoder.hpp"
 #include "console/terminal_io.hpp"
 
 namespace orbiconf::console {
+
+// The user's settings made raw: no echo, no line editing, no flow control, no output
+// processing, eight-bit characters; Ctrl+C, Ctrl+\ and Ctrl+Z still raise their signals.
+termios raw_mode_settings(const termios& user);
 
 // The real terminal: raw mode, alternate screen, signals, window size. When standard input
 // is not a terminal no settings are touched and bytes are read and written as they come.
@@ -16,6 +24,8 @@ public:
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
+    PosixTerminal(PosixTerminal&&) = delete;
+    PosixTerminal& operator=(PosixTerminal&&) = delete;
 
     // Saves the settings, installs the signal handlers, enters raw mode and the alternate
     // screen, and waits (with a French message) for a window of at least 80 x 25. False
@@ -39,7 +49,12 @@ private:
     void collect_signals();
     bool window_size(int& columns, int& rows) const;
     void update_window_size();
-    bool wait_for_large_window();
+    [[nodiscard]] bool take_terminal();
+    void save_user_settings();
+    [[nodiscard]] bool enter_screen();
+    [[nodiscard]] bool wait_for_large_window();
+    [[nodiscard]] bool show_size_message(int columns, int rows);
+    [[nodiscard]] bool wait_during_small_window(KeyDecoder& decoder);
     void install_handlers();
     void restore_handlers();
 
@@ -51,7 +66,7 @@ private:
     bool handlers_installed_ = false;
     bool window_small_ = false;
     bool repaint_pending_ = false;
-    struct sigaction previous_actions_[8] = {};
+    std::array<struct sigaction, kHandledSignals.size()> previous_actions_{};
 };
 
 }  // namespace orbiconf::console

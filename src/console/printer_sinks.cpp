@@ -10,6 +10,8 @@
 
 #include <utility>
 
+#include "console/handled_signals.hpp"
+
 namespace orbiconf::console {
 namespace {
 
@@ -52,98 +54,123 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return ok;
 }
 
-}  // namespace
-
-SystemPrinter::SystemPrinter(std::string destination) : destination_(std::move(destination)) {}
-
-SystemPrinter::~SystemPrinter() {
-    if (fd_ >= 0 || child_ > 0) finish();
-}
-
-void SystemPrinter::begin() {
-    if (fd_ >= 0 || child_ > 0) finish();
-    failed_ = false;
-    if (!is_command(destination_)) {
-        fd_ = ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                     0666);
-        if (fd_ < 0) failed_ = true;
-        return;
-    }
-
-    // With SIGCHLD ignored (inherited so) the exit status would be lost: waitpid needs it.
+// With SIGCHLD ignored (inherited so) the exit status would be lost: waitpid needs it.
+void keep_child_exit_status() {
     struct sigaction child_action {};
     if (sigaction(SIGCHLD, nullptr, &child_action) == 0 && child_action.sa_handler == SIG_IGN) {
         child_action.sa_handler = SIG_DFL;
         sigaction(SIGCHLD, &child_action, nullptr);
     }
+}
 
-    // Everything the child needs is ready before fork: it only makes async-signal-safe calls.
-    const std::string command = destination_.substr(1);
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-    int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    // The command's chatter (lp's "request id is ...") must not land on the screen.
-    const bool quiet_errors = isatty(STDERR_FILENO) == 1;
-    int pipe_fds[2];
-    if (null_fd < 0 || pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        if (null_fd >= 0) ::close(null_fd);
-        failed_ = true;
-        return;
+// What the forked child needs, all made before fork: the child only makes
+// async-signal-safe calls.
+struct CommandSetup {
+    const char* const* argv;
+    int input;    // read end of the pipe
+    int null_fd;  // /dev/null, for the command's output
+    bool quiet_errors;
+    sigset_t mask;  // the signal mask to run the command with
+};
+
+// In the forked child: the pipe as standard input, the ordinary signal setup, then sh.
+[[noreturn]] void run_command(const CommandSetup& setup) {
+    // dup2 clears close-on-exec on the copies, so only these three reach the command.
+    if (dup2(setup.input, STDIN_FILENO) < 0 || dup2(setup.null_fd, STDOUT_FILENO) < 0 ||
+        (setup.quiet_errors && dup2(setup.null_fd, STDERR_FILENO) < 0)) {
+        _exit(127);
     }
+    reset_handled_signals();
+    pthread_sigmask(SIG_SETMASK, &setup.mask, nullptr);
+    // execv takes char* const[] for C's sake; it does not write to the strings.
+    execv("/bin/sh",
+          const_cast<char* const*>(setup.argv));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    _exit(127);
+}
+
+// Forks the child that runs setup's command; its pid, or -1.
+pid_t fork_command(CommandSetup& setup) {
     // No handler of the editor may run in the child before exec.
     sigset_t all;
     sigfillset(&all);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    pthread_sigmask(SIG_BLOCK, &all, &setup.mask);
     pid_t pid = fork();
-    if (pid == 0) {
-        // dup2 clears close-on-exec on the copies, so only these three reach the command.
-        if (dup2(pipe_fds[0], STDIN_FILENO) < 0 || dup2(null_fd, STDOUT_FILENO) < 0 ||
-            (quiet_errors && dup2(null_fd, STDERR_FILENO) < 0)) {
-            _exit(127);
-        }
-        // The command gets the ordinary signal setup, not the editor's.
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        sigemptyset(&action.sa_mask);
-        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) {
-            sigaction(s, &action, nullptr);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        execv("/bin/sh", const_cast<char* const*>(argv));
-        _exit(127);
+    if (pid == 0) run_command(setup);
+    pthread_sigmask(SIG_SETMASK, &setup.mask, nullptr);
+    return pid;
+}
+
+}  // namespace
+
+SystemPrinter::SystemPrinter(std::string destination) : destination_(std::move(destination)) {}
+
+SystemPrinter::~SystemPrinter() {
+    end_printout();
+}
+
+void SystemPrinter::begin() {
+    end_printout();
+    failed_ = false;
+    if (is_command(destination_)) {
+        start_command();
+    } else {
+        open_file();
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::close(pipe_fds[0]);
-    ::close(null_fd);
+}
+
+void SystemPrinter::open_file() {
+    output_ = UniqueFd(
+        ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!output_.is_open()) failed_ = true;
+}
+
+void SystemPrinter::start_command() {
+    keep_child_exit_status();
+    const std::string command = destination_.substr(1);
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    UniqueFd null_fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    int pipe_fds[2];
+    if (!null_fd.is_open() || pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        failed_ = true;
+        return;
+    }
+    UniqueFd read_end(pipe_fds[0]);
+    UniqueFd write_end(pipe_fds[1]);
+    // The command's chatter (lp's "request id is ...") must not land on the screen.
+    CommandSetup setup{argv, read_end.get(), null_fd.get(), isatty(STDERR_FILENO) == 1, {}};
+    pid_t pid = fork_command(setup);
     if (pid < 0) {
-        ::close(pipe_fds[1]);
         failed_ = true;
         return;
     }
     child_ = pid;
-    fd_ = pipe_fds[1];
+    output_ = std::move(write_end);
 }
 
 void SystemPrinter::write(const char* data, std::size_t size) {
-    if (failed_ || fd_ < 0 || size == 0) return;
-    if (!write_all(fd_, data, size)) failed_ = true;
+    if (failed_ || !output_.is_open() || size == 0) return;
+    if (!write_all(output_.get(), data, size)) failed_ = true;
 }
 
 bool SystemPrinter::finish() {
-    if (fd_ >= 0) {
-        if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
-        fd_ = -1;
-    }
-    if (child_ > 0) {
-        int status = 0;
-        pid_t waited;
-        do {
-            waited = waitpid(child_, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        if (waited != child_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed_ = true;
-        child_ = -1;
-    }
+    return end_printout();
+}
+
+bool SystemPrinter::end_printout() {
+    if (output_.is_open() && output_.reset() != 0 && errno != EINTR) failed_ = true;
+    if (child_ > 0 && !wait_for_command()) failed_ = true;
     return !failed_;
+}
+
+bool SystemPrinter::wait_for_command() {
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = waitpid(child_, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    const bool delivered = waited == child_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    child_ = -1;
+    return delivered;
 }
 
 }  // namespace orbiconf::console

@@ -62,7 +62,6 @@ bool is_writable_regular(const struct stat& info) {
     return true;
 }
 
-// Closes a descriptor on a path that already failed, keeping the first errno.
 // Holds back the signals that end the program while a save or a creation is under way, so
 // that it finishes (or fails cleanly) and leaves no temporary behind; a signal that came
 // meanwhile takes effect when the operation is over.
@@ -87,9 +86,16 @@ private:
     bool held_ = false;
 };
 
+// Closes a descriptor on a path that already failed, keeping the first errno.
 void close_quietly(FileOps& files, int fd) {
     const int error = errno;
     files.close(fd);
+    errno = error;
+}
+
+void close_quietly(FileHandle& handle) {
+    const int error = errno;
+    handle.reset();
     errno = error;
 }
 
@@ -181,85 +187,184 @@ bool no_room_for_temporary(int error) {
            error == EDQUOT || error == ENAMETOOLONG;
 }
 
+// The bytes a save lays over the file, and where.
+struct Region {
+    std::size_t offset;
+    const std::uint8_t* bytes;
+    std::size_t size;
+};
+
+// Opens the target for the save once it is seen to be a writable regular file, before and
+// after the open (the name may change hands in between); info is then the open file's.
+FileHandle open_writable(FileOps& files, const std::string& target, struct stat& info) {
+    if (files.stat(target.c_str(), &info) != 0 || !is_writable_regular(info)) return {};
+    FileHandle file(files, files.open(target.c_str(), O_RDWR | O_NOCTTY));
+    if (!file.is_open()) return {};
+    if (files.fstat(file.get(), &info) != 0 || !is_writable_regular(info)) {
+        close_quietly(file);
+        return {};
+    }
+    return file;
+}
+
 // Writes the region into the open file and syncs it; takes the descriptor.
-bool write_in_place(FileOps& files, int fd, std::size_t offset, const std::uint8_t* bytes,
-                    std::size_t size) {
-    if (!pwrite_all(files, fd, bytes, size, offset) || files.fsync(fd) != 0) {
-        close_quietly(files, fd);
+bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
+    if (!pwrite_all(files, file.get(), region.bytes, region.size, region.offset) ||
+        files.fsync(file.get()) != 0) {
+        close_quietly(file);
         return false;
     }
-    return files.close(fd) == 0;
+    return file.reset() == 0;
+}
+
+// The file's bytes with the region laid over them, the file grown to hold it if need be.
+// Closes the file on failure.
+bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint, const Region& region,
+                      std::vector<std::uint8_t>& content) {
+    try {
+        if (!read_all(files, file.get(), content, size_hint)) {
+            close_quietly(file);
+            return false;
+        }
+        if (region.size > 0) {
+            if (content.size() < region.offset + region.size) {
+                content.resize(region.offset + region.size, 0);
+            }
+            std::copy(region.bytes, region.bytes + region.size,
+                      content.begin() + static_cast<std::ptrdiff_t>(region.offset));
+        }
+    } catch (const std::exception&) {  // no memory for a copy of the file
+        file.reset();
+        errno = ENOMEM;
+        return false;
+    }
+    return true;
 }
 
 enum class Replacement { done, failed, write_in_place };
 
-// Puts content in place of target through a temporary and a rename. Closes target_fd (and
-// sets it to -1) just before the rename; it is still open when the answer is write_in_place.
-// With lock, the new file is locked before it takes the target's name, so that no other
-// run can take it between the rename and the caller; the descriptor holding that lock is
-// handed over on success.
-Replacement replace_by_rename(FileOps& files, const std::string& target, int& target_fd,
+Replacement when_no_temporary(int error) {
+    return no_room_for_temporary(error) ? Replacement::write_in_place : Replacement::failed;
+}
+
+// A hidden temporary beside a target, removed again unless it was renamed into place.
+class Temporary {
+public:
+    explicit Temporary(FileOps& files) : files_(files) {}
+    ~Temporary() { remove(); }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    Temporary(Temporary&&) = delete;
+    Temporary& operator=(Temporary&&) = delete;
+
+    [[nodiscard]] bool create(const NameParts& parts, mode_t mode) {
+        std::string path;
+        handle_ =
+            FileHandle(files_, create_temporary(files_, parts.prefix, parts.base, mode, path));
+        if (handle_.is_open()) path_ = std::move(path);
+        return handle_.is_open();
+    }
+    FileHandle& handle() { return handle_; }
+
+    // A second descriptor on the temporary holding its lock (flock), so that the file is
+    // locked before it takes the target's name and stays so after the first is closed.
+    [[nodiscard]] FileHandle lock() {
+        FileHandle lock(files_, files_.open(path_.c_str(), O_RDONLY | O_NOCTTY));
+        if (lock.is_open() && files_.lock_exclusive(lock.get()) != 0) close_quietly(lock);
+        return lock;
+    }
+
+    [[nodiscard]] bool rename_to(const std::string& target) {
+        if (files_.rename(path_.c_str(), target.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+    // Closes and unlinks it, keeping errno.
+    void remove() {
+        if (path_.empty()) return;
+        const int error = errno;
+        handle_.reset();
+        files_.unlink(path_.c_str());
+        path_.clear();
+        errno = error;
+    }
+
+private:
+    FileOps& files_;
+    std::string path_;
+    FileHandle handle_;
+};
+
+// Writes content into the temporary with the target's owner and mode, syncs and closes it.
+Replacement fill_temporary(FileOps& files, FileHandle& temporary, const struct stat& info,
+                           const std::vector<std::uint8_t>& content) {
+    if (!write_all(files, temporary.get(), content.data(), content.size())) {
+        return Replacement::failed;
+    }
+    if (files.fchown(temporary.get(), info.st_uid, info.st_gid) != 0) {
+        // Not allowed to give the file away: only writing in place keeps its owner.
+        const bool in_place = errno == EPERM || errno == EINVAL;
+        return in_place ? Replacement::write_in_place : Replacement::failed;
+    }
+    if (files.fchmod(temporary.get(), info.st_mode & 07777) != 0 ||
+        files.fsync(temporary.get()) != 0 || temporary.reset() != 0) {
+        return Replacement::failed;
+    }
+    return Replacement::done;
+}
+
+// The target closed, then the temporary renamed over it.
+[[nodiscard]] bool rename_into_place(Temporary& temporary, const std::string& target,
+                                     FileHandle& target_file) {
+    return target_file.reset() == 0 && temporary.rename_to(target);
+}
+
+// The new file is in place; it is saved only once its directory entry is on disk.
+// Some file systems cannot sync a directory (EINVAL): nothing more can be done there.
+bool sync_directory(FileOps& files, FileHandle& directory) {
+    if (files.fsync(directory.get()) != 0 && errno != EINVAL) {
+        close_quietly(directory);
+        return false;
+    }
+    return directory.reset() == 0;
+}
+
+// Puts content in place of target through a temporary and a rename. Closes target_file
+// just before the rename; it is still open when the answer is write_in_place. With lock,
+// the new file is locked before the rename, so that no other run can take it between the
+// rename and the caller, and lock receives the descriptor that holds it.
+Replacement replace_by_rename(FileOps& files, const std::string& target, FileHandle& target_file,
                               const struct stat& info, const std::vector<std::uint8_t>& content,
                               FileHandle* lock) {
     const NameParts parts = split_name(target);
     // Opened before anything is made, so that the directory sync after the rename cannot
     // fail for want of a descriptor.
-    const int directory_fd = files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (directory_fd < 0) {
-        return no_room_for_temporary(errno) ? Replacement::write_in_place : Replacement::failed;
+    FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!directory.is_open()) return when_no_temporary(errno);
+    Temporary temporary(files);
+    FileHandle new_lock;
+    Replacement outcome =
+        temporary.create(parts, 0600) ? Replacement::done : when_no_temporary(errno);
+    if (outcome == Replacement::done && lock != nullptr) {
+        new_lock = temporary.lock();
+        if (!new_lock.is_open()) outcome = Replacement::failed;
     }
-    std::string temporary;
-    int temporary_fd = create_temporary(files, parts.prefix, parts.base, 0600, temporary);
-    if (temporary_fd < 0) {
-        const bool in_place = no_room_for_temporary(errno);
-        close_quietly(files, directory_fd);
-        return in_place ? Replacement::write_in_place : Replacement::failed;
+    if (outcome == Replacement::done) {
+        outcome = fill_temporary(files, temporary.handle(), info, content);
     }
-    int lock_fd = -1;
-    auto abandon = [&](Replacement outcome) {
-        const int error = errno;
-        if (temporary_fd >= 0) files.close(temporary_fd);
-        if (lock_fd >= 0) files.close(lock_fd);
-        files.unlink(temporary.c_str());
-        files.close(directory_fd);
-        errno = error;
+    if (outcome == Replacement::done && !rename_into_place(temporary, target, target_file)) {
+        outcome = Replacement::failed;
+    }
+    if (outcome != Replacement::done) {
+        close_quietly(new_lock);
+        temporary.remove();
+        close_quietly(directory);
         return outcome;
-    };
-
-    if (lock != nullptr) {
-        lock_fd = files.open(temporary.c_str(), O_RDONLY | O_NOCTTY);
-        if (lock_fd < 0 || files.lock_exclusive(lock_fd) != 0) return abandon(Replacement::failed);
     }
-    if (!write_all(files, temporary_fd, content.data(), content.size())) {
-        return abandon(Replacement::failed);
-    }
-    if (files.fchown(temporary_fd, info.st_uid, info.st_gid) != 0) {
-        // Not allowed to give the file away: only writing in place keeps its owner.
-        const bool in_place = errno == EPERM || errno == EINVAL;
-        return abandon(in_place ? Replacement::write_in_place : Replacement::failed);
-    }
-    if (files.fchmod(temporary_fd, info.st_mode & 07777) != 0) {
-        return abandon(Replacement::failed);
-    }
-    if (files.fsync(temporary_fd) != 0) return abandon(Replacement::failed);
-    const int temporary_closed = files.close(temporary_fd);
-    temporary_fd = -1;
-    if (temporary_closed != 0) return abandon(Replacement::failed);
-    const int target_closed = files.close(target_fd);
-    target_fd = -1;
-    if (target_closed != 0) return abandon(Replacement::failed);
-    if (files.rename(temporary.c_str(), target.c_str()) != 0) {
-        return abandon(Replacement::failed);
-    }
-
     // The new file is in place and keeps the lock whatever follows.
-    if (lock != nullptr) *lock = FileHandle(files, lock_fd);
-    // It is saved only once its directory entry is on disk. Some file systems cannot sync
-    // a directory (EINVAL): nothing more can be done there.
-    bool synced = files.fsync(directory_fd) == 0 || errno == EINVAL;
-    if (!synced) close_quietly(files, directory_fd);
-    if (synced && files.close(directory_fd) != 0) synced = false;
-    return synced ? Replacement::done : Replacement::failed;
+    if (lock != nullptr) *lock = std::move(new_lock);
+    return sync_directory(files, directory) ? Replacement::done : Replacement::failed;
 }
 
 }  // namespace
@@ -321,46 +426,26 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
         errno = EFBIG;
         return false;
     }
+    const Region region{offset, bytes, size};
     EndingSignalsHeld held;
     // A symlink keeps pointing where it did: the file it names is the one replaced.
     const auto resolved = files.real_path(match_file_name(files, name).c_str());
     if (!resolved) return false;
     const std::string& target = *resolved;
-
     struct stat info;
-    if (files.stat(target.c_str(), &info) != 0 || !is_writable_regular(info)) return false;
-    int fd = files.open(target.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return false;
-    if (files.fstat(fd, &info) != 0 || !is_writable_regular(info)) {
-        close_quietly(files, fd);
-        return false;
-    }
+    FileHandle file = open_writable(files, target, info);
+    if (!file.is_open()) return false;
     // A rename would split hard links apart and drop setuid or setgid: write in place.
     if (info.st_nlink > 1 || (info.st_mode & (S_ISUID | S_ISGID)) != 0) {
-        return write_in_place(files, fd, offset, bytes, size);
+        return write_in_place(files, std::move(file), region);
     }
-
     std::vector<std::uint8_t> content;
-    try {
-        if (!read_all(files, fd, content, info.st_size)) {
-            close_quietly(files, fd);
-            return false;
-        }
-        if (size > 0) {
-            if (content.size() < offset + size) content.resize(offset + size, 0);
-            std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
-        }
-    } catch (const std::exception&) {  // no memory for a copy of the file
-        files.close(fd);
-        errno = ENOMEM;
-        return false;
-    }
-
-    const Replacement outcome = replace_by_rename(files, target, fd, info, content, lock);
+    if (!read_with_region(files, file, info.st_size, region, content)) return false;
+    const Replacement outcome = replace_by_rename(files, target, file, info, content, lock);
     if (outcome == Replacement::write_in_place) {
-        return write_in_place(files, fd, offset, bytes, size);
+        return write_in_place(files, std::move(file), region);
     }
-    if (fd >= 0) close_quietly(files, fd);
+    if (file.is_open()) close_quietly(file);
     return outcome == Replacement::done;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
@@ -97,8 +98,19 @@ void permute_printers(shell::Context& context, PrinterState& state) {
 }
 
 void modify_printer(shell::Context& context, PrinterState& state) {
+    const std::optional<int> printer = choose_printer_to_modify(context, state);
+    if (!printer) return;
+    edit_printer_fields(context, state, *printer);
     console::Console& console = context.console;
-    PendingPrinter& pending = state.pending;
+    clear_line(console, 20);
+    console.put_text("Voulez-vous valider (O/N) ? ");
+    if (!console::ask_yes_no(console)) return;
+    commit_pending_printer(state, *printer);
+    if (state.pending.pending_ibm != kIbmYes) edit_transcoding_table(context, state, *printer);
+}
+
+std::optional<int> choose_printer_to_modify(shell::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
     clear_line(console, 23);
     clear_line(console, 21);
     console.put_text("Modification imprimante:");
@@ -109,21 +121,19 @@ void modify_printer(shell::Context& context, PrinterState& state) {
     int printer = read_printer_number(context, 22, 16);
     console.reverse_off();
     ask_validation(console);
-    if (!console::ask_yes_no(console)) return;
+    if (!console::ask_yes_no(console)) return std::nullopt;
 
     console::title_printer_modification(console);
-    pending.pending_ibm = ibm_of_table(state, printer);
-    show_printer_block(context, state, printer, 5, pending.pending_ibm == kIbmYes);
+    state.pending.pending_ibm = ibm_of_table(state, printer);
+    show_printer_block(context, state, printer, 5, state.pending.pending_ibm == kIbmYes);
     console.set_cursor(20, 1);
     console.put_text("Voulez-vous modifier (O/N) ? ");
-    if (!console::ask_yes_no(console)) return;
+    if (!console::ask_yes_no(console)) return std::nullopt;
+    return printer;
+}
 
-    edit_printer_fields(context, state, printer);
-
-    clear_line(console, 20);
-    console.put_text("Voulez-vous valider (O/N) ? ");
-    if (!console::ask_yes_no(console)) return;
-
+void commit_pending_printer(PrinterState& state, int printer) {
+    const PendingPrinter& pending = state.pending;
     PrinterRecord& record = state.config.records[printer];
     record.bytes[PrinterRecord::kTypeOffset] = pending.pending_type;
     record.bytes[PrinterRecord::kPhysicalNumberOffset] = pending.pending_physical_number;
@@ -137,11 +147,8 @@ void modify_printer(shell::Context& context, PrinterState& state) {
         std::memcpy(name, pending.name_input.data(), length);
         if (length < PrinterRecord::kNameProperSize) name[length] = 0;
     }
-    if (pending.pending_ibm == kIbmYes) {
-        state.config.tables[printer].bytes[0] = kTableEnd;
-    } else {
-        edit_transcoding_table(context, state, printer);
-    }
+    // An IBM printer needs no transcoding: its table is left empty.
+    if (pending.pending_ibm == kIbmYes) state.config.tables[printer].bytes[0] = kTableEnd;
 }
 
 void edit_printer_fields(shell::Context& context, PrinterState& state, int printer) {

@@ -27,7 +27,9 @@ std::uint8_t complete_byte(console::Console& console, int row, int first_column,
                            int first_digit) {
     int second = 0;
     do {
-        second = console::input_hex_digit(console, row, first_column, cell, true, cell, 1);
+        const console::HexGrid locked{
+            .row = row, .first_column = first_column, .last_cell = cell, .arrows_locked = true};
+        second = console::input_hex_digit(console, locked, cell);
     } while (!console::is_hex_digit(second));
     return static_cast<std::uint8_t>(digit_value(first_digit) << 4 | digit_value(second));
 }
@@ -44,7 +46,8 @@ void input_code(console::Console& console, TranscodingSlot& slot, int row) {
     for (;;) {
         console.set_cursor(row, kCodeColumn);
         int cell = 0;
-        int key = console::input_hex_digit(console, row, kCodeColumn, cell, false, 0, 1);
+        int key = console::input_hex_digit(
+            console, {.row = row, .first_column = kCodeColumn, .last_cell = 0}, cell);
         if (key == console::key_down) return;  // the right arrow comes back as key_down too
         if (!console::is_hex_digit(key)) continue;
         slot.code() = complete_byte(console, row, kCodeColumn, cell, key);
@@ -57,13 +60,15 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
     int bound = std::min<int>(slot.count(), kLastCell);
     int cell = 0;
     for (;;) {
-        console::place_hex_cursor(console, row, kFirstCellColumn, cell, 1);
-        int key = console::input_hex_digit(console, row, kFirstCellColumn, cell, false, bound, 1);
+        const console::HexGrid grid{
+            .row = row, .first_column = kFirstCellColumn, .last_cell = bound};
+        console::place_hex_cursor(console, grid, cell);
+        int key = console::input_hex_digit(console, grid, cell);
         if (key == console::key_down) return;
         if (key == console::key_ctrl_y) {
             for (int k = cell; k <= kLastCell; ++k) {
                 slot.cell(k) = 0xFF;
-                console::place_hex_cursor(console, row, kFirstCellColumn, k, 1);
+                console::place_hex_cursor(console, grid, k);
                 draw_free_cell(console);
             }
             bound = cell;

@@ -208,7 +208,7 @@ TEST(InputHexDigit, ReturnsDigitsInReverseAndEndKeys) {
         int cell = 3;
         h.console.set_cursor(7, 17);
         int result = 0;
-        ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, 7, 8, cell, false, 21, 1); }));
+        ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, {7, 8, 21}, cell); }));
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(cell, 3);
         auto screen = h.screen();
@@ -227,7 +227,7 @@ TEST(InputHexDigit, ArrowsMoveAlongTheGridUnlessLocked) {
         "5");
     int cell = 14;
     int result = 0;
-    ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, 12, 11, cell, false, 31, 2); }));
+    ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, {12, 11, 31, 2}, cell); }));
     EXPECT_EQ(cell, 15);
     EXPECT_EQ(result, '5');
     auto screen = h.screen();
@@ -238,8 +238,9 @@ TEST(InputHexDigit, ArrowsMoveAlongTheGridUnlessLocked) {
         "\t\x7f\r\x1b[A"
         "\n");
     cell = 4;
-    ASSERT_TRUE(
-        locked.run([&] { result = input_hex_digit(locked.console, 7, 8, cell, true, 21, 1); }));
+    ASSERT_TRUE(locked.run([&] {
+        result = input_hex_digit(locked.console, {7, 8, 21, 1, true}, cell);
+    }));
     EXPECT_EQ(result, key_down);
     EXPECT_EQ(cell, 4);
 }
@@ -249,7 +250,7 @@ TEST(InputHexDigit, RightOnLastCellEndsLikeDownAndLeftStopsAtZero) {
     h.terminal.keys("\t");
     int cell = 5;
     int result = 0;
-    ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, 7, 8, cell, false, 5, 1); }));
+    ASSERT_TRUE(h.run([&] { result = input_hex_digit(h.console, {7, 8, 5}, cell); }));
     EXPECT_EQ(result, key_down);
     EXPECT_EQ(cell, 5);
 
@@ -258,7 +259,7 @@ TEST(InputHexDigit, RightOnLastCellEndsLikeDownAndLeftStopsAtZero) {
         "\x7f"
         "1");
     cell = 0;
-    ASSERT_TRUE(left.run([&] { result = input_hex_digit(left.console, 7, 8, cell, false, 5, 1); }));
+    ASSERT_TRUE(left.run([&] { result = input_hex_digit(left.console, {7, 8, 5}, cell); }));
     EXPECT_EQ(cell, 0);
     EXPECT_EQ(result, '1');
 }
@@ -271,7 +272,7 @@ TEST(PlaceHexCursor, HalfLinesOfSixteenCells) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
         Harness h;
-        place_hex_cursor(h.console, 12, 11, c.cell, 2);
+        place_hex_cursor(h.console, {12, 11, 31, 2}, c.cell);
         auto screen = h.screen();
         EXPECT_EQ(screen->cursor_row(), c.row);
         EXPECT_EQ(screen->cursor_column(), c.column);

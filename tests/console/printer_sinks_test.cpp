@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "console/handled_signals.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::console {
@@ -126,6 +129,33 @@ TEST(SystemPrinter, ExitStatusIsReadEvenWhenChildSignalsWereIgnored) {
     sigaction(SIGCHLD, &previous, nullptr);
     EXPECT_TRUE(delivered);
     EXPECT_FALSE(refused_delivered);
+}
+
+TEST(SystemPrinter, CommandGetsTheHandledSignalsAtTheirDefaultAction) {
+    // A signal ignored when exec runs stays ignored in the command: each one the editor
+    // handles, ignored here (as "nohup" or a script's "&" leave some), must be reset.
+    std::vector<struct sigaction> previous(kHandledSignals.size());
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        sigaction(kHandledSignals[i].number, &ignore, &previous[i]);
+    }
+    ScopedTempDir dir;
+    const std::string path = dir.path() + "/status";
+    SystemPrinter printer("|cat > /dev/null; grep '^SigIgn:' /proc/$$/status > '" + path + "'");
+    bool delivered = print(printer, {"x"});
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        sigaction(kHandledSignals[i].number, &previous[i], nullptr);
+    }
+    ASSERT_TRUE(delivered);
+    const std::string line = read_file(path);
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    for (const HandledSignal& handled : kHandledSignals) {
+        SCOPED_TRACE(strsignal(handled.number));
+        EXPECT_EQ(ignored & (1ull << (handled.number - 1)), 0u);
+    }
 }
 
 TEST(SystemPrinter, DestinationThatDoesNotOpenIsReported) {

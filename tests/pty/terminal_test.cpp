@@ -34,6 +34,28 @@ TEST(PtyTerminal, RunsInRawModeWithSignalsOn) {
     EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
 }
 
+TEST(PtyTerminal, RawModeKeepsTheEighthBitOfEveryByte) {
+    // A line set to strip the eighth bit would turn UTF-8 accents into other letters. (A
+    // Linux pseudo-terminal keeps CS8 whatever it is told: the character size is checked
+    // in process, on the settings raw mode computes.)
+    PtyOptions options = program();
+    options.adjust_settings = [](termios& settings) { settings.c_iflag |= ISTRIP | INPCK; };
+    PtySession session(options);
+    ASSERT_TRUE(wait_for_main_menu(session));
+    auto raw = session.termios_now();
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(raw->c_iflag & ISTRIP, 0u);
+    EXPECT_EQ(raw->c_iflag & INPCK, 0u);
+
+    ASSERT_TRUE(session.write("q"));
+    ExitStatus status = session.wait_exit();
+    EXPECT_TRUE(status.exited_with(0)) << status.describe();
+    auto after = session.termios_now();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
+    EXPECT_NE(after->c_iflag & ISTRIP, 0u);
+}
+
 TEST(PtyTerminal, BreakAndTerminationSignalsRestoreTheTerminal) {
     const struct {
         const char* name;

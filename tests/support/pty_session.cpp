@@ -127,6 +127,12 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     set_flag(master_, O_NONBLOCK);
+    if (options_.adjust_settings) {
+        termios settings{};
+        tcgetattr(slave_, &settings);
+        options_.adjust_settings(settings);
+        tcsetattr(slave_, TCSANOW, &settings);
+    }
     tcgetattr(slave_, &termios_before_);
 
     char error_pattern[] = "/tmp/orbiconf-pty-stderr-XXXXXX";

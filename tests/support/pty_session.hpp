@@ -31,6 +31,9 @@ struct PtyOptions {
     int rows = 25;
     int columns = 80;
     InputKind input = InputKind::terminal;
+    // Changes the pseudo-terminal's settings before the child starts (a line set up as
+    // some terminal would have it); termios_before() then gives the changed settings.
+    std::function<void(termios&)> adjust_settings;
 };
 
 // How the child ended.

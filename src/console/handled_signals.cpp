@@ -1,0 +1,20 @@
+#include "console/handled_signals.hpp"
+
+namespace orbiconf::console {
+
+void reset_handled_signals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const HandledSignal& handled : kHandledSignals)
+        sigaction(handled.number, &action, nullptr);
+}
+
+sigset_t handled_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const HandledSignal& handled : kHandledSignals) sigaddset(&set, handled.number);
+    return set;
+}
+
+}  // namespace orbiconf::console
