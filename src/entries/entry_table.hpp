@@ -3,6 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "console/console.hpp"
 
 namespace orbiconf::entries {
 
@@ -19,5 +23,73 @@ struct EntryTable {
     std::int16_t record_size = 0;
     std::int16_t page = 0;
 };
+
+// The file reference that both record kinds carry at the same offsets.
+struct FileReference {
+    static constexpr std::size_t kDriveOffset = 32;  // drive digit + 1
+    static constexpr std::size_t kNameOffset = 33;   // 8 bytes, filled with spaces
+    static constexpr std::size_t kNameSize = 8;
+    static constexpr std::size_t kExtOffset = 41;  // 3 bytes: "MO5" or "TO7"
+    static constexpr std::size_t kExtSize = 3;
+    static constexpr std::size_t kEnd = kExtOffset + kExtSize;
+};
+static_assert(FileReference::kEnd <= kEntryRecordSize);
+
+// target_machine values: which extensions a file reference may have.
+inline constexpr std::int16_t kMachineMo5 = 0;
+inline constexpr std::int16_t kMachineTo7 = 1;
+inline constexpr std::int16_t kMachineEither = 2;
+
+// Entry n (from 1) of the table; n must be 1 to kEntrySlots.
+std::array<std::uint8_t, kEntryRecordSize>& entry(EntryTable& table, int n);
+const std::array<std::uint8_t, kEntryRecordSize>& entry(const EntryTable& table, int n);
+
+// The count as an index bound: never below 0 nor past the slots, whatever the table holds.
+int entries_in_use(const EntryTable& table);
+
+// Removes entry n and closes the gap; the former last slot keeps a copy of its entry.
+// Beeps and returns false, changing nothing, when n is not 1 to count.
+[[nodiscard]] bool remove_entry(console::Console& console, EntryTable& table, int n);
+
+// Adds a cleared entry n, which must be count + 1. Beeps and returns false when the table
+// is full or n is out of place.
+[[nodiscard]] bool append_entry(console::Console& console, EntryTable& table, int n);
+
+// Reads an entry number on one typed line (the caller has drawn the prompt), removes that
+// entry and brings back the previous page when the page shown has lost its last entry.
+// A line that does not start with a number removes nothing, silently.
+void remove_by_number(console::Console& console, EntryTable& table);
+
+// The number at the start of a typed line, after blanks: an optional sign and digits, two
+// characters at most; false when the line does not start with one.
+[[nodiscard]] bool parse_entry_number(const std::string& line, int& number);
+
+// Appends an entry and runs the form on it (with its number), or says "Plus de place" at
+// (20, 15) and waits for a key when the table is full.
+void add_entry(console::Console& console, EntryTable& table, const std::function<void(int)>& form);
+
+// Paging rules of the list screens.
+void next_page(EntryTable& table);
+void previous_page(EntryTable& table);
+void last_page(EntryTable& table);
+
+// Whether a byte may appear in a file name, an extension or a directory.
+[[nodiscard]] bool valid_name_char(std::uint8_t c);
+
+// The drive prefix of a typed file reference: "d:" with a digit sets the drive to d + 1 and
+// returns the text after it; without a prefix the drive becomes 1 and the whole text is
+// returned. nullptr (drive unchanged) when the second character is ":" after a non-digit.
+const char* apply_drive_prefix(EntryTable& table, int n, const char* text);
+
+// Writes the name and extension of entry n from text ("NAME.EXT"), then checks them: every
+// character valid, and the extension "MO5" or "TO7" as target_machine allows. A text
+// without "." (or a name past 8 characters) leaves the extension as it was. The fields hold
+// what was copied whatever the result.
+[[nodiscard]] bool parse_file_reference(EntryTable& table, int n, const char* text,
+                                        std::int16_t target_machine);
+
+// The drive prefix, then the name and extension: false when either refuses the text.
+[[nodiscard]] bool accept_file_reference(EntryTable& table, int n, const char* text,
+                                         std::int16_t target_machine);
 
 }  // namespace orbiconf::entries

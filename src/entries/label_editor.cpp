@@ -1,15 +1,91 @@
 #include "entries/label_editor.hpp"
 
+#include "console/input.hpp"
 #include "console/titles.hpp"
+#include "entries/label_list.hpp"
+#include "entries/label_printout.hpp"
+#include "entries/menu_file.hpp"
+#include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
+#include "shell/open_or_create.hpp"
 
 namespace orbiconf::entries {
+namespace {
 
-// The L run as far as the file choice: the label list comes with the program-menu editor.
-void label_editor(shell::Context& context, EntryTable& table) {
-    (void)table;
+// Closes the menu file however the run ends, end of input included.
+class CloseAtEnd {
+public:
+    explicit CloseAtEnd(shell::Context& context) : context_(context) {}
+    ~CloseAtEnd() { shell::close_current_file(context_); }
+    CloseAtEnd(const CloseAtEnd&) = delete;
+    CloseAtEnd& operator=(const CloseAtEnd&) = delete;
+
+private:
+    shell::Context& context_;
+};
+
+void show_title(shell::Context& context) {
     console::title_menu_file(context.console, context.current_file.name.data());
-    (void)shell::choose_menu_file(context);
+}
+
+}  // namespace
+
+void label_editor(shell::Context& context, EntryTable& table) {
+    show_title(context);
+    const int dot = shell::choose_menu_file(context);
+    if (context.status_flag != 0) return;
+    const char machine = context.current_file.name[static_cast<std::size_t>(dot) + 1];
+    const int kind = machine == 'T' ? shell::kKindMenuTo7 : shell::kKindMenuMo5;
+    shell::open_or_create(context, kind);
+    context.target_machine = static_cast<std::int16_t>(kind);
+    if (context.status_flag != 0) return;
+
+    CloseAtEnd close_at_end(context);
+    switch (load_menu_file(context, table)) {
+        case shell::LoadOutcome::loaded:
+            break;
+        case shell::LoadOutcome::busy:
+            show_title(context);
+            shell::report_busy_file(context);
+            return;
+        case shell::LoadOutcome::defective:
+            show_title(context);
+            shell::report_missing_file(context);
+            return;
+    }
+    label_list(context, table);
+    save_menu_file(context, table);
+}
+
+void save_menu_file(shell::Context& context, const EntryTable& table) {
+    console::Console& console = context.console;
+    const char* name = context.current_file.name.data();
+    show_title(context);
+    console.set_cursor(10, 1);
+    console.put_text("Validation des modifications dans: ");
+    console.reverse_on();
+    console.print_formatted(" %s ", name);
+    console.reverse_off();
+    console.put_text(" (O/N)");
+    if (!console::ask_yes_no(console)) return;
+
+    console.clear_screen();
+    console.set_cursor(10, 1);
+    const shell::SaveOutcome saved = write_menu_file(context, table);
+    // The question about a file changed on disk may have moved the cursor.
+    console.set_cursor(10, 1);
+    if (saved != shell::SaveOutcome::saved) {
+        console.print_formatted("mise \x85 jour de %s impossible", name);
+        console::press_any_key(console);
+        return;
+    }
+    console.print_formatted("%s mis \x85 jour\n", name);
+    console::press_any_key(console);
+    console.clear_screen();
+    console.set_cursor(12, 1);
+    console.put_text("Voulez-vous sortir sur imprimante");
+    console.print_formatted(" le contenu de %s (O/N) ?", name);
+    if (console::ask_yes_no(console)) print_menu_file(console, table);
 }
 
 }  // namespace orbiconf::entries

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -367,6 +369,11 @@ Replacement replace_by_rename(FileOps& files, const std::string& target, FileHan
     return sync_directory(files, directory) ? Replacement::done : Replacement::failed;
 }
 
+// What a file system answers to a call it does not implement.
+bool unsupported_call(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
 }  // namespace
 
 std::string match_file_name(FileOps& files, const std::string& name) {
@@ -449,25 +456,21 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
     return outcome == Replacement::done;
 }
 
-bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,
-                           std::size_t size) {
-    if (size > 0 && bytes == nullptr) {
-        errno = EINVAL;
-        return false;
-    }
+CreationOutcome create_file_with(FileOps& files, const std::string& name,
+                                 const std::function<bool(std::vector<std::uint8_t>&)>& content) {
     const NameParts parts = split_name(name);
     if (parts.base.empty()) {
         errno = EINVAL;
-        return false;
+        return CreationOutcome::not_created;
     }
     // MS-DOS knows one file per name whatever its case; without a listing that cannot be
     // told, so nothing is created.
     const auto entries = files.list_directory(parts.directory.c_str());
-    if (!entries) return false;
+    if (!entries) return CreationOutcome::not_created;
     for (const std::string& entry : *entries) {
         if (equal_ignoring_case(entry, parts.base)) {
             errno = EEXIST;
-            return false;
+            return CreationOutcome::not_created;
         }
     }
 
@@ -475,32 +478,62 @@ bool create_file_exclusive(FileOps& files, const std::string& name, const std::u
     // Mode 0666: the umask (or a default ACL) makes it that of any new file.
     std::string temporary;
     int fd = create_temporary(files, parts.prefix, parts.base, 0666, temporary);
-    if (fd < 0) return false;
-    auto abandon = [&] {
+    if (fd < 0) return CreationOutcome::not_created;
+    auto abandon = [&](CreationOutcome outcome) {
         const int error = errno;
         if (fd >= 0) files.close(fd);
         files.unlink(temporary.c_str());
         errno = error;
-        return false;
+        return outcome;
     };
-    if (!write_all(files, fd, bytes, size) || files.fsync(fd) != 0) return abandon();
+
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (!content(bytes)) return abandon(CreationOutcome::no_content);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return abandon(CreationOutcome::no_content);
+    }
+    if (!write_all(files, fd, bytes.data(), bytes.size()) || files.fsync(fd) != 0) {
+        return abandon(CreationOutcome::not_written);
+    }
     const int closed = files.close(fd);
     fd = -1;
-    if (closed != 0) return abandon();
-    // Neither replaces a name that has appeared meanwhile. The rename leaves no second name
-    // behind even if the program is killed here; link is for the file systems that cannot
-    // rename without replacing.
-    if (files.rename_noreplace(temporary.c_str(), name.c_str()) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return abandon();
-    if (files.link(temporary.c_str(), name.c_str()) != 0) return abandon();
+    if (closed != 0) return abandon(CreationOutcome::not_written);
+
+    // Neither call replaces a name that has appeared meanwhile. renameat2 first: the file
+    // systems of DOS disks have no hard links. link only where the rename is refused as
+    // unsupported (an older kernel, or a file system without RENAME_NOREPLACE).
+    auto taken_or_failed = [](int error) {
+        return error == EEXIST ? CreationOutcome::not_created : CreationOutcome::not_written;
+    };
+    if (files.rename_noreplace(temporary.c_str(), name.c_str()) == 0) {
+        return CreationOutcome::created;
+    }
+    if (!unsupported_call(errno)) return abandon(taken_or_failed(errno));
+    if (files.link(temporary.c_str(), name.c_str()) != 0) {
+        return abandon(taken_or_failed(errno));
+    }
     if (files.unlink(temporary.c_str()) != 0) {
         // The file would stay hard-linked to a hidden twin: take the new name back.
         const int error = errno;
         files.unlink(name.c_str());
         errno = error;
+        return CreationOutcome::not_written;
+    }
+    return CreationOutcome::created;
+}
+
+bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,
+                           std::size_t size) {
+    if (size > 0 && bytes == nullptr) {
+        errno = EINVAL;
         return false;
     }
-    return true;
+    return create_file_with(files, name, [&](std::vector<std::uint8_t>& content) {
+               content.assign(bytes, bytes + size);
+               return true;
+           }) == CreationOutcome::created;
 }
 
 }  // namespace orbiconf::files

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "files/file_handle.hpp"
 #include "files/file_ops.hpp"
@@ -41,12 +43,27 @@ long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
                  const std::uint8_t* bytes, std::size_t size, FileHandle* lock = nullptr);
 
-// Creates the file name holding exactly size bytes, with mode 0666 less the umask. The file
-// appears only when complete: it is written and synced under a hidden temporary name, then
-// renamed into place without replacing (or, where the file system cannot do that, linked),
-// which never replaces anything. Refused (errno EEXIST) when the
-// directory holds an entry of that name in any letter case, and when the directory cannot
-// be listed. On any failure, false and no file of that name is left behind.
+enum class CreationOutcome {
+    created,
+    not_created,  // the name is taken (errno EEXIST) or no file can be made there
+    no_content,   // the content callback failed
+    not_written,  // writing, syncing or putting the file in place failed
+};
+
+// Creates the file name, with mode 0666 less the umask, holding the bytes that content puts
+// in its vector. The file appears only when complete: it is written and synced under a
+// hidden temporary name beside it, then put in place with renameat2(RENAME_NOREPLACE), or
+// with link() where that is refused as unsupported; neither replaces anything. Refused
+// (errno EEXIST) when the directory holds an entry of that name in any letter case, and
+// when the directory cannot be listed. The temporary is made before content is called, so
+// a name that cannot be created is known before anything is read. On any failure no file
+// of that name is left behind.
+[[nodiscard]] CreationOutcome create_file_with(
+    FileOps& files, const std::string& name,
+    const std::function<bool(std::vector<std::uint8_t>&)>& content);
+
+// Creates the file name holding exactly size bytes, as create_file_with does; false on any
+// failure, with no file of that name left behind.
 bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,
                            std::size_t size);
 

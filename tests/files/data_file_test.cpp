@@ -571,3 +571,126 @@ TEST(DataFileSave, EndingSignalWaitsUntilTheSaveIsOver) {
 
 }  // namespace
 }  // namespace orbiconf::testing
+
+namespace orbiconf::testing {
+namespace {
+
+TEST(DataFileCreate, PutInPlaceByRenameWithoutLink) {
+    ScopedTempDir dir;
+    const std::string bytes = pattern(3000, 40);
+    FaultyFileOps files;
+    ASSERT_TRUE(files::create_file_exclusive(files, "PROG.MO5", data(bytes), bytes.size()));
+    EXPECT_EQ(files.calls(Op::rename_noreplace), 1);
+    EXPECT_EQ(files.calls(Op::link), 0);
+    EXPECT_EQ(read_file("PROG.MO5"), bytes);
+    EXPECT_EQ(lstat_of("PROG.MO5").st_nlink, 1u);
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PROG.MO5"});
+}
+
+TEST(DataFileCreate, FallsBackToLinkWhereRenameIsUnsupported) {
+    for (const int error : {EINVAL, ENOSYS, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        ScopedTempDir dir;
+        const std::string bytes = pattern(732, 41);
+        FaultyFileOps files;
+        files.fail_call(Op::rename_noreplace, 1, error);
+        ASSERT_TRUE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_EQ(files.calls(Op::link), 1);
+        EXPECT_EQ(read_file("NEW.DAT"), bytes);
+        EXPECT_EQ(lstat_of("NEW.DAT").st_nlink, 1u);
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"NEW.DAT"});
+    }
+}
+
+TEST(DataFileCreate, RefusedPlacementLeavesNoFile) {
+    struct Case {
+        const char* why;
+        int rename_error;
+        int link_error;  // 0: link not reached or not failed
+        files::CreationOutcome outcome;
+        int links;
+    };
+    const Case cases[] = {
+        {"disk error on the rename", EIO, 0, files::CreationOutcome::not_written, 0},
+        {"name taken meanwhile", EEXIST, 0, files::CreationOutcome::not_created, 0},
+        {"permission", EACCES, 0, files::CreationOutcome::not_written, 0},
+        {"FAT: neither call works", EINVAL, EPERM, files::CreationOutcome::not_written, 1},
+        {"taken before the link", ENOSYS, EEXIST, files::CreationOutcome::not_created, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        const std::string bytes = pattern(100, 42);
+        FaultyFileOps files;
+        files.fail_call(Op::rename_noreplace, 1, c.rename_error);
+        if (c.link_error != 0) files.fail_call(Op::link, 1, c.link_error);
+        EXPECT_EQ(files::create_file_with(files, "NEW.DAT",
+                                          [&](std::vector<std::uint8_t>& content) {
+                                              content.assign(bytes.begin(), bytes.end());
+                                              return true;
+                                          }),
+                  c.outcome);
+        EXPECT_EQ(files.calls(Op::link), c.links);
+        EXPECT_TRUE(directory_listing(".").empty());
+    }
+}
+
+// A name that appears between the check and the placement, as another program may make it.
+class NameAppearsBeforePlacement : public files::FileOps {
+public:
+    explicit NameAppearsBeforePlacement(bool rename_supported)
+        : rename_supported_(rename_supported) {}
+    int rename_noreplace(const char* from, const char* to) override {
+        if (!rename_supported_) {
+            errno = EINVAL;
+            return -1;
+        }
+        write_file(to, "other");
+        return files::FileOps::rename_noreplace(from, to);
+    }
+    int link(const char* from, const char* to) override {
+        write_file(to, "other");
+        return files::FileOps::link(from, to);
+    }
+
+private:
+    bool rename_supported_;
+};
+
+TEST(DataFileCreate, NameThatAppearsMeanwhileIsNeverReplaced) {
+    for (const bool rename_supported : {true, false}) {
+        SCOPED_TRACE(rename_supported ? "rename" : "link");
+        ScopedTempDir dir;
+        const std::string bytes = pattern(100, 43);
+        NameAppearsBeforePlacement files(rename_supported);
+        errno = 0;
+        EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(read_file("NEW.DAT"), "other");
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"NEW.DAT"});
+    }
+}
+
+TEST(DataFileCreate, ContentIsAskedForOnlyOnceTheNameIsFree) {
+    ScopedTempDir dir;
+    write_file("new.dat", "old");
+    files::FileOps files;
+    bool asked = false;
+    EXPECT_EQ(files::create_file_with(files, "NEW.DAT",
+                                      [&](std::vector<std::uint8_t>&) { return asked = true; }),
+              files::CreationOutcome::not_created);
+    EXPECT_FALSE(asked);
+
+    // A content that fails leaves nothing, not even the temporary made for it.
+    EXPECT_EQ(files::create_file_with(files, "OTHER.DAT",
+                                      [&](std::vector<std::uint8_t>& content) {
+                                          content.assign(10, 0x41);
+                                          EXPECT_EQ(directory_listing(".").size(), 2u);
+                                          return false;
+                                      }),
+              files::CreationOutcome::no_content);
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"new.dat"});
+}
+
+}  // namespace
+}  // namespace orbiconf::testing

@@ -1,0 +1,190 @@
+#include "entries/entry_table.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/input.hpp"
+
+namespace orbiconf::entries {
+namespace {
+
+// The bytes moved or cleared for one entry: the table's record size, kept inside a slot.
+std::size_t bytes_per_entry(const EntryTable& table) {
+    return static_cast<std::size_t>(
+        std::clamp<int>(table.record_size, 0, static_cast<int>(kEntryRecordSize)));
+}
+
+int slot_limit(const EntryTable& table) {
+    return std::clamp<int>(table.capacity, 0, kEntrySlots);
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The extensions a machine's file references may name.
+bool extension_allowed(const std::uint8_t* ext, std::int16_t target_machine) {
+    const bool mo5 = std::memcmp(ext, "MO5", FileReference::kExtSize) == 0;
+    const bool to7 = std::memcmp(ext, "TO7", FileReference::kExtSize) == 0;
+    switch (target_machine) {
+        case kMachineMo5:
+            return mo5;
+        case kMachineTo7:
+            return to7;
+        default:
+            return mo5 || to7;
+    }
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kEntryRecordSize>& entry(EntryTable& table, int n) {
+    return table.slots.at(static_cast<std::size_t>(n - 1));
+}
+
+const std::array<std::uint8_t, kEntryRecordSize>& entry(const EntryTable& table, int n) {
+    return table.slots.at(static_cast<std::size_t>(n - 1));
+}
+
+int entries_in_use(const EntryTable& table) {
+    return std::clamp<int>(table.count, 0, kEntrySlots);
+}
+
+bool remove_entry(console::Console& console, EntryTable& table, int n) {
+    const int in_use = entries_in_use(table);
+    if (n < 1 || n > in_use) {
+        console.beep();
+        return false;
+    }
+    const std::size_t size = bytes_per_entry(table);
+    for (int i = n; i < in_use; ++i) {
+        std::copy_n(entry(table, i + 1).begin(), size, entry(table, i).begin());
+    }
+    table.count = static_cast<std::int16_t>(table.count - 1);
+    return true;
+}
+
+bool append_entry(console::Console& console, EntryTable& table, int n) {
+    if (table.count >= table.capacity || n < 1 || n > slot_limit(table) || n > table.count + 1) {
+        console.beep();
+        return false;
+    }
+    std::fill_n(entry(table, n).begin(), bytes_per_entry(table), std::uint8_t{0});
+    table.count = static_cast<std::int16_t>(table.count + 1);
+    return true;
+}
+
+bool parse_entry_number(const std::string& line, int& number) {
+    std::size_t at = 0;
+    while (at < line.size() && is_blank(line[at])) ++at;
+    // Two characters at most, the sign included, as a scanf width of 2 takes them.
+    const std::string field = line.substr(at, 2);
+    std::size_t digits_from = 0;
+    bool negative = false;
+    if (!field.empty() && (field[0] == '-' || field[0] == '+')) {
+        negative = field[0] == '-';
+        digits_from = 1;
+    }
+    if (digits_from >= field.size() || !is_digit(field[digits_from])) return false;
+    int value = 0;
+    for (std::size_t i = digits_from; i < field.size() && is_digit(field[i]); ++i) {
+        value = value * 10 + (field[i] - '0');
+    }
+    number = negative ? -value : value;
+    return true;
+}
+
+void remove_by_number(console::Console& console, EntryTable& table) {
+    std::string line;
+    do {
+        line = console::read_line(console);
+    } while (std::all_of(line.begin(), line.end(), is_blank));
+    int number = 0;
+    if (!parse_entry_number(line, number)) return;
+    if (!remove_entry(console, table, number)) return;
+    if (table.count != 0 && table.per_page > 0 && (table.count - 1) / table.per_page < table.page) {
+        table.page = static_cast<std::int16_t>(table.page - 1);
+    }
+}
+
+void add_entry(console::Console& console, EntryTable& table, const std::function<void(int)>& form) {
+    if (append_entry(console, table, table.count + 1)) {
+        form(table.count);
+        return;
+    }
+    console.set_cursor(20, 15);
+    console.put_text("Plus de place");
+    (void)console::read_key(console);
+}
+
+void next_page(EntryTable& table) {
+    if ((table.page + 1) * table.per_page < table.count) {
+        table.page = static_cast<std::int16_t>(table.page + 1);
+    }
+}
+
+void previous_page(EntryTable& table) {
+    if (table.page > 0) table.page = static_cast<std::int16_t>(table.page - 1);
+}
+
+void last_page(EntryTable& table) {
+    // A table without a page size has one page: never loop on it.
+    if (table.per_page <= 0) return;
+    while ((table.page + 1) * table.per_page < table.count) {
+        table.page = static_cast<std::int16_t>(table.page + 1);
+    }
+}
+
+bool valid_name_char(std::uint8_t c) {
+    return c == 0x24 || (c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x7F);
+}
+
+const char* apply_drive_prefix(EntryTable& table, int n, const char* text) {
+    std::uint8_t& drive = entry(table, n)[FileReference::kDriveOffset];
+    if (text[0] != '\0' && text[1] == ':') {
+        if (!is_digit(text[0])) return nullptr;
+        drive = static_cast<std::uint8_t>(text[0] - 0x2F);
+        return text + 2;
+    }
+    drive = 1;
+    return text;
+}
+
+bool parse_file_reference(EntryTable& table, int n, const char* text, std::int16_t target_machine) {
+    std::uint8_t* record = entry(table, n).data();
+    std::uint8_t* name = record + FileReference::kNameOffset;
+    std::uint8_t* ext = record + FileReference::kExtOffset;
+    bool valid = true;
+
+    std::size_t at = 0;
+    for (; at < FileReference::kNameSize && text[at] != '\0' && text[at] != '.'; ++at) {
+        const auto c = static_cast<std::uint8_t>(text[at]);
+        if (!valid_name_char(c)) valid = false;
+        name[at] = c;
+    }
+    std::fill(name + at, name + FileReference::kNameSize, std::uint8_t{' '});
+
+    if (text[at] == '.') {
+        const char* from = text + at + 1;
+        std::size_t i = 0;
+        for (; i < FileReference::kExtSize && from[i] != '\0'; ++i) {
+            const auto c = static_cast<std::uint8_t>(from[i]);
+            if (!valid_name_char(c)) valid = false;
+            ext[i] = c;
+        }
+        std::fill(ext + i, ext + FileReference::kExtSize, std::uint8_t{' '});
+    }
+    return extension_allowed(ext, target_machine) && valid;
+}
+
+bool accept_file_reference(EntryTable& table, int n, const char* text,
+                           std::int16_t target_machine) {
+    const char* rest = apply_drive_prefix(table, n, text);
+    return rest != nullptr && parse_file_reference(table, n, rest, target_machine);
+}
+
+}  // namespace orbiconf::entries

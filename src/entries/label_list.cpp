@@ -1,0 +1,145 @@
+#include "entries/label_list.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "console/input.hpp"
+#include "console/titles.hpp"
+#include "entries/menu_file.hpp"
+
+namespace orbiconf::entries {
+namespace {
+
+constexpr int kFileAnswerSize = 13;
+
+// Room for the longest answer, the directory, and its zero byte.
+using Answer = std::array<char, LabelEntry::kDirectorySize + 1>;
+
+void clear_line(console::Console& console, int row) {
+    console.set_cursor(row, 1);
+    console.clear_to_end_of_line();
+}
+
+// Copies an answer into a text field, zero-filled after it when shorter.
+void store_text(std::array<std::uint8_t, kEntryRecordSize>& record, std::size_t offset,
+                std::size_t size, const char* text) {
+    const std::size_t length = std::min(std::strlen(text), size);
+    std::copy_n(text, length, record.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(offset + length),
+              record.begin() + static_cast<std::ptrdiff_t>(offset + size), std::uint8_t{0});
+}
+
+// A directory: names separated by "/", not starting with "\"; may be empty.
+bool valid_directory(const char* text) {
+    if (text[0] == '\\') return false;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c != '/' && !valid_name_char(static_cast<std::uint8_t>(*c))) return false;
+    }
+    return true;
+}
+
+void show_entry(console::Console& console, const EntryTable& table, int k) {
+    const auto& record = entry(table, k);
+    console.reverse_on();
+    console.print_formatted("%2d ", k);
+    console.reverse_off();
+    console.print_formatted(
+        " Lib : %s\n",
+        field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize).c_str());
+    const auto drive = static_cast<unsigned char>(record[FileReference::kDriveOffset] + 0x2F);
+    console.print_formatted(
+        "    Fich: %c:%s.%s\n", drive,
+        field_text(record, FileReference::kNameOffset, FileReference::kNameSize).c_str(),
+        field_text(record, FileReference::kExtOffset, FileReference::kExtSize).c_str());
+    console.print_formatted(
+        "    Rep : %s\n",
+        field_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize).c_str());
+    console.print_formatted("\n");
+}
+
+}  // namespace
+
+void show_label_page(shell::Context& context, const EntryTable& table) {
+    console::Console& console = context.console;
+    console::title_menu_file(console, context.current_file.name.data());
+    console.set_cursor(3, 1);
+    console.print_formatted(
+        "%d libell\x82(s) d\x82"
+        "clar\x82(s).",
+        static_cast<int>(table.count));
+    console.set_cursor(5, 1);
+    const int first = std::max(0, static_cast<int>(table.page)) * table.per_page + 1;
+    const int last = std::min((table.page + 1) * table.per_page, entries_in_use(table));
+    for (int k = first; k <= last; ++k) show_entry(console, table, k);
+}
+
+void label_form(shell::Context& context, EntryTable& table, int n) {
+    console::Console& console = context.console;
+    auto& record = entry(table, n);
+    console::title_menu_file(console, context.current_file.name.data());
+    Answer answer{};
+
+    do {
+        clear_line(console, 10);
+        console.put_text("Libell\x82 :");
+        console::input_text_field(console, static_cast<int>(LabelEntry::kLabelSize), answer.data());
+    } while (answer[0] == '\0');
+    store_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize, answer.data());
+
+    do {
+        clear_line(console, 12);
+        console.put_text("R\x82pertoire : ");
+        console::input_text_field(console, static_cast<int>(LabelEntry::kDirectorySize),
+                                  answer.data());
+    } while (!valid_directory(answer.data()));
+    store_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize, answer.data());
+
+    do {
+        // Cleared, so that a one-character answer is never read past its end.
+        answer.fill('\0');
+        console.set_cursor(14, 1);
+        console.put_text("Fichier \x85 charger : ");
+        console.clear_to_end_of_line();
+        console::input_text_field(console, kFileAnswerSize, answer.data());
+    } while (!accept_file_reference(table, n, answer.data(), context.target_machine));
+}
+
+void label_list(shell::Context& context, EntryTable& table) {
+    console::Console& console = context.console;
+    table.page = 0;
+    for (;;) {
+        show_label_page(context, table);
+        console.set_cursor(23, 1);
+        console.put_text(
+            "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\x82"
+            "c\x82"
+            "dente,[+] page suivante");
+        switch (console::read_key(console)) {
+            case '+':
+                next_page(table);
+                break;
+            case '-':
+                previous_page(table);
+                break;
+            case 'A':
+                add_entry(console, table, [&](int n) { label_form(context, table, n); });
+                last_page(table);
+                break;
+            case 'R':
+                clear_line(console, 24);
+                clear_line(console, 23);
+                console.put_text("Num\x82ro du libell\x82 \x85 supprimer ? ");
+                remove_by_number(console, table);
+                break;
+            case 'Q':
+                return;
+            default:
+                console.beep();
+                break;
+        }
+    }
+}
+
+}  // namespace orbiconf::entries
