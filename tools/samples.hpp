@@ -106,8 +106,9 @@ inline Bytes network_file() {
     file.put(2, 1);                // return_disk: disk 0
     file.put_text(3, "OCDOS", 8);  // return_name, NUL padded
     file.put(11, {1, 1, 0, 0});    // printers :0 and :1 connected
-    file.put(15, {0x83, 0x83, 0x01, 0x02, 0x44, 0x83, 0, 0, 0, 0});  // disk_map
-    file.put(25, 2);                                                 // spool_disk: disk 1
+    // disk_map: disks 0, 1 and 5 on hard disk C, 2 and 3 on floppies A and B, 4 on RAM disk D.
+    file.put(15, {0x83, 0x83, 0x01, 0x02, 0x44, 0x83, 0, 0, 0, 0});
+    file.put(25, 2);     // spool_disk: disk 1
     file.put(26, 0x10);  // print_options: no title page, form feeds
     struct Signature {
         std::uint8_t seed;
@@ -119,6 +120,7 @@ inline Bytes network_file() {
         {0x11, 1, "BASIC", "MO5"},
         {0x5A, 2, "TORTUE", "MO5"},
         {0xC3, 1, "MUSIQUE", "TO7"},
+        {0x96, 4, "LOGO", "TO7"},
     };
     file.put(27, static_cast<std::uint8_t>(sizeof signatures / sizeof signatures[0]));
     std::size_t record = 28;

@@ -1,16 +1,74 @@
 #include "network/network_editor.hpp"
 
+#include "console/input.hpp"
 #include "console/titles.hpp"
+#include "network/disk_definitions.hpp"
+#include "network/network_file.hpp"
+#include "network/network_page.hpp"
+#include "network/signature_list.hpp"
+#include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
+#include "shell/open_or_create.hpp"
 
 namespace orbiconf::network {
+namespace {
 
-// The S run as far as the file choice: the network pages come with the OC3.DAT editor.
-void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
-    (void)state;
-    (void)table;
+// Closes the network file however the run ends, end of input included.
+class CloseAtEnd {
+public:
+    explicit CloseAtEnd(shell::Context& context) : context_(context) {}
+    ~CloseAtEnd() { shell::close_current_file(context_); }
+    CloseAtEnd(const CloseAtEnd&) = delete;
+    CloseAtEnd& operator=(const CloseAtEnd&) = delete;
+
+private:
+    shell::Context& context_;
+};
+
+void show_title(shell::Context& context) {
     console::title_network_file(context.console, context.current_file.name.data());
+}
+
+}  // namespace
+
+void network_pages(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+    console::Console& console = context.console;
+    edit_disk_definitions(console, state);
+    show_title(context);
+    show_network_page(console, state);
+    int field = 0;
+    for (;;) {
+        int key = edit_network_field(console, state, field);
+        if (key == '+') key = signature_list(context, state, table);
+        if (key == console::key_up && field > 0) --field;
+        if (key == console::key_down && field < kNetworkFields - 1) ++field;
+        if (key == 'Q') return;
+    }
+}
+
+void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+    show_title(context);
     shell::choose_network_file(context);
+    if (context.status_flag != 0) return;
+    shell::open_or_create(context, shell::kKindNetwork);
+    if (context.status_flag != 0) return;
+
+    CloseAtEnd close_at_end(context);
+    switch (load_network_file(context, state, table)) {
+        case shell::LoadOutcome::loaded:
+            break;
+        case shell::LoadOutcome::busy:
+            show_title(context);
+            shell::report_busy_file(context);
+            return;
+        case shell::LoadOutcome::defective:
+            show_title(context);
+            shell::report_missing_file(context);
+            return;
+    }
+    context.target_machine = entries::kMachineEither;
+    network_pages(context, state, table);
+    save_network_file(context, state, table);
 }
 
 }  // namespace orbiconf::network

@@ -10,4 +10,9 @@ namespace orbiconf::network {
 // then the save. The signatures live in the entry table the label editor also uses.
 void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table);
 
+// The pages of a loaded file: the disk definitions once, then the network configuration
+// page and the signature pages until "Q". The current field is kept across the signature
+// pages.
+void network_pages(shell::Context& context, NetworkState& state, entries::EntryTable& table);
+
 }  // namespace orbiconf::network

@@ -1,0 +1,152 @@
+#include "network/disk_definitions.hpp"
+
+#include "console/input.hpp"
+
+namespace orbiconf::network {
+namespace {
+
+constexpr int kDrivesPerColumn = 5;
+
+int drive_row(int drive) {
+    return 8 + 2 * (drive % kDrivesPerColumn);
+}
+int letter_column(int drive) {
+    return drive < kDrivesPerColumn ? 1 : 41;
+}
+int selector_column(int drive) {
+    return letter_column(drive) + 8;
+}
+
+DriveType next_type(DriveType type) {
+    switch (type) {
+        case DriveType::none:
+            return DriveType::floppy;
+        case DriveType::floppy:
+            return DriveType::hard;
+        case DriveType::hard:
+            return DriveType::ram;
+        case DriveType::ram:
+            break;
+    }
+    return DriveType::none;
+}
+
+DriveType previous_type(DriveType type) {
+    switch (type) {
+        case DriveType::none:
+            return DriveType::ram;
+        case DriveType::ram:
+            return DriveType::hard;
+        case DriveType::hard:
+            return DriveType::floppy;
+        case DriveType::floppy:
+            break;
+    }
+    return DriveType::none;
+}
+
+void show_page(console::Console& console, const NetworkState& state) {
+    console.clear_screen();
+    console.set_cursor(0, 24);
+    console.reverse_on();
+    console.put_text(
+        " D\x82"
+        "finition des disques MS/DOS ");
+    console.reverse_off();
+    for (int drive = 0; drive < kDriveCount; ++drive) {
+        console.set_cursor(drive_row(drive), letter_column(drive));
+        console.reverse_on();
+        console.print_formatted(" %c ", 'A' + drive);
+        console.reverse_off();
+        console.put_text(" *** ");
+        show_drive_type(console, state, drive);
+    }
+    console.set_cursor(23, 1);
+    console.put_text("Frappez [+] pour passer \x85 la page suivante");
+}
+
+}  // namespace
+
+void build_drive_types(NetworkState& state) {
+    state.drive_types.fill(DriveCode{});
+    for (int disk = 0; disk < kDiskCount; ++disk) {
+        const DriveCode code{state.config.disk_map(disk)};
+        if (!code.is_valid_drive()) continue;
+        state.drive_types[static_cast<std::size_t>(code.drive_index())] = code;
+    }
+}
+
+void write_back_drive_types(NetworkState& state) {
+    for (int disk = 0; disk < kDiskCount; ++disk) {
+        const DriveCode code{state.config.disk_map(disk)};
+        if (!code.is_valid_drive()) continue;
+        state.config.disk_map(disk) =
+            state.drive_types[static_cast<std::size_t>(code.drive_index())].code;
+    }
+}
+
+void show_drive_type(console::Console& console, const NetworkState& state, int drive) {
+    // The four words stay at the same columns; the current one is in reverse video.
+    switch (state.drive_types[static_cast<std::size_t>(drive)].type()) {
+        case DriveType::none:
+            console.reverse_on();
+            console.put_text(" NUL ");
+            console.reverse_off();
+            console.save_cursor();
+            console.put_text("  SOUPLE   DUR   RAM ");
+            break;
+        case DriveType::floppy:
+            console.put_text(" NUL  ");
+            console.reverse_on();
+            console.put_text(" SOUPLE ");
+            console.reverse_off();
+            console.save_cursor();
+            console.put_text("  DUR   RAM ");
+            break;
+        case DriveType::hard:
+            console.put_text(" NUL  ");
+            console.put_text(" SOUPLE  ");
+            console.reverse_on();
+            console.put_text(" DUR ");
+            console.reverse_off();
+            console.save_cursor();
+            console.put_text("  RAM ");
+            break;
+        case DriveType::ram:
+            console.put_text(" NUL   SOUPLE   DUR  ");
+            console.reverse_on();
+            console.put_text(" RAM ");
+            console.reverse_off();
+            console.save_cursor();
+            break;
+    }
+    console.restore_cursor();
+}
+
+void edit_disk_definitions(console::Console& console, NetworkState& state) {
+    build_drive_types(state);
+    show_page(console, state);
+    int drive = 0;
+    for (;;) {
+        console.set_cursor(drive_row(drive), selector_column(drive));
+        show_drive_type(console, state, drive);
+        const int key = console::read_key(console);
+        DriveCode& code = state.drive_types[static_cast<std::size_t>(drive)];
+        if (key == console::key_right) {
+            code = DriveCode::of(drive, next_type(code.type()));
+        } else if (key == console::key_left) {
+            code = DriveCode::of(drive, previous_type(code.type()));
+        } else if (key == console::key_down) {
+            drive = (drive + 1) % kDriveCount;
+        } else if (key == console::key_up) {
+            drive = (drive + kDriveCount - 1) % kDriveCount;
+        } else if (key == '+') {
+            break;
+        } else {
+            console.beep();
+        }
+    }
+    write_back_drive_types(state);
+}
+
+}  // namespace orbiconf::network

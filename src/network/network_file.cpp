@@ -1,0 +1,96 @@
+#include "network/network_file.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "console/input.hpp"
+#include "console/titles.hpp"
+
+namespace orbiconf::network {
+namespace {
+
+std::size_t record_offset(int record) {
+    return kNetworkConfigSize + static_cast<std::size_t>(record) * kSignatureEntrySize;
+}
+
+void show_save_question(shell::Context& context) {
+    console::Console& console = context.console;
+    const char* name = context.current_file.name.data();
+    console::title_network_file(console, name);
+    console.set_cursor(10, 1);
+    console.put_text("Validation des modifications dans: ");
+    console.reverse_on();
+    console.print_formatted(" %s ", name);
+    console.reverse_off();
+    console.put_text(" (O/N)");
+}
+
+}  // namespace
+
+shell::LoadOutcome parse_network_file(const std::uint8_t* bytes, std::size_t size,
+                                      NetworkConfig& config, entries::EntryTable& table) {
+    if (bytes == nullptr || size < kNetworkFileSize) return shell::LoadOutcome::defective;
+    std::copy(bytes, bytes + kNetworkConfigSize, config.bytes.begin());
+    for (int record = 0; record < kSignatureRecords; ++record) {
+        const std::uint8_t* from = bytes + record_offset(record);
+        std::copy(from, from + kSignatureEntrySize,
+                  table.slots[static_cast<std::size_t>(record)].begin());
+    }
+    table.count =
+        static_cast<std::int16_t>(std::min<int>(config.signature_count(), kSignatureRecords));
+    return shell::LoadOutcome::loaded;
+}
+
+shell::LoadOutcome load_network_file(shell::Context& context, NetworkState& state,
+                                     entries::EntryTable& table) {
+    switch (shell::open_current_file(context, std::string(context.current_file.name.data()))) {
+        case shell::OpenOutcome::opened:
+            break;
+        case shell::OpenOutcome::busy:
+            return shell::LoadOutcome::busy;
+        case shell::OpenOutcome::failed:
+            return shell::LoadOutcome::defective;
+    }
+    const std::vector<std::uint8_t>& content = context.current_file.loaded;
+    return parse_network_file(content.data(), content.size(), state.config, table);
+}
+
+std::array<std::uint8_t, kNetworkFileSize> network_image(const NetworkConfig& config,
+                                                         const entries::EntryTable& table) {
+    std::array<std::uint8_t, kNetworkFileSize> image{};
+    std::copy(config.bytes.begin(), config.bytes.end(), image.begin());
+    for (int record = 0; record < kSignatureRecords; ++record) {
+        const auto& slot = table.slots[static_cast<std::size_t>(record)];
+        std::copy(slot.begin(), slot.begin() + kSignatureEntrySize,
+                  image.begin() + static_cast<std::ptrdiff_t>(record_offset(record)));
+    }
+    return image;
+}
+
+shell::SaveOutcome write_network_file(shell::Context& context, const NetworkState& state,
+                                      const entries::EntryTable& table) {
+    const auto image = network_image(state.config, table);
+    return shell::save_current_file(context, 0, image.data(), image.size());
+}
+
+void save_network_file(shell::Context& context, const NetworkState& state,
+                       const entries::EntryTable& table) {
+    console::Console& console = context.console;
+    show_save_question(context);
+    if (!console::ask_yes_no(console)) return;
+
+    console.clear_screen();
+    console.set_cursor(10, 1);
+    const shell::SaveOutcome saved = write_network_file(context, state, table);
+    // A question about a file changed meanwhile may have moved the cursor.
+    console.set_cursor(10, 1);
+    const char* name = context.current_file.name.data();
+    if (saved == shell::SaveOutcome::saved) {
+        console.print_formatted("%s mis \x85 jour\n", name);
+    } else {
+        console.print_formatted("mise \x85 jour de %s impossible", name);
+    }
+    console::press_any_key(console);
+}
+
+}  // namespace orbiconf::network

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "network/network_state.hpp"
+
+namespace orbiconf::network {
+
+inline constexpr int kNetworkFields = 8;  // fields 0 to 7
+
+// The whole network configuration page but its title.
+void show_network_page(console::Console& console, const NetworkState& state);
+
+// Edits field 0 to 7 in place in the configuration and returns the key that ended it: up,
+// down, "+", "Q", or another key that brings the same field back.
+int edit_network_field(console::Console& console, NetworkState& state, int field);
+
+// A yes/no selector at the cursor: "oui" or "non" in reverse video.
+void show_yes_no(console::Console& console, bool yes);
+
+// The letter of a drive code in reverse video (a blank for no drive), then a blank.
+void show_drive_letter(console::Console& console, std::uint8_t code);
+
+// True when text, from start to its zero byte, is not empty and holds only the digits and
+// the bytes 0x41 to 0x7F.
+bool check_name_chars(const char* text, int start);
+
+}  // namespace orbiconf::network

@@ -1,0 +1,249 @@
+#include "network/signature_list.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "console/input.hpp"
+#include "console/titles.hpp"
+#include "network/network_config.hpp"
+#include "network/network_page.hpp"
+
+namespace orbiconf::network {
+namespace {
+
+using entries::FileReference;
+
+constexpr int kGridRow = 12;
+constexpr int kGridColumn = 11;
+constexpr int kGridRowStep = 2;
+constexpr int kLastCell = static_cast<int>(SignatureEntry::kSignatureSize) - 1;
+constexpr int kFormAnswerMax = 13;
+constexpr int kModifyAnswerMax = 15;
+
+// The records the file holds: the count as the list may use it.
+std::int16_t listed_count(const NetworkConfig& config) {
+    return static_cast<std::int16_t>(std::min<int>(config.signature_count(), kSignatureRecords));
+}
+
+// An entry's file reference as "%c:%-.8s.%-.3s" shows it: the stored fields have no
+// terminator, and the drive is shown as its character, whatever it holds.
+struct ShownReference {
+    explicit ShownReference(const entries::EntryTable& table, int n) {
+        const auto& record = entries::entry(table, n);
+        drive = static_cast<std::uint8_t>(record[FileReference::kDriveOffset] + 0x2F);
+        std::memcpy(name.data(), &record[FileReference::kNameOffset], FileReference::kNameSize);
+        std::memcpy(ext.data(), &record[FileReference::kExtOffset], FileReference::kExtSize);
+    }
+    std::uint8_t drive = 0;
+    std::array<char, FileReference::kNameSize + 1> name{};
+    std::array<char, FileReference::kExtSize + 1> ext{};
+};
+
+void print_signature_bytes(console::Console& console, const std::uint8_t* bytes) {
+    for (int i = 0; i < 16; ++i) {
+        console.put_char(' ');
+        console.reverse_on();
+        console.print_formatted("%2x", bytes[i]);
+        console.reverse_off();
+    }
+}
+
+void show_entry(console::Console& console, const entries::EntryTable& table, int n) {
+    console.reverse_on();
+    console.print_formatted("%2d ", n);
+    console.reverse_off();
+    console.put_text(" Fichier  : ");
+    const ShownReference reference(table, n);
+    console.print_formatted("%c:%-.8s.%-.3s\n\n", reference.drive, reference.name.data(),
+                            reference.ext.data());
+    const std::uint8_t* signature = entries::entry(table, n).data();
+    console.put_text("    Signature:");
+    print_signature_bytes(console, signature);
+    console.print_formatted("\n\n");
+    console.put_text("              ");
+    print_signature_bytes(console, signature + 16);
+    console.print_formatted("\n\n");
+}
+
+int hex_value(int digit) {
+    return digit <= '9' ? digit - '0' : digit - 'A' + 10;
+}
+
+void draw_empty_grid(console::Console& console) {
+    console.set_cursor(kGridRow, 1);
+    console.put_text("Signature:");
+    for (int cell = 0; cell <= kLastCell; ++cell) {
+        console::place_hex_cursor(console, kGridRow, kGridColumn, cell, kGridRowStep);
+        console.reverse_on();
+        console.put_text("  ");
+        console.reverse_off();
+    }
+}
+
+// The 32 cells, from the first until the last is passed. A down arrow keeps a byte; at the
+// second digit of a byte only a hexadecimal digit is taken, so the byte is always whole.
+void input_signature(console::Console& console, std::uint8_t* signature) {
+    int cell = 0;
+    while (cell <= kLastCell) {
+        console::place_hex_cursor(console, kGridRow, kGridColumn, cell, kGridRowStep);
+        const int first = console::input_hex_digit(console, kGridRow, kGridColumn, cell, false,
+                                                   kLastCell, kGridRowStep);
+        if (first == console::key_down) {
+            ++cell;
+            continue;
+        }
+        // Ctrl+Y names no byte: it is passed over.
+        if (!console::is_hex_digit(first)) continue;
+        int second = 0;
+        do {
+            second = console::input_hex_digit(console, kGridRow, kGridColumn, cell, true, kLastCell,
+                                              kGridRowStep);
+        } while (!console::is_hex_digit(second));
+        signature[cell] = static_cast<std::uint8_t>(hex_value(first) << 4 | hex_value(second));
+        ++cell;
+    }
+}
+
+// The entry number typed for a modification: one of the page's places, and one of the 16
+// records, asked again until it is.
+int ask_modified_number(console::Console& console, const entries::EntryTable& table) {
+    const int first = table.page * table.per_page + 1;
+    const int last = std::min<int>((table.page + 1) * table.per_page, kSignatureRecords);
+    for (;;) {
+        console.set_cursor(24, 1);
+        console.clear_to_end_of_line();
+        console.put_text("Num\x82ro de la signature?: ");
+        int number = 0;
+        if (!entries::parse_entry_number(console::read_line(console), number)) continue;
+        if (number >= first && number <= last) return number;
+    }
+}
+
+}  // namespace
+
+void show_signature_page(console::Console& console, const NetworkState& state,
+                         entries::EntryTable& table) {
+    console::title_signature_modification(console);
+    console.set_cursor(24, 1);
+    console.put_text(
+        "[Q]uitter,[A]jouter,[R]etirer,[M]odifier\n\r[-] page pr\x82"
+        "c\x82"
+        "dente,[+] page suivante");
+    table.count = listed_count(state.config);
+    console.set_cursor(3, 1);
+    // The byte as the file holds it, even above the 16 records listed.
+    console.print_formatted(
+        "%d signature(s) d\x82"
+        "clar\x82"
+        "e(s).",
+        state.config.signature_count());
+    console.set_cursor(5, 1);
+    const int first = table.page * table.per_page + 1;
+    const int last = std::min<int>((table.page + 1) * table.per_page, table.count);
+    for (int n = first; n <= last; ++n) show_entry(console, table, n);
+    console.set_cursor(24, 41);
+}
+
+int signature_list(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+    console::Console& console = context.console;
+    table.page = 0;
+    for (;;) {
+        show_signature_page(console, state, table);
+        const int key = console::read_key(console);
+        switch (key) {
+            case '+':
+                entries::next_page(table);
+                break;
+            case '-':
+                if (table.page > 0) {
+                    entries::previous_page(table);
+                    break;
+                }
+                console::title_network_file(console, context.current_file.name.data());
+                show_network_page(console, state);
+                table.page = 0;
+                return kSignatureKeyBack;
+            case 'A': {
+                const int before = table.count;
+                entries::add_entry(console, table,
+                                   [&](int n) { signature_form(context, table, n); });
+                if (table.count > before) {
+                    entries::last_page(table);
+                    state.config.signature_count() = static_cast<std::uint8_t>(table.count);
+                }
+                break;
+            }
+            case 'R': {
+                console.set_cursor(24, 1);
+                console.clear_to_end_of_line();
+                console.set_cursor(23, 1);
+                console.clear_to_end_of_line();
+                console.put_text("Num\x82ro de la signature \x85 supprimer ? ");
+                const int before = table.count;
+                entries::remove_by_number(console, table);
+                // Without a removal the count is the byte already, unless the byte lies
+                // above the 16 records: then it goes back as read.
+                if (table.count != before) {
+                    state.config.signature_count() = static_cast<std::uint8_t>(table.count);
+                }
+                break;
+            }
+            case 'M':
+                modify_signature_file(context, table);
+                break;
+            case 'Q':
+                table.page = 0;
+                return kSignatureKeyQuit;
+            default:
+                console.beep();
+                break;
+        }
+    }
+}
+
+void signature_form(shell::Context& context, entries::EntryTable& table, int n) {
+    console::Console& console = context.console;
+    console::title_signature_modification(console);
+    for (;;) {
+        std::array<char, kFormAnswerMax + 1> answer{};
+        console.set_cursor(7, 1);
+        console.put_text("Fichier associ\x82 : ");
+        console.clear_to_end_of_line();
+        console::input_text_field(console, kFormAnswerMax, answer.data());
+        if (answer[0] == '\0') continue;
+        if (entries::accept_file_reference(table, n, answer.data(), context.target_machine)) {
+            break;
+        }
+    }
+    draw_empty_grid(console);
+    input_signature(console, entries::entry(table, n).data() + SignatureEntry::kSignatureOffset);
+}
+
+void modify_signature_file(shell::Context& context, entries::EntryTable& table) {
+    console::Console& console = context.console;
+    std::array<char, kModifyAnswerMax + 1> answer{};
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(25, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(23, 1);
+    console.put_text("Modifier le nom du fichier associ\x82 \x85 une signature.");
+    const int n = ask_modified_number(console, table);
+
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    const ShownReference reference(table, n);
+    console.print_formatted("Fichier: %c:%-.8s.%-.3s", reference.drive, reference.name.data(),
+                            reference.ext.data());
+    console.set_cursor(24, 10);
+    auto& record = entries::entry(table, n);
+    std::copy_n(record.begin(), kSignatureEntrySize, table.spare_slot.begin());
+    console::input_text_field(console, kModifyAnswerMax, answer.data());
+    if (answer[0] == '\0') return;
+    if (!entries::accept_file_reference(table, n, answer.data(), context.target_machine)) {
+        std::copy_n(table.spare_slot.begin(), kSignatureEntrySize, record.begin());
+    }
+}
+
+}  // namespace orbiconf::network

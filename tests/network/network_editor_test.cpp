@@ -1,0 +1,209 @@
+#include "network/network_editor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../tools/samples.hpp"
+#include "network/network_fixtures.hpp"
+#include "shell/current_file.hpp"
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+// The table and name the main menu sets before an S run.
+void prepare(Harness& h) {
+    auto& table = h.session->entry_table;
+    table.record_size = 108;
+    table.capacity = 16;
+    table.per_page = 3;
+    shell::set_current_name(h.shell().current_file, "OC3.DAT");
+}
+
+// True when the run ended by itself before the script did.
+bool run_editor(Harness& h, const std::string& keys) {
+    prepare(h);
+    h.terminal.keys(keys);
+    return h.run(
+        [&] { network::network_editor(h.shell(), h.session->network, h.session->entry_table); });
+}
+
+const char kQuestion[] = "Validation des modifications dans:  OC3.DAT  (O/N)";
+
+std::string sample_reference() {
+    const samples::Bytes file = samples::network_file();
+    return std::string(file.data().begin(), file.data().end());
+}
+
+TEST(NetworkRun, DefaultFileSavedUnchangedOnYes) {
+    ScopedTempDir dir;
+    const std::string original = typical_network().bytes;
+    write_file("oc3.dat", original);
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "\r+QOx"));
+    EXPECT_EQ(read_file("oc3.dat"), original);
+    EXPECT_EQ(h.shell().target_machine, 2);
+    EXPECT_FALSE(h.shell().current_file.handle.is_open());
+    EXPECT_EQ(h.screen()->trimmed_row(10), "OC3.DAT mis à jour");
+}
+
+TEST(NetworkRun, QuitFromEitherPageLeadsToTheQuestion) {
+    std::string down_all;
+    for (int i = 0; i < 32; ++i) down_all += kDown;
+    const std::string runs[] = {"\r+Q", "\r++Q", "\r++AJEU.MO5\r" + down_all + "Q"};
+    for (const std::string& keys : runs) {
+        SCOPED_TRACE(keys);
+        ScopedTempDir dir;
+        const std::string original = typical_network().bytes;
+        write_file("OC3.DAT", original);
+        Harness h;
+        ASSERT_FALSE(run_editor(h, keys));
+        EXPECT_EQ(h.screen()->trimmed_row(10), kQuestion);
+        shell::close_current_file(h.shell());
+    }
+}
+
+TEST(NetworkRun, NoAtTheQuestionWritesNothing) {
+    ScopedTempDir dir;
+    const std::string original = typical_network().bytes;
+    write_file("OC3.DAT", original);
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "\r" + kRight + "+" + "3:NEW\r" + kDown + kRight + "+R1\rQN"));
+    EXPECT_EQ(read_file("OC3.DAT"), original);
+    EXPECT_EQ(h.session->network.config.return_disk(), 4);
+    EXPECT_EQ(h.session->network.config.signature_count(), 2);
+    EXPECT_EQ(h.screen()->trimmed_row(10), std::string(kQuestion) + "N");
+}
+
+TEST(NetworkRun, PagingBackComesToTheSameField) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    Harness h;
+    // Field 3 is printer :2, connected: after "+" and "-" its selector has the cursor.
+    ASSERT_FALSE(run_editor(h, "\r+" + kDown + kDown + kDown + "+-"));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
+    EXPECT_EQ(screen->cursor_row(), 7);
+    EXPECT_EQ(screen->cursor_column(), 30);
+    shell::close_current_file(h.shell());
+
+    ScopedTempDir again;
+    write_file("OC3.DAT", typical_network().bytes);
+    Harness keys;
+    ASSERT_TRUE(run_editor(keys, "\r+" + kDown + kDown + kDown + "+-" + kRight + "QN"));
+    EXPECT_EQ(keys.session->network.config.printer_connected(2), 0);
+    EXPECT_EQ(keys.session->network.config.printer_connected(0), 1);
+}
+
+TEST(NetworkRun, PlusOnTheFirstFieldStoresThenOpensTheSignatures) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    Harness h;
+    ASSERT_FALSE(run_editor(h, "\r+NEW+"));
+    EXPECT_EQ(h.session->network.config.return_name()[0], 'N');
+    EXPECT_EQ(h.screen()->trimmed_row(1), "                         MODIFICATION DES SIGNATURES");
+    shell::close_current_file(h.shell());
+}
+
+TEST(NetworkRun, PlusOnTheSpoolDiskBeepsThenOpensTheSignatures) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    Harness h;
+    ASSERT_FALSE(run_editor(h, "\r+" + kDown + kDown + kDown + kDown + kDown + "+"));
+    EXPECT_EQ(beeps(h), 1u);
+    EXPECT_EQ(h.screen()->trimmed_row(1), "                         MODIFICATION DES SIGNATURES");
+    shell::close_current_file(h.shell());
+}
+
+TEST(NetworkRun, FieldsStopAtTheirEnds) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    Harness h;
+    std::string keys = "\rQ+";                                  // Q beeps on the disk page
+    keys += kDown + kUp + "ABCDEFGHIJ" + kUp + "3:AB" + kDown;  // field 0 after the up
+    for (int i = 0; i < 6; ++i) keys += kDown;
+    keys += kDown + "A" + "QN";  // down beeps on field 7, which stays
+    ASSERT_TRUE(run_editor(h, keys));
+    const auto& config = h.session->network.config;
+    EXPECT_EQ(config.return_disk(), 4);
+    EXPECT_EQ(config.disk_map(0), 0x01);
+    // Q on the disk page, down on the spool disk (which moves on), down on field 7.
+    EXPECT_EQ(beeps(h), 3u);
+}
+
+TEST(NetworkRun, NameWithoutDatIsRefusedBeforeAnythingOpens) {
+    ScopedTempDir dir;
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "RESEAU.TXT\rx"));
+    EXPECT_EQ(h.screen()->trimmed_row(18), "Erreur sur le type de fichier [.DAT autorisé]");
+    EXPECT_TRUE(directory_listing(".").empty());
+}
+
+TEST(NetworkRun, ShortFileIsDefectiveAndLeftAsItIs) {
+    ScopedTempDir dir;
+    const std::string short_file = typical_network().bytes.substr(0, 731);
+    write_file("OC3.DAT", short_file);
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "\rx"));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
+    EXPECT_EQ(screen->trimmed_row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
+    EXPECT_EQ(read_file("OC3.DAT"), short_file);
+    EXPECT_FALSE(h.shell().current_file.handle.is_open());
+}
+
+TEST(NetworkRun, FileHeldByAnotherRunIsBusy) {
+    ScopedTempDir dir;
+    const std::string original = typical_network().bytes;
+    write_file("OC3.DAT", original);
+    Harness other;
+    shell::set_current_name(other.shell().current_file, "OC3.DAT");
+    ASSERT_EQ(shell::open_current_file(other.shell(), "OC3.DAT"), shell::OpenOutcome::opened);
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "\rx"));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
+    EXPECT_EQ(screen->trimmed_row(18), "Fichier en cours de modification sur un autre terminal");
+    EXPECT_EQ(read_file("OC3.DAT"), original);
+    shell::close_current_file(other.shell());
+}
+
+TEST(NetworkRun, NewFileIsACopyOfTheReference) {
+    ScopedTempDir dir;
+    std::string reference = sample_reference();
+    reference += "tail that is not copied";
+    write_file("oc3.dat", reference);
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "SALLE2.DAT\rO+QOx"));
+    EXPECT_EQ(read_file("SALLE2.DAT"), reference.substr(0, 732));
+    EXPECT_EQ(read_file("oc3.dat"), reference);
+    EXPECT_EQ(h.session->network.config.signature_count(), 4);
+    EXPECT_EQ(h.screen()->trimmed_row(10), "SALLE2.DAT mis à jour");
+}
+
+TEST(NetworkRun, ShortReferenceLeavesNoFileBehind) {
+    ScopedTempDir dir;
+    write_file("oc3.dat", sample_reference().substr(0, 700));
+    Harness first;
+    ASSERT_FALSE(run_editor(first, "SALLE2.DAT\rO"));
+    EXPECT_EQ(first.screen()->trimmed_row(18), "Erreur de lecture fichier OC3.DAT");
+
+    Harness whole;
+    ASSERT_TRUE(run_editor(whole, "SALLE2.DAT\rOxx"));
+    EXPECT_EQ(whole.screen()->trimmed_row(18), "Erreur en écriture fichier SALLE2.DAT");
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"oc3.dat"});
+}
+
+TEST(NetworkRun, CreationDeclinedCreatesNothing) {
+    ScopedTempDir dir;
+    write_file("oc3.dat", sample_reference());
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "SALLE2.DAT\rN"));
+    EXPECT_EQ(h.screen()->trimmed_row(18), "Fichier inexistant voulez-vous le créer (O/N) ?N");
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"oc3.dat"});
+}
+
+}  // namespace
+}  // namespace orbiconf::testing

@@ -1,0 +1,255 @@
+#include "network/network_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/network_config.hpp"
+#include "network/network_fixtures.hpp"
+#include "shell/current_file.hpp"
+#include "support/faulty_file_ops.hpp"
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+using Op = FaultyFileOps::Op;
+using shell::LoadOutcome;
+
+std::string header_of(const network::NetworkConfig& config) {
+    return std::string(config.bytes.begin(), config.bytes.end());
+}
+
+std::string record_in_slot(const entries::EntryTable& table, int slot) {
+    const auto& bytes = table.slots[static_cast<std::size_t>(slot)];
+    return std::string(bytes.begin(), bytes.begin() + 44);
+}
+
+// A session with the current file named OC3.DAT and loaded.
+void load(Harness& h, const char* name = "OC3.DAT") {
+    shell::set_current_name(h.shell().current_file, name);
+    ASSERT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
+              LoadOutcome::loaded);
+}
+
+void save(Harness& h, const std::string& keys) {
+    h.terminal.keys(keys);
+    ASSERT_TRUE(h.run([&] {
+        network::save_network_file(h.shell(), h.session->network, h.session->entry_table);
+    }));
+}
+
+TEST(NetworkLoad, FileLengthsAndWhatLoads) {
+    struct Case {
+        std::size_t size;
+        LoadOutcome outcome;
+    };
+    const Case cases[] = {
+        {732, LoadOutcome::loaded},   {731, LoadOutcome::defective}, {0, LoadOutcome::defective},
+        {28, LoadOutcome::defective}, {1500, LoadOutcome::loaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ScopedTempDir dir;
+        NetworkImage image = typical_network();
+        image.bytes.resize(c.size, '\x77');
+        write_file("OC3.DAT", image.bytes);
+        Harness h;
+        // Earlier contents of the buffers, which a refused file must not disturb.
+        h.session->network.config.bytes.fill(0xEE);
+        h.session->entry_table.slots[15].fill(0xEE);
+        shell::set_current_name(h.shell().current_file, "OC3.DAT");
+        EXPECT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
+                  c.outcome);
+        const auto& config = h.session->network.config;
+        if (c.outcome == LoadOutcome::loaded) {
+            EXPECT_EQ(header_of(config), image.bytes.substr(0, 28));
+            for (int r = 0; r < 16; ++r) {
+                SCOPED_TRACE(r);
+                EXPECT_EQ(record_in_slot(h.session->entry_table, r), image.record_bytes(r));
+            }
+            EXPECT_EQ(h.session->entry_table.count, 3);
+        } else {
+            EXPECT_EQ(header_of(config), std::string(28, '\xEE'));
+            EXPECT_EQ(record_in_slot(h.session->entry_table, 15), std::string(44, '\xEE'));
+        }
+        shell::close_current_file(h.shell());
+    }
+}
+
+TEST(NetworkLoad, MissingFileIsDefective) {
+    ScopedTempDir dir;
+    Harness h;
+    shell::set_current_name(h.shell().current_file, "OC3.DAT");
+    EXPECT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
+              LoadOutcome::defective);
+}
+
+TEST(NetworkLoad, NameIsMatchedWithoutRegardToCase) {
+    ScopedTempDir dir;
+    write_file("reseau.dat", typical_network().bytes);
+    Harness h;
+    load(h, "RESEAU.DAT");
+    EXPECT_EQ(h.session->network.config.return_name()[0], 'O');
+    shell::close_current_file(h.shell());
+}
+
+TEST(NetworkLoad, SecondRunOnTheSameFileIsBusy) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    Harness first;
+    load(first);
+    Harness second;
+    shell::set_current_name(second.shell().current_file, "OC3.DAT");
+    EXPECT_EQ(network::load_network_file(second.shell(), second.session->network,
+                                         second.session->entry_table),
+              LoadOutcome::busy);
+    shell::close_current_file(first.shell());
+}
+
+// Counts from a file, the table's count they give and the byte kept for the save.
+TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
+    struct Case {
+        int stored;
+        int table_count;
+    };
+    const Case cases[] = {{0, 0}, {16, 16}, {17, 16}, {255, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        NetworkImage image = typical_network();
+        image.signature_count(c.stored);
+        network::NetworkConfig config;
+        entries::EntryTable table;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(image.bytes.data());
+        ASSERT_EQ(network::parse_network_file(data, image.bytes.size(), config, table),
+                  LoadOutcome::loaded);
+        EXPECT_EQ(table.count, c.table_count);
+        EXPECT_EQ(config.signature_count(), c.stored);
+        EXPECT_EQ(network::network_image(config, table)[27], c.stored);
+    }
+}
+
+TEST(NetworkParse, NoBytesAtAllIsDefective) {
+    network::NetworkConfig config;
+    entries::EntryTable table;
+    EXPECT_EQ(network::parse_network_file(nullptr, 0, config, table), LoadOutcome::defective);
+}
+
+TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {
+    ScopedTempDir dir;
+    const std::string original = typical_network().bytes;
+    write_file("OC3.DAT", original);
+    FaultyFileOps files;
+    Harness h(&files);
+    load(h);
+    const int renames_before = files.calls(Op::rename);
+    save(h, "ox");
+    EXPECT_EQ(files.calls(Op::rename), renames_before + 1);
+    EXPECT_EQ(read_file("OC3.DAT"), original);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(10), "OC3.DAT mis à jour");
+    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+    shell::close_current_file(h.shell());
+}
+
+TEST(NetworkSave, NoLeavesTheFileUntouchedAndShowsNothingMore) {
+    ScopedTempDir dir;
+    const std::string original = typical_network().bytes;
+    write_file("OC3.DAT", original);
+    Harness h;
+    load(h);
+    h.session->network.config.return_disk() = 5;
+    h.session->entry_table.slots[0][0] = 0x99;
+    save(h, "xN");
+    EXPECT_EQ(read_file("OC3.DAT"), original);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
+    EXPECT_EQ(screen->trimmed_row(10), "Validation des modifications dans:  OC3.DAT  (O/N)N");
+    EXPECT_TRUE(screen->reverse_span(10, 36, 44));
+    EXPECT_FALSE(screen->reverse(10, 45));
+    EXPECT_EQ(screen->trimmed_row(20), "");
+    EXPECT_EQ(beeps(h), 1u);  // the x
+    shell::close_current_file(h.shell());
+}
+
+// Whatever the screens changed, the bytes they never touch come back as read: the
+// preserved bytes, the six other option bits, the records past the count and the tail.
+TEST(NetworkSave, UntouchedBytesComeBackAsRead) {
+    ScopedTempDir dir;
+    NetworkImage image = typical_network();
+    std::string tail;
+    for (int i = 0; i < 300; ++i) tail.push_back(static_cast<char>(i * 13));
+    image.bytes += tail;
+    write_file("OC3.DAT", image.bytes);
+    Harness h;
+    load(h);
+    auto& config = h.session->network.config;
+    config.set_no_title_page(false);
+    config.set_no_form_feed(true);
+    config.return_disk() = 4;
+    h.session->entry_table.slots[1][40] = 'Z';
+    save(h, "ox");
+
+    const std::string saved = read_file("OC3.DAT");
+    ASSERT_EQ(saved.size(), image.bytes.size());
+    EXPECT_EQ(saved.substr(0, 2), "\xA5\x5A");
+    EXPECT_EQ(static_cast<unsigned char>(saved[26]), 0x41 | 0x20);
+    EXPECT_EQ(saved[2], 4);
+    EXPECT_EQ(saved[28 + 44 + 40], 'Z');
+    for (int r = 3; r < 16; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(saved.substr(NetworkImage::record_offset(r), 44), image.record_bytes(r));
+    }
+    EXPECT_EQ(saved.substr(732), tail);
+    shell::close_current_file(h.shell());
+}
+
+TEST(NetworkSave, FailedWriteIsReportedAndLeavesTheFile) {
+    ScopedTempDir dir;
+    const std::string original = typical_network().bytes;
+    write_file("OC3.DAT", original);
+    FaultyFileOps files;
+    Harness h(&files);
+    load(h);
+    h.session->network.config.spool_disk() = 9;
+    files.fail_calls_from(Op::fsync, 1);
+    save(h, "ox");
+    EXPECT_EQ(read_file("OC3.DAT"), original);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(10), "mise à jour de OC3.DAT impossible");
+    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
+    shell::close_current_file(h.shell());
+}
+
+TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
+    struct Case {
+        const char* answer;
+        bool replaced;
+    };
+    for (const Case c : {Case{"N", false}, Case{"O", true}}) {
+        SCOPED_TRACE(c.answer);
+        ScopedTempDir dir;
+        write_file("OC3.DAT", typical_network().bytes);
+        Harness h;
+        load(h);
+        h.session->network.config.spool_disk() = 9;
+        NetworkImage other = typical_network();
+        other.at(25, {7});
+        write_file("OC3.DAT", other.bytes);
+        save(h, std::string("o") + c.answer + "x");
+        auto screen = h.screen();
+        EXPECT_EQ(
+            screen->trimmed_row(12),
+            std::string("Fichier modifié depuis sa lecture, le remplacer (O/N) ?") + c.answer);
+        const std::string saved = read_file("OC3.DAT");
+        EXPECT_EQ(saved[25], c.replaced ? 9 : 7);
+        EXPECT_EQ(screen->trimmed_row(10),
+                  c.replaced ? "OC3.DAT mis à jour" : "mise à jour de OC3.DAT impossible");
+        shell::close_current_file(h.shell());
+    }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
