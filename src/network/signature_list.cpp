@@ -70,11 +70,15 @@ int hex_value(int digit) {
     return digit <= '9' ? digit - '0' : digit - 'A' + 10;
 }
 
+// The signature line: 32 cells in two half-lines, the arrows free or locked.
+constexpr console::HexGrid kFreeGrid{kGridRow, kGridColumn, kLastCell, kGridRowStep, false};
+constexpr console::HexGrid kLockedGrid{kGridRow, kGridColumn, kLastCell, kGridRowStep, true};
+
 void draw_empty_grid(console::Console& console) {
     console.set_cursor(kGridRow, 1);
     console.put_text("Signature:");
     for (int cell = 0; cell <= kLastCell; ++cell) {
-        console::place_hex_cursor(console, kGridRow, kGridColumn, cell, kGridRowStep);
+        console::place_hex_cursor(console, kFreeGrid, cell);
         console.reverse_on();
         console.put_text("  ");
         console.reverse_off();
@@ -86,9 +90,8 @@ void draw_empty_grid(console::Console& console) {
 void input_signature(console::Console& console, std::uint8_t* signature) {
     int cell = 0;
     while (cell <= kLastCell) {
-        console::place_hex_cursor(console, kGridRow, kGridColumn, cell, kGridRowStep);
-        const int first = console::input_hex_digit(console, kGridRow, kGridColumn, cell, false,
-                                                   kLastCell, kGridRowStep);
+        console::place_hex_cursor(console, kFreeGrid, cell);
+        const int first = console::input_hex_digit(console, kFreeGrid, cell);
         if (first == console::key_down) {
             ++cell;
             continue;
@@ -97,8 +100,7 @@ void input_signature(console::Console& console, std::uint8_t* signature) {
         if (!console::is_hex_digit(first)) continue;
         int second = 0;
         do {
-            second = console::input_hex_digit(console, kGridRow, kGridColumn, cell, true, kLastCell,
-                                              kGridRowStep);
+            second = console::input_hex_digit(console, kLockedGrid, cell);
         } while (!console::is_hex_digit(second));
         signature[cell] = static_cast<std::uint8_t>(hex_value(first) << 4 | hex_value(second));
         ++cell;
