@@ -113,7 +113,7 @@ TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
     ScopedTempDir dir;
     Harness h;
     h.terminal.keys("l").keys("xmenu.to7\r");
-    h.terminal.keys("x");  // acknowledges whatever the run shows, or redraws the menu
+    h.terminal.keys("n");  // the file is missing: not created, the run ends
     h.terminal.keys("l");
     h.run([&] { app::run_main_loop(*h.session); });
     EXPECT_STREQ(h.shell().current_file.name.data(), "XMENU.MO5");

@@ -1,0 +1,516 @@
+#include "entries/label_editor.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "entries/entry_table.hpp"
+#include "entries/label_list.hpp"
+#include "entries/label_printout.hpp"
+#include "entries/menu_file.hpp"
+#include "shell/current_file.hpp"
+#include "support/faulty_file_ops.hpp"
+#include "support/harness.hpp"
+#include "support/menu_fixtures.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+using Op = FaultyFileOps::Op;
+
+const char kCommands[] = "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+] page suivante";
+const char kMissing[] = "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT";
+
+// The table and the name as the main menu sets them before an L run.
+entries::EntryTable& prepare(Harness& h, const char* name = "XMENU.MO5") {
+    entries::EntryTable& table = h.session->entry_table;
+    table.record_size = 108;
+    table.capacity = 20;
+    table.per_page = 4;
+    shell::set_current_name(h.shell().current_file, name);
+    return table;
+}
+
+std::string numbered(int k) {
+    const std::string name = "PROG" + std::to_string(k);
+    return label_record("LIBELLE " + std::to_string(k), 1 + k % 10,
+                        name + std::string(8 - name.size(), ' '), "MO5",
+                        "ECOLE/" + std::to_string(k));
+}
+
+void fill(entries::EntryTable& table, int count) {
+    table.count = static_cast<std::int16_t>(count);
+    for (int k = 1; k <= 20; ++k) {
+        const std::string record = numbered(k);
+        std::copy(record.begin(), record.end(), entries::entry(table, k).begin());
+    }
+}
+
+std::string record_of(const entries::EntryTable& table, int n) {
+    const auto& slot = entries::entry(table, n);
+    return std::string(slot.begin(), slot.end());
+}
+
+bool beeped(Harness& h) {
+    h.console.flush();
+    return h.terminal.output().find('\a') != std::string::npos;
+}
+
+TEST(LabelPage, FirstPageOfFive) {
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    fill(table, 5);
+    h.run([&] { entries::show_label_page(h.shell(), table); });
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
+    EXPECT_TRUE(screen->reverse_span(1, 20, 47));
+    EXPECT_EQ(screen->trimmed_row(3), "5 libellé(s) déclaré(s).");
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        const int row = 5 + 4 * (k - 1);
+        const std::string name = "PROG" + std::to_string(k);
+        EXPECT_EQ(screen->trimmed_row(row),
+                  " " + std::to_string(k) + "  Lib : LIBELLE " + std::to_string(k));
+        EXPECT_TRUE(screen->reverse_span(row, 1, 3));
+        EXPECT_FALSE(screen->reverse(row, 4));
+        EXPECT_EQ(screen->trimmed_row(row + 1), "    Fich: " + std::to_string((1 + k % 10) - 1) +
+                                                    ":" + name + std::string(8 - name.size(), ' ') +
+                                                    ".MO5");
+        EXPECT_EQ(screen->trimmed_row(row + 2), "    Rep : ECOLE/" + std::to_string(k));
+        EXPECT_EQ(screen->trimmed_row(row + 3), "");
+    }
+    EXPECT_EQ(screen->trimmed_row(21), "");
+}
+
+TEST(LabelPage, SecondPageAndEmptyTable) {
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    fill(table, 5);
+    table.page = 1;
+    h.run([&] { entries::show_label_page(h.shell(), table); });
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(5), " 5  Lib : LIBELLE 5");
+    EXPECT_EQ(screen->trimmed_row(9), "");
+
+    Harness empty;
+    entries::EntryTable& none = prepare(empty);
+    fill(none, 0);
+    empty.run([&] { entries::show_label_page(empty.shell(), none); });
+    auto empty_screen = empty.screen();
+    EXPECT_EQ(empty_screen->trimmed_row(3), "0 libellé(s) déclaré(s).");
+    EXPECT_EQ(empty_screen->trimmed_row(5), "");
+}
+
+TEST(LabelPage, FieldsAreShownWithinTheirWidthAndAsGlyphs) {
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    fill(table, 2);
+    const std::string long_label =
+        label_record(std::string(32, 'L'), 10, "ABCDEFGH", "MO5", std::string(64, 'D'));
+    std::copy(long_label.begin(), long_label.end(), entries::entry(table, 1).begin());
+    // Control and escape bytes and a never-filled drive, as a file from elsewhere may hold.
+    const std::string odd = label_record("A\x01\x1b[2JB", 0,
+                                         "\x1b"
+                                         "c      ",
+                                         "MO5", "\x7f");
+    std::copy(odd.begin(), odd.end(), entries::entry(table, 2).begin());
+    h.run([&] { entries::show_label_page(h.shell(), table); });
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(5), " 1  Lib : " + std::string(32, 'L'));
+    EXPECT_EQ(screen->trimmed_row(6), "    Fich: 9:ABCDEFGH.MO5");
+    EXPECT_EQ(screen->trimmed_row(7), "    Rep : " + std::string(64, 'D'));
+    EXPECT_EQ(screen->trimmed_row(9), " 2  Lib : A☺←[2JB");
+    EXPECT_EQ(screen->trimmed_row(10), "    Fich: /:←c      .MO5");
+    EXPECT_EQ(screen->trimmed_row(11), "    Rep : ⌂");
+    EXPECT_EQ(screen->trimmed_row(3), "2 libellé(s) déclaré(s).");
+}
+
+// Runs the list on a table of `count` labels with the keys; the list must end by Q.
+struct ListRun {
+    explicit ListRun(int count, const std::string& keys, std::int16_t machine = 0) {
+        table = &prepare(h);
+        fill(*table, count);
+        h.shell().target_machine = machine;
+        h.terminal.keys(keys);
+        returned = h.run([&] { entries::label_list(h.shell(), *table); });
+    }
+    Harness h;
+    entries::EntryTable* table = nullptr;
+    bool returned = false;
+};
+
+TEST(LabelList, PagingAndTheCommandLine) {
+    struct Case {
+        int count;
+        const char* keys;
+        int page;
+        bool beep;
+    };
+    const Case cases[] = {
+        {5, "+Q", 1, false},  {5, "++Q", 1, false},    {5, "+-Q", 0, false},
+        {0, "+-Q", 0, false}, {9, "++Q", 2, false},    {5, "-Q", 0, false},
+        {5, "MQ", 0, true},   {5, "\x1b[AQ", 0, true}, {5, "\x1b[CQ", 0, true},
+        {5, "xQ", 0, true},   {5, "qQ", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " " + c.keys);
+        ListRun run(c.count, c.keys);
+        EXPECT_TRUE(run.returned);
+        EXPECT_EQ(run.table->page, c.page);
+        EXPECT_EQ(beeped(run.h), c.beep);
+        auto screen = run.h.screen();
+        EXPECT_EQ(screen->trimmed_row(23), kCommands);
+        if (c.count > 0) {
+            EXPECT_EQ(screen->trimmed_row(5).substr(0, 3),
+                      (c.page * 4 + 1 < 10 ? " " : "") + std::to_string(c.page * 4 + 1) + " ");
+        }
+    }
+}
+
+TEST(LabelList, ListStartsOnTheFirstPage) {
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    fill(table, 9);
+    table.page = 2;
+    h.terminal.keys("Q");
+    ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
+    EXPECT_EQ(table.page, 0);
+    EXPECT_EQ(h.screen()->trimmed_row(5), " 1  Lib : LIBELLE 1");
+}
+
+TEST(LabelList, RemoveByNumber) {
+    ListRun run(5, "R2\rQ");
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(run.table->count, 4);
+    EXPECT_EQ(record_of(*run.table, 2), numbered(3));
+    EXPECT_EQ(record_of(*run.table, 5), numbered(5));
+    const std::string& output = run.h.terminal.output();
+    EXPECT_NE(output.find("Num\xc3\xa9ro du libell\xc3\xa9 \xc3\xa0 supprimer ? 2"),
+              std::string::npos);
+
+    // The prompt stands alone on row 23: the command lines are cleared.
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    fill(table, 5);
+    h.terminal.keys("R");
+    EXPECT_FALSE(h.run([&] { entries::label_list(h.shell(), table); }));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(23), "Numéro du libellé à supprimer ?");
+    EXPECT_EQ(screen->cursor_row(), 23);
+    EXPECT_EQ(screen->cursor_column(), 33);
+}
+
+TEST(LabelList, RemovingTheOnlyEntryOfTheLastPageShowsThePageBefore) {
+    ListRun run(5, "+R1\rQ");
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(run.table->page, 0);
+    EXPECT_EQ(run.table->count, 4);
+}
+
+TEST(LabelList, AddingAFifthLabelShowsTheSecondPage) {
+    ListRun run(4, "Anouveau\r\rjeu.mo5\rQ");
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(run.table->count, 5);
+    EXPECT_EQ(run.table->page, 1);
+    EXPECT_EQ(record_of(*run.table, 5), label_record("NOUVEAU", 1, "JEU     ", "MO5", ""));
+    EXPECT_EQ(run.h.screen()->trimmed_row(5), " 5  Lib : NOUVEAU");
+}
+
+TEST(LabelList, FullTableSaysSoThenShowsTheLastPage) {
+    ListRun run(20, "AxQ");
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(run.table->count, 20);
+    EXPECT_EQ(run.table->page, 4);
+    EXPECT_TRUE(beeped(run.h));
+    EXPECT_NE(run.h.terminal.output().find("\x1b[20;15HPlus de place"), std::string::npos);
+    EXPECT_EQ(run.h.screen()->trimmed_row(5), "17  Lib : LIBELLE 17");
+}
+
+TEST(LabelForm, RefusedAnswersAreAskedAgain) {
+    struct Case {
+        const char* why;
+        std::int16_t machine;
+        const char* keys;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"every refusal on the way", 0,
+         "\rjeu\r"                               // empty label, then JEU
+         "\\JEUX\rA B\rA-B\rjeux/mo5\r"          // directory
+         "\rA:JEU.MO5\rJEU.TO7\r1:ABCDEFGH.MO5"  // the 14th key ends the field
+         "JEU.MO\r9:jeu.mo5\r",
+         label_record("JEU", 10, "JEU     ", "MO5", "JEUX/MO5")},
+        {"empty directory, eight-letter name", 0, "x\r\rABCDEFGH.MO5\r",
+         label_record("X", 1, "ABCDEFGH", "MO5", "")},
+        {"backslash inside a directory", 0, "y\rA\\B\r0:Y.MO5\r",
+         label_record("Y", 1, "Y       ", "MO5", "A\\B")},
+        {"TO7 file", 1, "z\r\rJEU.MO5\rJEU.TO7\r", label_record("Z", 1, "JEU     ", "TO7", "")},
+        {"32-character label", 0, "abcdefghijklmnopqrstuvwxyz012345\r\rA.MO5\r",
+         label_record("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, "A       ", "MO5", "")},
+        {"name past 8 characters keeps no extension", 0, "w\r\rABCDEFGHI.MO5\rB.MO5\r",
+         label_record("W", 1, "B       ", "MO5", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Harness h;
+        entries::EntryTable& table = prepare(h, c.machine == 1 ? "MENU2.TO7" : "XMENU.MO5");
+        fill(table, 3);
+        h.shell().target_machine = c.machine;
+        ASSERT_TRUE(entries::append_entry(h.console, table, 4));
+        h.terminal.keys(c.keys);
+        ASSERT_TRUE(h.run([&] { entries::label_form(h.shell(), table, 4); }));
+        EXPECT_TRUE(h.terminal.script_done());
+        EXPECT_EQ(record_of(table, 4), c.record);
+        EXPECT_EQ(record_of(table, 3), numbered(3));
+    }
+}
+
+TEST(LabelForm, PromptsAndAnswersStandOnTheirRows) {
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    fill(table, 0);
+    ASSERT_TRUE(entries::append_entry(h.console, table, 1));
+    h.terminal.keys("jeu\rjeux\rJEU.TO7\r9:jeu.mo5\r");
+    ASSERT_TRUE(h.run([&] { entries::label_form(h.shell(), table, 1); }));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
+    EXPECT_EQ(screen->trimmed_row(10), "Libellé :JEU");
+    EXPECT_EQ(screen->trimmed_row(12), "Répertoire : JEUX");
+    EXPECT_EQ(screen->trimmed_row(14), "Fichier à charger : 9:JEU.MO5");
+
+    // A refused answer is asked again at the same place, the old one still on the row
+    // until the first key of the new one blanks the field.
+    Harness again;
+    entries::EntryTable& other = prepare(again);
+    fill(other, 0);
+    ASSERT_TRUE(entries::append_entry(again.console, other, 1));
+    again.terminal.keys("jeu\r\\x\r");
+    EXPECT_FALSE(again.run([&] { entries::label_form(again.shell(), other, 1); }));
+    auto screen_again = again.screen();
+    EXPECT_EQ(screen_again->trimmed_row(12), "Répertoire :");
+    EXPECT_EQ(screen_again->cursor_row(), 12);
+    EXPECT_EQ(screen_again->cursor_column(), 14);
+}
+
+// A loaded file in a scratch directory, for the save flow.
+struct SaveRun {
+    explicit SaveRun(FaultyFileOps* files = nullptr) : h(files) {
+        image.count(3).slot(1, numbered(1)).slot(2, numbered(2)).slot(3, numbered(3));
+        write_file("XMENU.MO5", image.bytes);
+        table = &prepare(h);
+        EXPECT_EQ(entries::load_menu_file(h.shell(), *table), shell::LoadOutcome::loaded);
+    }
+    ~SaveRun() { shell::close_current_file(h.shell()); }
+    bool save(const std::string& keys) {
+        h.terminal.keys(keys);
+        return h.run([&] { entries::save_menu_file(h.shell(), *table); });
+    }
+    ScopedTempDir dir;
+    MenuImage image{2700};
+    Harness h;
+    entries::EntryTable* table = nullptr;
+};
+
+const char kValidation[] = "Validation des modifications dans:  XMENU.MO5  (O/N)";
+
+TEST(LabelSave, NoWritesNothingAndOffersNoPrintout) {
+    SaveRun run;
+    ASSERT_TRUE(entries::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(run.save("xN"));
+    EXPECT_TRUE(beeped(run.h));
+    EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
+    auto screen = run.h.screen();
+    EXPECT_EQ(screen->trimmed_row(10), std::string(kValidation) + "N");
+    EXPECT_TRUE(screen->reverse_span(10, 36, 46));
+    EXPECT_FALSE(screen->reverse(10, 47));
+    EXPECT_EQ(run.h.terminal.output().find("imprimante"), std::string::npos);
+    EXPECT_EQ(run.h.printer.printouts, 0);
+}
+
+TEST(LabelSave, YesWritesTheTableAndSaysSo) {
+    SaveRun run;
+    ASSERT_TRUE(entries::remove_entry(run.h.console, *run.table, 1));
+    // The script ends at the key that acknowledges the message.
+    EXPECT_FALSE(run.save("O"));
+    auto screen = run.h.screen();
+    EXPECT_EQ(screen->trimmed_row(10), "XMENU.MO5 mis à jour");
+    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+    MenuImage expected = run.image;
+    expected.count(2).slot(1, numbered(2)).slot(2, numbered(3));
+    EXPECT_EQ(read_file("XMENU.MO5"), expected.bytes);
+}
+
+TEST(LabelSave, PrintoutAfterTheWrite) {
+    SaveRun run;
+    ASSERT_TRUE(
+        run.save("Ox"
+                 "O"));
+    auto screen = run.h.screen();
+    EXPECT_EQ(screen->trimmed_row(12),
+              "Voulez-vous sortir sur imprimante le contenu de XMENU.MO5 (O/N) ?O");
+    // Nothing changed: the same bytes are written again.
+    EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
+    Harness reference;
+    reference.run([&] { entries::print_menu_file(reference.console, *run.table); });
+    EXPECT_EQ(run.h.printer.bytes, reference.printer.bytes);
+    EXPECT_EQ(run.h.printer.printouts, 1);
+
+    SaveRun declined;
+    ASSERT_TRUE(declined.save("OxN"));
+    EXPECT_EQ(declined.h.printer.printouts, 0);
+}
+
+TEST(LabelSave, FailedSaveSaysSoAndOffersNoPrintout) {
+    FaultyFileOps files;
+    SaveRun run(&files);
+    files.fail_calls_from(Op::fsync, 1, EIO);
+    ASSERT_TRUE(entries::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(run.save("Ox"));
+    EXPECT_EQ(run.h.screen()->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
+    EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
+    EXPECT_EQ(run.h.terminal.output().find("imprimante"), std::string::npos);
+}
+
+TEST(LabelSave, FileChangedMeanwhileAndNotReplaced) {
+    SaveRun run;
+    const std::string changed = run.image.bytes.substr(0, 2600);
+    write_file("XMENU.MO5", changed);
+    ASSERT_TRUE(run.save("ONx"));
+    auto screen = run.h.screen();
+    EXPECT_EQ(screen->trimmed_row(12), "Fichier modifié depuis sa lecture, le remplacer (O/N) ?N");
+    EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
+    EXPECT_EQ(read_file("XMENU.MO5"), changed);
+    EXPECT_EQ(run.h.terminal.output().find("imprimante"), std::string::npos);
+}
+
+// The whole L run from the name dialogue.
+struct EditorRun {
+    EditorRun(const std::string& keys, const char* name = "XMENU.MO5") {
+        table = &prepare(h, name);
+        h.terminal.keys(keys);
+        returned = h.run([&] { entries::label_editor(h.shell(), *table); });
+    }
+    Harness h;
+    entries::EntryTable* table = nullptr;
+    bool returned = false;
+};
+
+TEST(LabelEditorRun, RefusedNameEndsTheRun) {
+    ScopedTempDir dir;
+    EditorRun run("ABC\rx");
+    EXPECT_TRUE(run.returned);
+    EXPECT_EQ(run.h.shell().status_flag, 1);
+    EXPECT_EQ(run.h.screen()->trimmed_row(18),
+              "Erreur sur le type de fichier [.MO5 ou .TO7 autorisé]");
+    EXPECT_TRUE(directory_listing(".").empty());
+}
+
+TEST(LabelEditorRun, DeclinedCreationEndsTheRun) {
+    ScopedTempDir dir;
+    write_file("xmenu.mo5", MenuImage(2600).count(1).bytes);
+    EditorRun run("jeux.mo5\rN");
+    EXPECT_TRUE(run.returned);
+    EXPECT_EQ(run.h.screen()->trimmed_row(18), "Fichier inexistant voulez-vous le créer (O/N) ?N");
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"xmenu.mo5"});
+}
+
+TEST(LabelEditorRun, CreatedFileIsEditedAtOnce) {
+    ScopedTempDir dir;
+    const MenuImage reference = MenuImage(3000).count(6);
+    write_file("XMENU.TO7", reference.bytes);
+    EditorRun run(
+        "menu2.to7\rO"
+        "Q"
+        "N",
+        "XMENU.MO5");
+    EXPECT_TRUE(run.returned);
+    EXPECT_EQ(run.h.shell().target_machine, 1);
+    EXPECT_EQ(run.table->count, 1);
+    EXPECT_EQ(record_of(*run.table, 1), label_record("OCDOS", 1, "OCDOS   ", "TO7", ""));
+    EXPECT_FALSE(run.h.shell().current_file.handle.is_open());
+    const std::string created = read_file("MENU2.TO7");
+    EXPECT_EQ(created.size(), 3000u);
+    EXPECT_EQ(run.h.terminal.output().find("FICHIER ABSENT"), std::string::npos);
+}
+
+TEST(LabelEditorRun, MachineOfTheChosenFile) {
+    struct Case {
+        const char* keys;
+        const char* file;
+        std::int16_t machine;
+    };
+    const Case cases[] = {
+        {"\rQN", "XMENU.MO5", 0},
+        {"menu2.to7\rQN", "MENU2.TO7", 1},
+        {"a:prog.mo5\rQN", "A:PROG.MO5", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScopedTempDir dir;
+        write_file(c.file, MenuImage(2600).count(2).bytes);
+        EditorRun run(c.keys);
+        EXPECT_TRUE(run.returned);
+        EXPECT_EQ(run.h.shell().target_machine, c.machine);
+        EXPECT_EQ(run.table->count, 2);
+        EXPECT_EQ(std::string(run.h.shell().current_file.name.data()), c.file);
+    }
+}
+
+TEST(LabelEditorRun, DefectiveFileIsReportedAndNeverWritten) {
+    struct Case {
+        const char* why;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"21 labels", MenuImage(2600).count(21).bytes},
+        {"byte 176 is 0x01", MenuImage(2600).count(2).at(176, 1).bytes},
+        {"2337 bytes", MenuImage(2337).count(2).bytes},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        write_file("XMENU.MO5", c.bytes);
+        EditorRun run("\rx");
+        EXPECT_TRUE(run.returned);
+        auto screen = run.h.screen();
+        EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
+        EXPECT_EQ(screen->trimmed_row(13), kMissing);
+        EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+        EXPECT_EQ(read_file("XMENU.MO5"), c.bytes);
+        EXPECT_FALSE(run.h.shell().current_file.handle.is_open());
+    }
+}
+
+TEST(LabelEditorRun, EmptyReferenceGivesAnEmptyFileThatDoesNotLoad) {
+    ScopedTempDir dir;
+    write_file("xmenu.mo5", "");
+    EditorRun run("vide.mo5\rOx");
+    EXPECT_TRUE(run.returned);
+    EXPECT_EQ(run.h.screen()->trimmed_row(13), kMissing);
+    EXPECT_EQ(read_file("VIDE.MO5"), "");
+}
+
+TEST(LabelEditorRun, FileEditedOnAnotherTerminal) {
+    ScopedTempDir dir;
+    const std::string bytes = MenuImage(2600).count(2).bytes;
+    write_file("XMENU.MO5", bytes);
+    const int other = ::open("XMENU.MO5", O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EditorRun run("\rx");
+    ::close(other);
+    EXPECT_TRUE(run.returned);
+    auto screen = run.h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
+    EXPECT_EQ(screen->trimmed_row(18), "Fichier en cours de modification sur un autre terminal");
+    EXPECT_EQ(read_file("XMENU.MO5"), bytes);
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
