@@ -64,6 +64,27 @@ int main(int argc, char** argv) {
     ok &= write_seed(keys, "lone-escape", text("\x00\x1b"));
     ok &= write_seed(keys, "unknown-csi", text("\x01\x05\x1b[?1;2;3$y\x1b[200~paste\x1b[201~"));
 
+    // The first byte: how many key bytes end the input; the rest is the file.
+    auto file_then_keys = [](const Bytes& file, const std::string& keys) {
+        Bytes input{static_cast<std::uint8_t>(keys.size())};
+        input.insert(input.end(), file.begin(), file.end());
+        input.insert(input.end(), keys.begin(), keys.end());
+        return input;
+    };
+    const std::string menu = root + "/menu_file";
+    const Bytes mo5 = orbiconf::samples::menu_file(false).data();
+    ok &= write_seed(menu, "sample", file_then_keys(mo5, ""));
+    ok &= write_seed(menu, "browse", file_then_keys(mo5, "+-+Q"));
+    ok &= write_seed(menu, "edit", file_then_keys(mo5, "M1\rNOUVEAU\r\r\rQ"));
+    ok &= write_seed(menu, "to7", file_then_keys(orbiconf::samples::menu_file(true).data(), "Q"));
+    ok &= write_seed(menu, "short", file_then_keys(resized(mo5, 2000), ""));
+    const std::string network = root + "/network_file";
+    const Bytes oc3 = orbiconf::samples::network_file().data();
+    ok &= write_seed(network, "sample", file_then_keys(oc3, ""));
+    ok &= write_seed(network, "pages", file_then_keys(oc3, "  +\r\r\r\r\r\r\r\r+++Q"));
+    ok &= write_seed(network, "long", file_then_keys(resized(oc3, 800, 0x33), "+Q"));
+    ok &= write_seed(network, "short", file_then_keys(resized(oc3, 700), ""));
+
     // Key scripts for the whole program; 0xFE is a pause.
     const std::string program = root + "/program";
     ok &= write_seed(program, "quit", text("Q"));
