@@ -270,8 +270,9 @@ public:
 
     // A second descriptor on the temporary holding its lock (flock), so that the file is
     // locked before it takes the target's name and stays so after the first is closed.
+    // Opened for writing: NFS turns flock into a write lock, which needs it.
     [[nodiscard]] FileHandle lock() {
-        FileHandle lock(files_, files_.open(path_.c_str(), O_RDONLY | O_NOCTTY));
+        FileHandle lock(files_, files_.open(path_.c_str(), O_RDWR | O_NOCTTY));
         if (lock.is_open() && files_.lock_exclusive(lock.get()) != 0) close_quietly(lock);
         return lock;
     }
