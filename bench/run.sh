@@ -39,6 +39,23 @@ printer_save_syscalls() {
     rm -rf "$dir" "$trace"
 }
 
+# Time per operation of the program-menu file: load, page redraw, safe save, printout and
+# creation from a reference, on a full table of 20 labels.
+label_timings() {
+    echo "== program-menu file: time per operation"
+    "$BUILD/orbiconf_label_bench" "$BUILD"
+}
+
+# Time per operation of the network file: load, page redraws (bytes and writes each) and the
+# safe save of the sample OC3.DAT.
+network_timings() {
+    echo "== network file: time per operation"
+    "$BUILD/orbiconf_network_bench" "$BUILD"
+}
+
 printer_timings
 printer_save_syscalls
+label_timings
+"$(dirname "$0")/label_keys.sh" "$BUILD"
+network_timings
 "$(dirname "$0")/spine.sh" "$BUILD"

@@ -5,6 +5,8 @@
 # the screen output thrown away:
 #   1. writes per key: strace counts the write calls of a session of 1,000 keys (999 keys
 #      that only redraw the menu, then q); the console sends one write per key;
+#   1b. the same for an S run on the sample oc3.dat of 1,000 keys, 993 of them on the
+#      signature list, each of which redraws the whole page;
 #   2. start to the first full menu frame: strace timestamps of execve and of the first
 #      write (the whole menu), median and best of several runs;
 #   3. a session that is just "q": peak resident memory (/usr/bin/time -v), mean time from
@@ -21,6 +23,7 @@ if [ ! -x "$1/orbiconf" ]; then
     exit 2
 fi
 bin="$(cd "$1" && pwd)/orbiconf"
+samples="$(cd "$1" && pwd)/orbiconf-samples"
 
 if ! command -v strace >/dev/null 2>&1; then
     if [ "$(id -u)" -eq 0 ]; then
@@ -50,6 +53,19 @@ echo "== spine: writes per key, first menu frame, memory (keys piped in)"
 strace -f -c -e trace=write -o writes.txt "$bin" <keys >/dev/null
 calls=$(awk '$NF == "write" { print $4 }' writes.txt)
 echo "writes: $calls write calls for 1000 keys: $(awk -v c="$calls" 'BEGIN { printf "%.3f", c / 1000 }') per key"
+
+# 1b. Writes per key in the network editor: S, Enter, + (disk page), + (signature list),
+# 993 keys that beep and redraw the list, Q, N (nothing written), q.
+if [ -x "$samples" ]; then
+    mkdir network
+    "$samples" network
+    awk 'BEGIN { printf "s\r++"; for (i = 0; i < 993; i++) printf "x"; printf "QNq" }' >network/keys
+    (cd network && strace -f -c -e trace=write -o ../network-writes.txt "$bin" <keys >/dev/null)
+    calls=$(awk '$NF == "write" { print $4 }' network-writes.txt)
+    echo "network editor writes: $calls write calls for 1000 keys: $(awk -v c="$calls" 'BEGIN { printf "%.3f", c / 1000 }') per key"
+else
+    echo "network editor writes: no $samples, skipped"
+fi
 
 # 2. Start to the first full menu frame.
 i=0

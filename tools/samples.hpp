@@ -155,6 +155,8 @@ inline Bytes menu_file(bool to7) {
         {"DICTEE", 2, "DICTEE", "ECOLE/FRANCAIS"},
         {"GEOGRAPHIE DE LA FRANCE", 3, "GEOFRA", "ECOLE/HISTGEO"},
         {"TORTUE GRAPHIQUE", 1, "TORTUE", ""},
+        {"ORTHOGRAPHE", 2, "ORTHO", "ECOLE/FRANCAIS"},
+        {"SCIENCES DE LA NATURE", 3, "NATURE", "ECOLE/SCIENCES"},
     };
     const std::vector<Label> to7_labels = {
         {"LECTURE RAPIDE", 1, "LECTURE", "ECOLE/FRANCAIS"},

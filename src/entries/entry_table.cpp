@@ -50,12 +50,24 @@ const std::array<std::uint8_t, kEntryRecordSize>& entry(const EntryTable& table,
     return table.slots.at(static_cast<std::size_t>(n - 1));
 }
 
+std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record, std::size_t offset,
+                       std::size_t size) {
+    const auto first = record.begin() + static_cast<std::ptrdiff_t>(offset);
+    const auto last = first + static_cast<std::ptrdiff_t>(size);
+    return std::string(first, std::find(first, last, std::uint8_t{0}));
+}
+
+unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& record) {
+    return static_cast<unsigned char>(record[FileReference::kDriveOffset] + 0x2F);
+}
+
 int entries_in_use(const EntryTable& table) {
     return std::clamp<int>(table.count, 0, kEntrySlots);
 }
 
 bool remove_entry(console::Console& console, EntryTable& table, int n) {
-    const int in_use = entries_in_use(table);
+    // A count read from a file may exceed the capacity: nothing past it is ever touched.
+    const int in_use = std::min(entries_in_use(table), slot_limit(table));
     if (n < 1 || n > in_use) {
         console.beep();
         return false;

@@ -44,6 +44,15 @@ inline constexpr std::int16_t kMachineEither = 2;
 std::array<std::uint8_t, kEntryRecordSize>& entry(EntryTable& table, int n);
 const std::array<std::uint8_t, kEntryRecordSize>& entry(const EntryTable& table, int n);
 
+// A text field of a record: its bytes up to the first zero, at most size of them.
+std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record, std::size_t offset,
+                       std::size_t size);
+
+// The character that shows a record's drive: its byte + 0x2F whatever it holds (1 shows as
+// "0", a never-filled 0 as "/"). Lists and printouts show the reference as "%c:%s.%s" with
+// it, then the name and the extension (each up to a zero byte).
+unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& record);
+
 // The count as an index bound: never below 0 nor past the slots, whatever the table holds.
 int entries_in_use(const EntryTable& table);
 

@@ -48,9 +48,8 @@ void show_entry(console::Console& console, const EntryTable& table, int k) {
     console.print_formatted(
         " Lib : %s\n",
         field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize).c_str());
-    const auto drive = static_cast<unsigned char>(record[FileReference::kDriveOffset] + 0x2F);
     console.print_formatted(
-        "    Fich: %c:%s.%s\n", drive,
+        "    Fich: %c:%s.%s\n", drive_char(record),
         field_text(record, FileReference::kNameOffset, FileReference::kNameSize).c_str(),
         field_text(record, FileReference::kExtOffset, FileReference::kExtSize).c_str());
     console.print_formatted(

@@ -18,19 +18,16 @@ void print_menu_file(console::Console& console, const EntryTable& table) {
         const auto& record = entry(table, k);
         const std::string label =
             field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize);
-        const std::string name =
-            field_text(record, FileReference::kNameOffset, FileReference::kNameSize);
-        const std::string ext =
-            field_text(record, FileReference::kExtOffset, FileReference::kExtSize);
         const std::string directory =
             field_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize);
-        // The drive is shown as its byte + 0x2F, whatever it holds (0 shows as "/").
-        const auto drive = static_cast<unsigned char>(record[FileReference::kDriveOffset] + 0x2F);
         console.print_on_printer("\n\r\n\r[%2d] ", k);
         console.print_on_printer(" Lib : ");
         console.print_on_printer("%s\n", label.c_str());
         console.print_on_printer("\n\r      Fich: ");
-        console.print_on_printer("%c:%s.%s\n", drive, name.c_str(), ext.c_str());
+        console.print_on_printer(
+            "%c:%s.%s\n", drive_char(record),
+            field_text(record, FileReference::kNameOffset, FileReference::kNameSize).c_str(),
+            field_text(record, FileReference::kExtOffset, FileReference::kExtSize).c_str());
         console.print_on_printer("\n\r      Rep : ");
         console.print_on_printer("%s\n\n", directory.c_str());
     }

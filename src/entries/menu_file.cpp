@@ -4,13 +4,6 @@
 
 namespace orbiconf::entries {
 
-std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record, std::size_t offset,
-                       std::size_t size) {
-    const auto first = record.begin() + static_cast<std::ptrdiff_t>(offset);
-    const auto last = first + static_cast<std::ptrdiff_t>(size);
-    return std::string(first, std::find(first, last, std::uint8_t{0}));
-}
-
 bool parse_menu_file(const std::vector<std::uint8_t>& bytes, EntryTable& table) {
     using Layout = MenuFileLayout;
     if (bytes.size() < Layout::kEnd) return false;

@@ -65,6 +65,20 @@ TEST(EntryTableRemove, OutOfRangeBeepsAndChangesNothing) {
     }
 }
 
+TEST(EntryTableRemove, NeverReachesPastTheCapacity) {
+    // A signature count above 16 read from a file: slots 17 to 20 are never moved.
+    Harness h;
+    EntryTable table = label_table(20);
+    table.capacity = 16;
+    EXPECT_FALSE(entries::remove_entry(h.console, table, 17));
+    EXPECT_TRUE(beeped(h));
+    ASSERT_TRUE(entries::remove_entry(h.console, table, 15));
+    EXPECT_EQ(table.slots[14], marked(16));
+    EXPECT_EQ(table.slots[15], marked(16));
+    EXPECT_EQ(table.slots[16], marked(17));
+    EXPECT_EQ(table.count, 19);
+}
+
 TEST(EntryTableRemove, MovesOnlyTheRecordSize) {
     Harness h;
     EntryTable table = label_table(3);

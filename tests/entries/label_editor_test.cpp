@@ -297,6 +297,41 @@ TEST(LabelForm, PromptsAndAnswersStandOnTheirRows) {
     EXPECT_EQ(screen_again->cursor_column(), 14);
 }
 
+TEST(LabelList, EveryKeyIsOneWrite) {
+    // Paging, beeps, a removal typed on a line, a label added through the form, a full
+    // table: each key is read on its own and answered with one write of the whole frame.
+    const std::string keys = "+-mR2\rAab\rc/d\rjeu.to7\rjeu.mo5\r+-";
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    fill(table, 19);
+    for (char key : keys) h.terminal.keys(std::string(1, key));
+    h.terminal.keys("A").keys("x");
+    EXPECT_FALSE(h.run([&] { entries::label_list(h.shell(), table); }));
+    EXPECT_EQ(table.count, 20);
+    // One write before each key is read, and one before the read that found no more.
+    EXPECT_EQ(h.terminal.write_calls(), static_cast<int>(keys.size()) + 2 + 1);
+}
+
+TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
+    // A file from elsewhere: 20 labels whose every byte is program-like filler.
+    const MenuImage image = MenuImage(2600, 3).count(20);
+    Harness h;
+    entries::EntryTable& table = prepare(h);
+    ASSERT_TRUE(entries::parse_menu_file(
+        std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()), table));
+    std::string keys;
+    for (int page = 0; page < 6; ++page) keys += "+";
+    h.terminal.keys(keys + "Q");
+    ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
+    EXPECT_EQ(table.page, 4);
+    entries::print_menu_file(h.console, table);
+    EXPECT_EQ(h.printer.bytes.substr(0, 22), "\f**************** [20]");
+    EXPECT_NE(h.printer.bytes.find("[20]  Lib : "), std::string::npos);
+    // Nothing of the table changed: the write would give back the file's own bytes.
+    const std::vector<std::uint8_t> written = entries::menu_table_bytes(table);
+    EXPECT_EQ(std::string(written.begin(), written.end()), image.bytes.substr(177, 2161));
+}
+
 // A loaded file in a scratch directory, for the save flow.
 struct SaveRun {
     explicit SaveRun(FaultyFileOps* files = nullptr) : h(files) {

@@ -70,6 +70,8 @@ TEST(LabelPrintout, EntriesByteForByte) {
          printed_entry(" 1", "VIDE", "0:VIDE    .MO5", "")},
         {"never-filled drive and zeros in the name", label_record("ZERO", 0, "AB", "", ""),
          printed_entry(" 1", "ZERO", "/:AB.", "")},
+        {"drive that shows as a zero byte", label_record("NUL", 0xD1, "N       ", "MO5", ""),
+         printed_entry(" 1", "NUL", std::string("\0:N       .MO5", 14), "")},
         {"drive 255 and bytes of every kind",
          label_record("\x1b\x07\x82\xff", 255, "\x0c\x0d     ", "\x80\x01\x1b", "A\\B"),
          printed_entry(" 1", "\x1b\x07\x82\xff", std::string("\x2e:\x0c\x0d     .\x80\x01\x1b"),

@@ -207,3 +207,34 @@ TEST(NetworkRun, CreationDeclinedCreatesNothing) {
 
 }  // namespace
 }  // namespace orbiconf::testing
+
+namespace orbiconf::testing {
+namespace {
+
+// Each key read is one write of everything drawn since the last one, however the keys
+// arrive; the last write is what the run drew after its last key.
+TEST(NetworkRun, EveryKeyCostsOneWrite) {
+    std::string list_keys;
+    for (int i = 0; i < 40; ++i) list_keys += i % 2 ? "+" : "-";
+    const std::string keys = "\r" + kRight + "+" + "AB" + kDown + kLeft + "+" + list_keys + "XQN";
+    const int key_count = 1 + 1 + 1 + 2 + 1 + 1 + 1 + 40 + 3;
+    for (bool one_chunk : {true, false}) {
+        SCOPED_TRACE(one_chunk);
+        ScopedTempDir dir;
+        write_file("OC3.DAT", typical_network().bytes);
+        Harness h;
+        prepare(h);
+        if (one_chunk) {
+            h.terminal.keys(keys);
+        } else {
+            for (char c : keys) h.terminal.keys(std::string(1, c));
+        }
+        ASSERT_TRUE(h.run([&] {
+            network::network_editor(h.shell(), h.session->network, h.session->entry_table);
+        }));
+        EXPECT_EQ(h.terminal.write_calls(), key_count + 1);
+    }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "../../tools/samples.hpp"
+#include "entries/entry_table.hpp"
+#include "entries/menu_file.hpp"
 #include "printers/printer_file.hpp"
 #include "shell/file_choice.hpp"
+#include "shell/open_or_create.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -70,6 +73,56 @@ TEST(Samples, NetworkAndMenuFilesHaveTheirLayouts) {
 TEST(Samples, UnwritableDirectoryIsReported) {
     ScopedTempDir dir;
     EXPECT_FALSE(samples::write_samples(dir.path() + "/absent"));
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
+
+namespace orbiconf::testing {
+namespace {
+
+TEST(Samples, MenuFilesLoadAndServeAsReferences) {
+    struct Case {
+        const char* reference;
+        const char* file;  // its name on disk
+        const char* created;
+        int kind;
+        int least_labels;
+    };
+    // Two pages of labels (four a page) for the MO5 menu, a few for the TO7 one.
+    const Case cases[] = {
+        {"XMENU.MO5", "xmenu.mo5", "NOUVEAU.MO5", 0, 5},
+        {"XMENU.TO7", "xmenu.to7", "NOUVEAU.TO7", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        ScopedTempDir dir;
+        ASSERT_TRUE(samples::write_samples(dir.path()));
+        Harness h;
+        entries::EntryTable table;
+        shell::set_current_name(h.shell().current_file, c.reference);
+        ASSERT_EQ(entries::load_menu_file(h.shell(), table), shell::LoadOutcome::loaded);
+        shell::close_current_file(h.shell());
+        EXPECT_GE(table.count, c.least_labels);
+        for (int k = 1; k <= table.count; ++k) {
+            SCOPED_TRACE(k);
+            const auto& record = entries::entry(table, k);
+            EXPECT_NE(record[0], 0);  // a label
+            EXPECT_GE(record[32], 1);
+            EXPECT_LE(record[32], 10);
+            for (std::size_t i = 33; i < 41; ++i) {
+                EXPECT_TRUE(record[i] == ' ' || entries::valid_name_char(record[i])) << i;
+            }
+            EXPECT_EQ(entries::field_text(record, 41, 3), c.kind == 0 ? "MO5" : "TO7");
+        }
+
+        shell::set_current_name(h.shell().current_file, c.created);
+        h.terminal.keys("O");
+        ASSERT_TRUE(h.run([&] { shell::open_or_create(h.shell(), c.kind); }));
+        EXPECT_EQ(h.shell().status_flag, 0);
+        EXPECT_EQ(read_file(c.created).size(), read_file(c.file).size());
+        EXPECT_EQ(read_file(c.created)[177], 1);
+    }
 }
 
 }  // namespace

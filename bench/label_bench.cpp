@@ -1,0 +1,186 @@
+// Times the program-menu file operations on a full label table: 20 labels of 32 characters,
+// each with a 64-character directory. Usage:
+//
+//   orbiconf_label_bench [DIR]   time each operation, in a scratch directory in DIR
+//
+// The scratch directory lies on DIR's file system (default: the current directory), so the
+// save's fsync costs are those of that disk.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/session.hpp"
+#include "console/console.hpp"
+#include "console/printer_sink.hpp"
+#include "console/terminal_io.hpp"
+#include "entries/label_list.hpp"
+#include "entries/label_printout.hpp"
+#include "entries/menu_file.hpp"
+#include "files/file_ops.hpp"
+#include "shell/current_file.hpp"
+#include "shell/open_or_create.hpp"
+
+namespace {
+
+using namespace orbiconf;
+
+// No keyboard, no screen: nothing here reads a key.
+class NullTerminal : public console::TerminalIo {
+public:
+    console::ReadResult read(std::uint8_t*, std::size_t, int) override {
+        return {console::ReadStatus::closed, 0};
+    }
+    bool write(const char*, std::size_t size) override {
+        bytes += size;
+        ++writes;
+        return true;
+    }
+    std::int64_t now_ms() override { return 0; }
+    std::size_t bytes = 0;
+    std::size_t writes = 0;
+};
+
+class CountingPrinter : public console::PrinterSink {
+public:
+    void begin() override {}
+    void write(const char*, std::size_t size) override { bytes += size; }
+    bool finish() override { return true; }
+    std::string destination() const override { return "bench"; }
+    std::size_t bytes = 0;
+};
+
+// A 3000-byte menu file whose 20 slots are all in use and full to their last byte.
+std::vector<std::uint8_t> full_menu_file() {
+    std::vector<std::uint8_t> file(3000);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        file[i] = static_cast<std::uint8_t>(i * 31 % 241 + 7);
+    }
+    file[175] = 0x01;
+    file[176] = 0x00;
+    file[177] = 20;
+    for (std::size_t k = 0; k < 20; ++k) {
+        std::uint8_t* record = file.data() + 178 + 108 * k;
+        std::memset(record, 'A' + static_cast<int>(k), 32);
+        record[32] = static_cast<std::uint8_t>(1 + k % 10);
+        std::memcpy(record + 33, "PROGRAMM", 8);
+        std::memcpy(record + 41, "MO5", 3);
+        std::memset(record + 44, 'D', 64);
+    }
+    return file;
+}
+
+bool write_whole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+struct Bench {
+    Bench() : console(terminal, printer), session(console, files) {
+        session.entry_table.record_size = 108;
+        session.entry_table.capacity = 20;
+        session.entry_table.per_page = 4;
+        shell::set_current_name(session.shell.current_file, "XMENU.MO5");
+    }
+    NullTerminal terminal;
+    CountingPrinter printer;
+    files::FileOps files;
+    console::Console console;
+    app::Session session;
+};
+
+void report(const char* name, int iterations, const std::function<void()>& body) {
+    body();  // warm the caches
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < iterations; ++i) body();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const double ns = std::chrono::duration<double, std::nano>(elapsed).count();
+    const double per = ns / iterations;
+    if (per >= 10000.0) {
+        std::printf("%-38s %8d x %12.1f us\n", name, iterations, per / 1000.0);
+    } else {
+        std::printf("%-38s %8d x %12.1f ns\n", name, iterations, per);
+    }
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "bench: %s failed: %s\n", what, std::strerror(errno));
+    return 1;
+}
+
+int timings() {
+    char pattern[] = "label-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return fail("mkdtemp");
+    if (::chdir(pattern) != 0) return fail("chdir");
+    const std::vector<std::uint8_t> file = full_menu_file();
+    if (!write_whole("xmenu.mo5", file)) return fail("writing xmenu.mo5");
+
+    Bench bench;
+    shell::Context& context = bench.session.shell;
+    entries::EntryTable& table = bench.session.entry_table;
+    bool ok = true;
+    report("load_menu_file (open, lock, read)", 20000, [&] {
+        ok = entries::load_menu_file(context, table) == shell::LoadOutcome::loaded && ok;
+        shell::close_current_file(context);
+    });
+    report("parse_menu_file (bytes only)", 200000,
+           [&] { ok = entries::parse_menu_file(file, table) && ok; });
+
+    bench.terminal.bytes = 0;
+    bench.terminal.writes = 0;
+    report("label page redraw (4 full entries)", 20000, [&] {
+        entries::show_label_page(context, table);
+        bench.console.flush();
+    });
+    std::printf("page redraw: %zu bytes in %zu write per frame\n", bench.terminal.bytes / 20001,
+                bench.terminal.writes / 20001);
+
+    if (entries::load_menu_file(context, table) != shell::LoadOutcome::loaded) {
+        return fail("load");
+    }
+    report("write_menu_file (safe save)", 200, [&] {
+        ok = entries::write_menu_file(context, table) == shell::SaveOutcome::saved && ok;
+    });
+    shell::close_current_file(context);
+
+    bench.printer.bytes = 0;
+    report("print_menu_file (to memory)", 20000,
+           [&] { entries::print_menu_file(bench.console, table); });
+    std::printf("printout: %zu bytes\n", bench.printer.bytes / 20001);
+
+    int created = 0;
+    report("create_from_reference (3000 bytes)", 200, [&] {
+        const std::string name = "NEW" + std::to_string(created++) + ".MO5";
+        shell::set_current_name(context.current_file, name.c_str());
+        shell::create_from_reference(context, shell::kKindMenuMo5);
+        ok = context.status_flag == 0 && ok;
+        ::unlink(name.c_str());
+    });
+
+    ::unlink("xmenu.mo5");
+    if (::chdir("..") == 0) ::rmdir(pattern);
+    if (!ok) return fail("an operation");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: %s [DIR]\n", argv[0]);
+        return 2;
+    }
+    if (argc == 2 && ::chdir(argv[1]) != 0) return fail("chdir");
+    return timings();
+}

@@ -1,0 +1,81 @@
+// Files from anywhere and keys of any kind through the three pages: nothing is read or
+// written past the 16 records or the 10 drives, whatever the bytes hold.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "network/network_editor.hpp"
+#include "network/network_file.hpp"
+#include "network/network_fixtures.hpp"
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+std::string random_keys(std::mt19937& random, int count) {
+    const std::string keys[] = {kUp,  kDown, kLeft,  kRight,      "+",    "-",     "Q",
+                                "A",  "R",   "M",    "\r",        " ",    ":",     ".",
+                                "1",  "7",   "9",    "C",         "J",    "F",     "\x19",
+                                "\n", "1\r", "17\r", "JEU.MO5\r", "3:AB", "\x1b[H"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(keys));
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string typed;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t k = pick(random);
+        typed += k < std::size(keys) ? keys[k] : std::string(1, static_cast<char>(byte(random)));
+    }
+    return typed;
+}
+
+TEST(NetworkPagesStress, AnyFileAndAnyKeysStayInsideTheRecords) {
+    std::mt19937 random(20240607);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::string file(732, '\0');
+        for (char& c : file) c = static_cast<char>(byte(random));
+        // Counts around the 16 records come often.
+        if (round % 3 == 0) file[27] = static_cast<char>(14 + round % 5);
+
+        Harness h;
+        auto& table = h.session->entry_table;
+        table.record_size = 108;
+        table.capacity = 16;
+        table.per_page = 3;
+        h.shell().target_machine = 2;
+        shell::set_current_name(h.shell().current_file, "OC3.DAT");
+        for (int slot = 16; slot < 20; ++slot)
+            table.slots[static_cast<std::size_t>(slot)].fill(0xA5);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+        ASSERT_EQ(network::parse_network_file(data, file.size(), h.session->network.config, table),
+                  shell::LoadOutcome::loaded);
+        const std::uint8_t preserved[2] = {h.session->network.config.bytes[0],
+                                           h.session->network.config.bytes[1]};
+
+        h.terminal.keys(random_keys(random, 150));
+        h.run([&] { network::network_pages(h.shell(), h.session->network, table); });
+
+        for (int slot = 16; slot < 20; ++slot) {
+            const auto& bytes = table.slots[static_cast<std::size_t>(slot)];
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0xA5), 108) << "slot " << slot;
+        }
+        EXPECT_GE(table.count, 0);
+        EXPECT_LE(table.count, 16);
+        EXPECT_EQ(h.session->network.config.bytes[0], preserved[0]);
+        EXPECT_EQ(h.session->network.config.bytes[1], preserved[1]);
+        for (const auto& drive : h.session->network.drive_types) {
+            EXPECT_TRUE(drive.is_none() || drive.is_valid_drive());
+        }
+        // No escape sequence of the file reached the terminal: only the console's own.
+        const std::string& out = h.terminal.output();
+        for (std::size_t at = out.find('\x1b'); at != std::string::npos;
+             at = out.find('\x1b', at + 1)) {
+            ASSERT_LT(at + 1, out.size());
+            ASSERT_EQ(out[at + 1], '[');
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
