@@ -342,7 +342,7 @@ bool PosixTerminal::say_window_too_small() {
     if (columns == shown_columns_ && rows == shown_rows_) return true;
     shown_columns_ = columns;
     shown_rows_ = rows;
-    return show_size_message(columns, rows);
+    return show_size_message(columns, rows, false);
 }
 
 void PosixTerminal::collect_signals() {
@@ -469,7 +469,7 @@ bool PosixTerminal::wait_for_large_window() {
             return true;
         }
         if (columns != shown_columns || rows != shown_rows) {
-            if (!show_size_message(columns, rows)) return false;
+            if (!show_size_message(columns, rows, true)) return false;
             shown_columns = columns;
             shown_rows = rows;
         }
@@ -477,14 +477,16 @@ bool PosixTerminal::wait_for_large_window() {
     }
 }
 
-bool PosixTerminal::show_size_message(int columns, int rows) {
+// At start Esc leaves; once the program runs the keys are held for it, so the message does
+// not offer to leave.
+bool PosixTerminal::show_size_message(int columns, int rows, bool esc_leaves) {
     char message[256];
     int length = std::snprintf(message, sizeof message,
                                "%s"
                                "Fen\xc3\xaatre de %d x %d : orbiconf a besoin d'au moins "
-                               "%d colonnes et %d lignes. Agrandissez la fen\xc3\xaatre "
-                               "(Echap pour quitter).",
-                               kClear, columns, rows, kNeededColumns, kNeededRows);
+                               "%d colonnes et %d lignes. Agrandissez la fen\xc3\xaatre%s.",
+                               kClear, columns, rows, kNeededColumns, kNeededRows,
+                               esc_leaves ? " (Echap pour quitter)" : "");
     if (length <= 0) return true;
     return write_to_terminal(message,
                              std::min(static_cast<std::size_t>(length), sizeof message - 1));

@@ -53,7 +53,7 @@ private:
     void save_user_settings();
     [[nodiscard]] bool enter_screen();
     [[nodiscard]] bool wait_for_large_window();
-    [[nodiscard]] bool show_size_message(int columns, int rows);
+    [[nodiscard]] bool show_size_message(int columns, int rows, bool esc_leaves);
     [[nodiscard]] bool write_to_terminal(const char* data, std::size_t size);
     [[nodiscard]] bool say_window_too_small();
     [[nodiscard]] bool wait_during_small_window(KeyDecoder& decoder);
