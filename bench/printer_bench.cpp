@@ -69,12 +69,11 @@ public:
 // printers 1 and 3 are IBM.
 std::vector<std::uint8_t> full_printer_file() {
     std::vector<std::vector<std::uint8_t>> tables(4);
-    auto add = [&](int printer, int code, int count) {
-        tables[printer].push_back(static_cast<std::uint8_t>(code));
-        tables[printer].push_back(static_cast<std::uint8_t>(count));
-        for (int i = 0; i < count; ++i) {
-            tables[printer].push_back(static_cast<std::uint8_t>(0x20 + i));
-        }
+    auto add = [&](std::size_t printer, int code, int count) {
+        std::vector<std::uint8_t>& table = tables[printer];
+        table.push_back(static_cast<std::uint8_t>(code));
+        table.push_back(static_cast<std::uint8_t>(count));
+        for (int i = 0; i < count; ++i) table.push_back(static_cast<std::uint8_t>(0x20 + i));
     };
     for (int e = 0; e < 37; ++e) add(0, 0x80 + e, 22);
     add(0, 0xB0, 12);
@@ -83,9 +82,9 @@ std::vector<std::uint8_t> full_printer_file() {
 
     std::vector<std::uint8_t> file(1024, 0);
     std::size_t area = 88;
-    for (int p = 0; p < 4; ++p) {
+    for (std::size_t p = 0; p < 4; ++p) {
         tables[p].push_back(0xFF);
-        const std::size_t record = 22 * static_cast<std::size_t>(p);
+        const std::size_t record = 22 * p;
         file[record] = static_cast<std::uint8_t>(area & 0xFF);
         file[record + 1] = static_cast<std::uint8_t>(area >> 8);
         file[record + 2] = p % 2 == 0 ? 'P' : 'S';

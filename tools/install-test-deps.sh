@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -e
-packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev"
+packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -16,17 +16,18 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kCtrlL = 0x0C;
 
-std::string format_bytes(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string format_bytes(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     char small[256];
     int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, length);
-    std::vector<char> large(static_cast<std::size_t>(length) + 1);
+    const auto size = static_cast<std::size_t>(length);
+    if (size < sizeof small) return std::string(small, size);
+    std::vector<char> large(size + 1);
     std::vsnprintf(large.data(), large.size(), format, args);
-    return std::string(large.data(), length);
+    return std::string(large.data(), size);
 }
 
 }  // namespace

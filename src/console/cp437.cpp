@@ -35,7 +35,7 @@ constexpr std::array<char16_t, 256> kCodePage = {
 // Pairs (code point, byte) for the upper half, sorted by code point for input lookups.
 constexpr auto make_reverse_table() {
     std::array<std::pair<char16_t, std::uint8_t>, 128> table{};
-    for (int byte = 0x80; byte < 0x100; ++byte) {
+    for (std::size_t byte = 0x80; byte < 0x100; ++byte) {
         table[byte - 0x80] = {kCodePage[byte], static_cast<std::uint8_t>(byte)};
     }
     std::sort(table.begin(), table.end());

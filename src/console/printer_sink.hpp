@@ -8,7 +8,13 @@ namespace orbiconf::console {
 // Where printouts go. One printout is begin(), any number of write(), then finish().
 class PrinterSink {
 public:
+    PrinterSink() = default;
     virtual ~PrinterSink() = default;
+    // Used through references only: never copied or moved, so never sliced.
+    PrinterSink(const PrinterSink&) = delete;
+    PrinterSink& operator=(const PrinterSink&) = delete;
+    PrinterSink(PrinterSink&&) = delete;
+    PrinterSink& operator=(PrinterSink&&) = delete;
 
     virtual void begin() = 0;
     virtual void write(const char* data, std::size_t size) = 0;

@@ -10,7 +10,7 @@ void ScreenMirror::put_glyph(std::uint8_t byte, bool reverse) {
         column_ = 1;
         line_feed();
     }
-    cells_[row_ - 1][column_ - 1] = Cell{byte, reverse};
+    line(row_)[index(column_)] = Cell{byte, reverse};
     if (column_ == kScreenColumns) {
         wrap_pending_ = true;
     } else {
@@ -53,13 +53,13 @@ void ScreenMirror::clear() {
 
 void ScreenMirror::clear_to_end_of_line() {
     wrap_pending_ = false;
-    auto& line = cells_[row_ - 1];
-    std::fill(line.begin() + (column_ - 1), line.end(), Cell{});
+    Line& current = line(row_);
+    std::fill(current.begin() + (column_ - 1), current.end(), Cell{});
 }
 
 std::string ScreenMirror::row_text(int row) const {
     std::string text;
-    for (const Cell& c : cells_[row - 1]) text.push_back(static_cast<char>(c.byte));
+    for (const Cell& c : line(row)) text.push_back(static_cast<char>(c.byte));
     return text;
 }
 

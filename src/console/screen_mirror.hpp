@@ -32,17 +32,21 @@ public:
 
     int row() const { return row_; }
     int column() const { return column_; }
-    const Cell& cell(int row, int column) const {
-        return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-    }
+    const Cell& cell(int row, int column) const { return line(row)[index(column)]; }
 
     // The row's characters as code page 437 bytes.
     std::string row_text(int row) const;
 
 private:
+    using Line = std::array<Cell, kScreenColumns>;
+
+    // 1-based rows and columns to array indexes.
+    static std::size_t index(int position) { return static_cast<std::size_t>(position - 1); }
+    Line& line(int row) { return cells_[index(row)]; }
+    const Line& line(int row) const { return cells_[index(row)]; }
     void scroll_up();
 
-    std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+    std::array<Line, kScreenRows> cells_{};
     int row_ = 1;
     int column_ = 1;
     bool wrap_pending_ = false;

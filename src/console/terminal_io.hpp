@@ -25,7 +25,13 @@ struct TerminalEvents {
 // implementation drives a real terminal (or a pipe); tests use a scripted one.
 class TerminalIo {
 public:
+    TerminalIo() = default;
     virtual ~TerminalIo() = default;
+    // Used through references only: never copied or moved, so never sliced.
+    TerminalIo(const TerminalIo&) = delete;
+    TerminalIo& operator=(const TerminalIo&) = delete;
+    TerminalIo(TerminalIo&&) = delete;
+    TerminalIo& operator=(TerminalIo&&) = delete;
 
     // Waits at most timeout_ms (negative: without limit) for input bytes.
     virtual ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) = 0;

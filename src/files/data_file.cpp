@@ -82,6 +82,8 @@ public:
     }
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;
     EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld(EndingSignalsHeld&&) = delete;
+    EndingSignalsHeld& operator=(EndingSignalsHeld&&) = delete;
 
 private:
     sigset_t previous_;
@@ -144,7 +146,7 @@ bool read_all(FileOps& files, int fd, std::vector<std::uint8_t>& content, off_t 
         if (n < 0) return false;
         content.resize(old_size + static_cast<std::size_t>(n));
         if (static_cast<std::size_t>(n) < chunk) return true;
-        chunk = 64 * 1024;
+        chunk = std::size_t{64} * 1024;
     }
 }
 
@@ -198,7 +200,8 @@ struct Region {
 
 // Opens the target for the save once it is seen to be a writable regular file, before and
 // after the open (the name may change hands in between); info is then the open file's.
-FileHandle open_writable(FileOps& files, const std::string& target, struct stat& info) {
+[[nodiscard]] FileHandle open_writable(FileOps& files, const std::string& target,
+                                       struct stat& info) {
     if (files.stat(target.c_str(), &info) != 0 || !is_writable_regular(info)) return {};
     FileHandle file(files, files.open(target.c_str(), O_RDWR | O_NOCTTY));
     if (!file.is_open()) return {};
@@ -210,7 +213,7 @@ FileHandle open_writable(FileOps& files, const std::string& target, struct stat&
 }
 
 // Writes the region into the open file and syncs it; takes the descriptor.
-bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
+[[nodiscard]] bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
     if (!pwrite_all(files, file.get(), region.bytes, region.size, region.offset) ||
         files.fsync(file.get()) != 0) {
         close_quietly(file);
@@ -221,8 +224,8 @@ bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
 
 // The file's bytes with the region laid over them, the file grown to hold it if need be.
 // Closes the file on failure.
-bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint, const Region& region,
-                      std::vector<std::uint8_t>& content) {
+[[nodiscard]] bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint,
+                                    const Region& region, std::vector<std::uint8_t>& content) {
     try {
         if (!read_all(files, file.get(), content, size_hint)) {
             close_quietly(file);
@@ -245,7 +248,7 @@ bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint, const R
 
 enum class Replacement { done, failed, write_in_place };
 
-Replacement when_no_temporary(int error) {
+[[nodiscard]] Replacement when_no_temporary(int error) {
     return no_room_for_temporary(error) ? Replacement::write_in_place : Replacement::failed;
 }
 
@@ -300,8 +303,9 @@ private:
 };
 
 // Writes content into the temporary with the target's owner and mode, syncs and closes it.
-Replacement fill_temporary(FileOps& files, FileHandle& temporary, const struct stat& info,
-                           const std::vector<std::uint8_t>& content) {
+[[nodiscard]] Replacement fill_temporary(FileOps& files, FileHandle& temporary,
+                                         const struct stat& info,
+                                         const std::vector<std::uint8_t>& content) {
     if (!write_all(files, temporary.get(), content.data(), content.size())) {
         return Replacement::failed;
     }
@@ -325,7 +329,7 @@ Replacement fill_temporary(FileOps& files, FileHandle& temporary, const struct s
 
 // The new file is in place; it is saved only once its directory entry is on disk.
 // Some file systems cannot sync a directory (EINVAL): nothing more can be done there.
-bool sync_directory(FileOps& files, FileHandle& directory) {
+[[nodiscard]] bool sync_directory(FileOps& files, FileHandle& directory) {
     if (files.fsync(directory.get()) != 0 && errno != EINVAL) {
         close_quietly(directory);
         return false;
@@ -337,9 +341,10 @@ bool sync_directory(FileOps& files, FileHandle& directory) {
 // just before the rename; it is still open when the answer is write_in_place. With lock,
 // the new file is locked before the rename, so that no other run can take it between the
 // rename and the caller, and lock receives the descriptor that holds it.
-Replacement replace_by_rename(FileOps& files, const std::string& target, FileHandle& target_file,
-                              const struct stat& info, const std::vector<std::uint8_t>& content,
-                              FileHandle* lock) {
+[[nodiscard]] Replacement replace_by_rename(FileOps& files, const std::string& target,
+                                            FileHandle& target_file, const struct stat& info,
+                                            const std::vector<std::uint8_t>& content,
+                                            FileHandle* lock) {
     const NameParts parts = split_name(target);
     // Opened before anything is made, so that the directory sync after the rename cannot
     // fail for want of a descriptor.

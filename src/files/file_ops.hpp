@@ -14,7 +14,13 @@ namespace orbiconf::files {
 // errno are those of the POSIX call.
 class FileOps {
 public:
+    FileOps() = default;
     virtual ~FileOps() = default;
+    // Used through references only: never copied or moved, so never sliced.
+    FileOps(const FileOps&) = delete;
+    FileOps& operator=(const FileOps&) = delete;
+    FileOps(FileOps&&) = delete;
+    FileOps& operator=(FileOps&&) = delete;
 
     virtual int open(const char* path, int flags, mode_t mode = 0);
     virtual ssize_t read(int fd, void* buffer, size_t size);

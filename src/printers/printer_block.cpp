@@ -5,7 +5,7 @@ namespace orbiconf::printers {
 void show_printer_block(shell::Context& context, PrinterState& state, int printer, int row,
                         bool ibm) {
     console::Console& console = context.console;
-    const PrinterRecord& record = state.config.records[printer];
+    const PrinterRecord& record = state.config.record(printer);
 
     console.set_cursor(row, 1);
     console.reverse_on();

@@ -58,6 +58,16 @@ struct PrinterConfig {
     std::array<PrinterRecord, kPrinterCount> records{};
     TranscodingArea area{};
     std::array<TranscodingTable, kPrinterCount> tables{};
+
+    // By printer number, 0..3.
+    PrinterRecord& record(int printer) { return records[static_cast<std::size_t>(printer)]; }
+    const PrinterRecord& record(int printer) const {
+        return records[static_cast<std::size_t>(printer)];
+    }
+    TranscodingTable& table(int printer) { return tables[static_cast<std::size_t>(printer)]; }
+    const TranscodingTable& table(int printer) const {
+        return tables[static_cast<std::size_t>(printer)];
+    }
 };
 
 // One slot of the transcoding grid: code (0xFF: empty), count, 22 cells (0xFF: unused).
@@ -66,12 +76,18 @@ struct TranscodingSlot {
 
     std::uint8_t& code() { return bytes[0]; }
     std::uint8_t& count() { return bytes[1]; }
-    std::uint8_t& cell(int k) { return bytes[static_cast<std::size_t>(2 + k)]; }
+    std::uint8_t& cell(int k) { return bytes[2 + static_cast<std::size_t>(k)]; }
 };
 static_assert(sizeof(TranscodingSlot) == kSlotSize);
 
 struct TranscodingGrid {
     std::array<TranscodingSlot, kSlotCount> slots{};
+
+    // By slot number, 0..311.
+    TranscodingSlot& slot(int number) { return slots[static_cast<std::size_t>(number)]; }
+    const TranscodingSlot& slot(int number) const {
+        return slots[static_cast<std::size_t>(number)];
+    }
 };
 static_assert(sizeof(TranscodingGrid) == 7488);
 

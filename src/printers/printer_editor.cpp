@@ -17,6 +17,8 @@ public:
     ~CloseAtEnd() { shell::close_current_file(context_); }
     CloseAtEnd(const CloseAtEnd&) = delete;
     CloseAtEnd& operator=(const CloseAtEnd&) = delete;
+    CloseAtEnd(CloseAtEnd&&) = delete;
+    CloseAtEnd& operator=(CloseAtEnd&&) = delete;
 
 private:
     shell::Context& context_;

@@ -71,8 +71,8 @@ shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& stat
 
 void unpack_tables(PrinterConfig& config) {
     for (int printer = 0; printer < kPrinterCount; ++printer) {
-        TranscodingTable& table = config.tables[printer];
-        const std::uint16_t offset = config.records[printer].table_offset();
+        TranscodingTable& table = config.table(printer);
+        const std::uint16_t offset = config.record(printer).table_offset();
         if (offset < kAreaOffset || offset >= kPrinterFileSize) {
             // Never loaded as such; an offset outside the area stands for an empty table.
             table.bytes[0] = kTableEnd;
@@ -85,7 +85,7 @@ void unpack_tables(PrinterConfig& config) {
 }
 
 int table_length(const PrinterConfig& config, int printer) {
-    const auto& bytes = config.tables[printer].bytes;
+    const auto& bytes = config.table(printer).bytes;
     const auto end = std::find(bytes.begin(), bytes.end(), kTableEnd);
     // A table without its end byte counts as the whole buffer: far too large to be packed.
     if (end == bytes.end()) return static_cast<int>(bytes.size());
@@ -106,11 +106,10 @@ bool pack_tables(PrinterConfig& config) {
     std::size_t position = 0;
     for (int printer = 0; printer < kPrinterCount; ++printer) {
         const auto length = static_cast<std::ptrdiff_t>(table_length(config, printer));
-        const auto& bytes = config.tables[printer].bytes;
+        const auto& bytes = config.table(printer).bytes;
         std::copy(bytes.begin(), bytes.begin() + length,
                   config.area.bytes.begin() + static_cast<std::ptrdiff_t>(position));
-        config.records[printer].set_table_offset(
-            static_cast<std::uint16_t>(kAreaOffset + position));
+        config.record(printer).set_table_offset(static_cast<std::uint16_t>(kAreaOffset + position));
         position += static_cast<std::size_t>(length);
     }
     return true;

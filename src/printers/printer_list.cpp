@@ -22,7 +22,7 @@ void clear_line(console::Console& console, int row) {
 
 // The printer is IBM when its working table is empty.
 std::uint16_t ibm_of_table(const PrinterState& state, int printer) {
-    return state.config.tables[printer].bytes[0];
+    return state.config.table(printer).bytes[0];
 }
 
 // A printer number typed in the three-column field whose middle column is at (row, column).
@@ -93,8 +93,8 @@ void permute_printers(shell::Context& context, PrinterState& state) {
     if (!console::ask_yes_no(console) || first == second) return;
 
     PrinterConfig& config = state.config;
-    std::swap(config.records[first], config.records[second]);
-    std::swap(config.tables[first], config.tables[second]);
+    std::swap(config.record(first), config.record(second));
+    std::swap(config.table(first), config.table(second));
 }
 
 void modify_printer(shell::Context& context, PrinterState& state) {
@@ -134,7 +134,7 @@ std::optional<int> choose_printer_to_modify(shell::Context& context, PrinterStat
 
 void commit_pending_printer(PrinterState& state, int printer) {
     const PendingPrinter& pending = state.pending;
-    PrinterRecord& record = state.config.records[printer];
+    PrinterRecord& record = state.config.record(printer);
     record.bytes[PrinterRecord::kTypeOffset] = pending.pending_type;
     record.bytes[PrinterRecord::kPhysicalNumberOffset] = pending.pending_physical_number;
     if (pending.name_input[0] != '\0') {
@@ -148,7 +148,7 @@ void commit_pending_printer(PrinterState& state, int printer) {
         if (length < PrinterRecord::kNameProperSize) name[length] = 0;
     }
     // An IBM printer needs no transcoding: its table is left empty.
-    if (pending.pending_ibm == kIbmYes) state.config.tables[printer].bytes[0] = kTableEnd;
+    if (pending.pending_ibm == kIbmYes) state.config.table(printer).bytes[0] = kTableEnd;
 }
 
 void edit_printer_fields(shell::Context& context, PrinterState& state, int printer) {
@@ -172,7 +172,7 @@ void edit_name(shell::Context& context, PrinterState& state, int printer) {
     console.put_text("Nom     : ");
     console.reverse_on();
     console.set_cursor(7, 11);
-    console.print_formatted("%-.18s", state.config.records[printer].name());
+    console.print_formatted("%-.18s", state.config.record(printer).name());
     console.set_cursor(7, 12);
     name_input.fill('\0');
     console::input_text_field(console, static_cast<int>(PrinterRecord::kNameProperSize),
@@ -183,7 +183,7 @@ void edit_name(shell::Context& context, PrinterState& state, int printer) {
 void edit_type(shell::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     std::uint8_t& type = state.pending.pending_type;
-    type = state.config.records[printer].type();
+    type = state.config.record(printer).type();
     console.set_cursor(9, 1);
     console.put_text("Type    : ");
     console.reverse_on();
@@ -217,7 +217,7 @@ void edit_ibm(shell::Context& context, PrinterState& state, int printer) {
 void edit_physical_number(shell::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     PendingPrinter& pending = state.pending;
-    pending.pending_physical_number = state.config.records[printer].physical_number();
+    pending.pending_physical_number = state.config.record(printer).physical_number();
     console.set_cursor(13, 1);
     console.put_text("Num\x82ro\n\rPhysique: \n\r(Ms/dos)");
     console.reverse_on();

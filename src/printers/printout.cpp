@@ -42,7 +42,7 @@ void print_printer_file(shell::Context& context, const PrinterState& state) {
     console.begin_printout();
     console.print_on_printer("\f");
     for (int printer = 0; printer < kPrinterCount; ++printer) {
-        const PrinterRecord& record = config.records[printer];
+        const PrinterRecord& record = config.record(printer);
         console.print_on_printer(
             "\n\r************************* IMPRIMANTE No: %d *************************\n\r\n\r",
             printer);
@@ -53,7 +53,7 @@ void print_printer_file(shell::Context& context, const PrinterState& state) {
             console.print_on_printer("Parall\x8Ale\n\r");
         }
         console.print_on_printer("IBM     : ");
-        if (config.tables[printer].bytes[0] == kTableEnd) {
+        if (config.table(printer).bytes[0] == kTableEnd) {
             console.print_on_printer("Oui");
         } else {
             console.print_on_printer("Non");
@@ -64,7 +64,7 @@ void print_printer_file(shell::Context& context, const PrinterState& state) {
             "\n\r********************************************************************\n\r\n\r");
         console.print_on_printer(
             "\n\r        ---------------- TABLE DE TRANSCODAGE ----------------\n\r\n\r");
-        print_table(console, config.tables[printer]);
+        print_table(console, config.table(printer));
         console.print_on_printer("\f");
     }
     console.end_printout();

@@ -80,11 +80,34 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
     }
 }
 
+// The page's slots and the command line below them; the number of slots shown.
+int show_page(shell::Context& context, PrinterState& state, int page) {
+    console::Console& console = context.console;
+    console::clear_work_area(console);
+    int shown = 0;
+    for (int j = 0; j < kSlotsPerPage; ++j) {
+        int slot = kSlotsPerPage * page + j;
+        if (slot >= kSlotCount) break;
+        console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
+        show_slot(context, state, slot);
+        ++shown;
+    }
+    console.set_cursor(25, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.put_text(
+        "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
+        "c\x8A"
+        "dente");
+    return shown;
+}
+
 }  // namespace
 
 void edit_transcoding_table(shell::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
-    expand_table(state.config.tables[printer], state.grid);
+    expand_table(state.config.table(printer), state.grid);
     if (state.grid.slots[0].code() == kTableEnd) {
         console::title_table_creation(console);
     } else {
@@ -94,30 +117,14 @@ void edit_transcoding_table(shell::Context& context, PrinterState& state, int pr
     show_printer_block(context, state, printer, 3, false);
     transcoding_page_loop(context, state, printer);
     console.clear_screen();
-    compact_table(state.grid, state.config.tables[printer]);
+    compact_table(state.grid, state.config.table(printer));
 }
 
 void transcoding_page_loop(shell::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     int page = 0;
     for (;;) {
-        console::clear_work_area(console);
-        int shown = 0;
-        for (int j = 0; j < kSlotsPerPage; ++j) {
-            int slot = kSlotsPerPage * page + j;
-            if (slot >= kSlotCount) break;
-            console.set_cursor(kFirstSlotRow + kRowsPerSlot * j, 1);
-            show_slot(context, state, slot);
-            ++shown;
-        }
-        console.set_cursor(25, 1);
-        console.clear_to_end_of_line();
-        console.set_cursor(24, 1);
-        console.clear_to_end_of_line();
-        console.put_text(
-            "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
-            "c\x8A"
-            "dente");
+        const int shown = show_page(context, state, page);
         int key = console::read_key(console);
         switch (key) {
             case '+':
@@ -130,7 +137,7 @@ void transcoding_page_loop(shell::Context& context, PrinterState& state, int pri
                 modify_page(context, state, page);
                 break;
             case 'R':
-                expand_table(state.config.tables[printer], state.grid);
+                expand_table(state.config.table(printer), state.grid);
                 page = 0;
                 break;
             case 'Q':
@@ -153,27 +160,26 @@ void modify_page(shell::Context& context, PrinterState& state, int page) {
     int first = kSlotsPerPage * page;
     int end = std::min(first + kSlotsPerPage, kSlotCount);
     for (int number = first; number < end; ++number) {
-        TranscodingSlot& slot = grid.slots[number];
+        TranscodingSlot& slot = grid.slot(number);
         int row = kFirstSlotRow + kRowsPerSlot * (number - first);
         for (;;) {
             input_code(console, slot, row);
             if (slot.code() == kTableEnd) {
                 // The table ends before this slot.
-                for (int rest = number; rest < kSlotCount; ++rest)
-                    grid.slots[rest].bytes.fill(0xFF);
+                for (int rest = number; rest < kSlotCount; ++rest) grid.slot(rest).bytes.fill(0xFF);
                 return;
             }
             input_cells(console, slot, row);
             // A slot cannot be left without an output byte.
             if (slot.cell(0) != 0xFF) break;
         }
-        recount_slot(state.grid.slots[number]);
+        recount_slot(state.grid.slot(number));
     }
 }
 
 void show_slot(shell::Context& context, PrinterState& state, int slot) {
     console::Console& console = context.console;
-    TranscodingSlot& entry = state.grid.slots[slot];
+    TranscodingSlot& entry = state.grid.slot(slot);
     console.reverse_on();
     console.print_formatted("%2x", entry.code());
     console.reverse_off();

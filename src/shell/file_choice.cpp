@@ -10,8 +10,9 @@ namespace {
 
 using console::press_any_key;
 
-// Runs the dialogue; an empty answer takes the default name. Returns the position of the
-// first dot, or -1 when the name was refused (the refusal shown and acknowledged).
+// Runs the dialogue; an empty answer takes the default name. A name whose extension is not
+// one of extensions is refused: the refusal is shown and acknowledged, and status_flag is 1.
+// Returns the position of the name's first dot, refused or not, or -1 when it has none.
 int choose_file(Context& context, const char* default_name, const char* const* extensions,
                 const char* refusal) {
     enter_file_name(context);

@@ -8,7 +8,7 @@ namespace orbiconf::shell {
 void enter_file_name(Context& context);
 
 // Name dialogue for a program-menu file (.MO5 or .TO7). Sets status_flag (1: refused) and
-// returns the position of the dot in the name.
+// returns the position of the name's first dot (-1: none), whether it was refused or not.
 int choose_menu_file(Context& context);
 
 // Name dialogue for a network file (.DAT). Sets status_flag (1: refused).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/input.hpp"
 #include "console/titles.hpp"
 #include "support/harness.hpp"
 
@@ -103,8 +104,9 @@ TEST(ConsoleOutput, EveryTitleClearsAndSitsAtItsPlace) {
         c.title(h.console);
         auto screen = h.screen();
         int length = static_cast<int>(std::string(c.text).size());
-        EXPECT_EQ(screen->row(1).substr(0, c.column - 1 + length),
-                  std::string(c.column - 1, ' ') + c.text);
+        const auto indent = static_cast<std::size_t>(c.column - 1);
+        EXPECT_EQ(screen->row(1).substr(0, indent + static_cast<std::size_t>(length)),
+                  std::string(indent, ' ') + c.text);
         EXPECT_TRUE(screen->reverse_span(1, c.column, c.column + length - 1));
         EXPECT_EQ(screen->trimmed_row(10), "");
         EXPECT_EQ(screen->cursor_column(), c.column + length);
@@ -181,6 +183,35 @@ TEST(ConsoleOutput, RepaintRedrawsTheScreenFromTheMirror) {
     }
     EXPECT_EQ(repainted.cursor_row(), 20);
     EXPECT_EQ(repainted.cursor_column(), 15);
+}
+
+TEST(ConsoleOutput, FieldTypedAfterARepaintStaysInReverseVideo) {
+    // A reverse-video field with normal text below it: the redraw ends in normal video, and
+    // must set reverse video again before the field takes the next letter.
+    Harness h;
+    h.console.set_cursor(20, 1);
+    h.console.put_text("Votre choix ? ");
+    h.console.set_cursor(13, 19);
+    h.console.reverse_on();
+    h.console.put_text("                ");
+    h.console.set_cursor(13, 19);
+    h.terminal.keys(
+        "ab\x0c"
+        "c\r");
+    char field[17] = {};
+    ASSERT_TRUE(h.run([&] { console::input_text_field(h.console, 16, field); }));
+    h.console.reverse_off();
+    EXPECT_STREQ(field, "ABC");
+    // The screen as the terminal shows it after the redraw alone, and as it shows it all.
+    const std::string output = h.terminal.output();
+    const std::size_t repaint = output.rfind("\x1b[2J");
+    ASSERT_NE(repaint, std::string::npos) << "no redraw";
+    for (const std::string& bytes : {output, output.substr(repaint)}) {
+        VtermScreen screen(bytes);
+        EXPECT_EQ(screen.text(13, 19, 4), "ABC ");
+        EXPECT_TRUE(screen.reverse_span(13, 19, 34)) << screen.dump();
+        EXPECT_FALSE(screen.reverse(20, 1));
+    }
 }
 
 TEST(ConsoleOutput, CtrlLAndResumeRepaintWithoutDeliveringAKey) {

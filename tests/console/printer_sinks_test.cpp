@@ -200,5 +200,19 @@ TEST(SystemPrinter, CommandSeesEndOfInputAtFinish) {
     EXPECT_EQ(read_file(second), "B");
 }
 
+TEST(SystemPrinter, PrintoutLeftOpenIsDeliveredWhenThePrinterGoes) {
+    // The program may end (end of input) in the middle of a printout: the command still gets
+    // its end of input and is waited for, so it ran to its end when the destructor returns.
+    ScopedTempDir dir;
+    const std::string path = dir.path() + "/out";
+    {
+        SystemPrinter printer("|cat > '" + path + ".part' && mv '" + path + ".part' '" + path +
+                              "'");
+        printer.begin();
+        printer.write("fin", 3);
+    }
+    EXPECT_EQ(read_file(path), "fin");
+}
+
 }  // namespace
 }  // namespace orbiconf::console

@@ -31,7 +31,8 @@ EntryTable label_table(int count) {
     table.capacity = 20;
     table.per_page = 4;
     table.count = static_cast<std::int16_t>(count);
-    for (int k = 1; k <= entries::kEntrySlots; ++k) table.slots[k - 1] = marked(k);
+    for (int k = 1; k <= entries::kEntrySlots; ++k)
+        table.slots[static_cast<std::size_t>(k - 1)] = marked(k);
     return table;
 }
 
@@ -156,9 +157,10 @@ TEST(EntryTableRemoveByNumber, TypedLines) {
         EXPECT_TRUE(h.terminal.script_done());
         EXPECT_EQ(table.count, c.removed != 0 ? c.count - 1 : c.count);
         if (c.removed != 0) {
-            EXPECT_EQ(table.slots[c.removed - 1], marked(c.removed + 1));
+            EXPECT_EQ(table.slots[static_cast<std::size_t>(c.removed - 1)], marked(c.removed + 1));
             if (c.removed > 1) {
-                EXPECT_EQ(table.slots[c.removed - 2], marked(c.removed - 1));
+                EXPECT_EQ(table.slots[static_cast<std::size_t>(c.removed - 2)],
+                          marked(c.removed - 1));
             }
         }
         EXPECT_EQ(beeped(h), c.beep);

@@ -369,7 +369,7 @@ TEST(DataFileSave, SymlinkStaysASymlink) {
 }
 
 TEST(DataFileSave, SetuidAndSetgidFilesWrittenInPlace) {
-    for (const mode_t mode : {04755, 02755}) {
+    for (const mode_t mode : {04755u, 02755u}) {
         SCOPED_TRACE(mode);
         ScopedTempDir dir;
         make_file("PRINTER.SYS", pattern(500, 27), mode);

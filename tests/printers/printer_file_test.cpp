@@ -65,7 +65,8 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
     EXPECT_GE(h.shell().current_file.handle.get(), 0);
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(as_string(config.records[p].bytes), slice(image.bytes, 22 * p, 22));
+        EXPECT_EQ(as_string(config.record(p).bytes),
+                  slice(image.bytes, 22 * static_cast<std::size_t>(p), 22));
     }
     EXPECT_EQ(as_string(config.area.bytes), slice(image.bytes, 88, 936));
     EXPECT_EQ(config.records[1].table_offset(), 89);
@@ -77,7 +78,7 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
         SCOPED_TRACE(p);
         EXPECT_EQ(printers::table_length(config, p), lengths[p]);
         // The copy runs from the table's start to the end of the area.
-        EXPECT_EQ(as_string(config.tables[p].bytes, 1024 - offsets[p]),
+        EXPECT_EQ(as_string(config.table(p).bytes, 1024 - offsets[p]),
                   slice(image.bytes, offsets[p], 1024 - offsets[p]));
     }
     shell::close_current_file(h.shell());
@@ -324,8 +325,8 @@ TEST(PrinterFile, WorkedExamplePacksToItsOffsets) {
     const unsigned offsets[] = {88, 89, 98, 99};
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(config.records[p].bytes[0], offsets[p]);
-        EXPECT_EQ(config.records[p].bytes[1], 0);
+        EXPECT_EQ(config.record(p).bytes[0], offsets[p]);
+        EXPECT_EQ(config.record(p).bytes[1], 0);
     }
     const std::string packed(
         "\xFF"
@@ -345,7 +346,7 @@ TEST(PrinterFile, FourEmptyTablesTakeFourBytes) {
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(printers::table_length(config, p), 1);
-        EXPECT_EQ(config.records[p].table_offset(), 88 + p);
+        EXPECT_EQ(config.record(p).table_offset(), 88 + p);
     }
     EXPECT_EQ(as_string(config.area.bytes, 5), std::string("\xFF\xFF\xFF\xFF\0", 5));
 }
@@ -362,7 +363,7 @@ TEST(PrinterFile, TablesFitUpTo936Bytes) {
         SCOPED_TRACE(c.why);
         PrinterConfig config;
         config.area.bytes.fill(0x11);
-        for (int p = 0; p < 4; ++p) config.records[p].bytes.fill(static_cast<std::uint8_t>(p));
+        for (int p = 0; p < 4; ++p) config.record(p).bytes.fill(static_cast<std::uint8_t>(p));
         set_table(config, 0, table_of(38, 22, c.last));
         for (int p = 1; p < 4; ++p) set_table(config, p, {0xFF});
         const int sum = printers::table_length(config, 0) + printers::table_length(config, 1) +

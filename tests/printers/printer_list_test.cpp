@@ -31,8 +31,8 @@ void load_fixture(printers::PrinterState& state) {
 
 bool same_config(const PrinterConfig& a, const PrinterConfig& b) {
     for (int p = 0; p < printers::kPrinterCount; ++p) {
-        if (a.records[p].bytes != b.records[p].bytes) return false;
-        if (a.tables[p].bytes != b.tables[p].bytes) return false;
+        if (a.record(p).bytes != b.record(p).bytes) return false;
+        if (a.table(p).bytes != b.table(p).bytes) return false;
     }
     return a.area.bytes == b.area.bytes;
 }
@@ -107,8 +107,8 @@ TEST(PrinterList, PermutationExchangesRecordsAndTables) {
     EXPECT_EQ(after.tables[0].bytes, before.tables[3].bytes);
     EXPECT_EQ(after.tables[3].bytes, before.tables[0].bytes);
     for (int p : {1, 2}) {
-        EXPECT_EQ(after.records[p].bytes, before.records[p].bytes);
-        EXPECT_EQ(after.tables[p].bytes, before.tables[p].bytes);
+        EXPECT_EQ(after.record(p).bytes, before.record(p).bytes);
+        EXPECT_EQ(after.table(p).bytes, before.table(p).bytes);
     }
     auto screen = h.screen();
     EXPECT_EQ(screen->text(5, 1, 28), " 0  Nom : #ABCDEFGHIJKLMNOPQ");
@@ -463,13 +463,13 @@ TEST(PrinterListRobustness, RandomKeysNeverBreakTheTables) {
     // The list returns on each Q: start it again until the script runs out.
     while (h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); })) {
         for (int p = 0; p < printers::kPrinterCount; ++p) {
-            ASSERT_TRUE(well_formed(h.printers().config.tables[p])) << "printer " << p;
+            ASSERT_TRUE(well_formed(h.printers().config.table(p))) << "printer " << p;
         }
     }
     EXPECT_TRUE(h.terminal.script_done());
     for (int p = 0; p < printers::kPrinterCount; ++p) {
-        EXPECT_TRUE(well_formed(h.printers().config.tables[p])) << "printer " << p;
-        const auto& record = h.printers().config.records[p].bytes;
+        EXPECT_TRUE(well_formed(h.printers().config.table(p))) << "printer " << p;
+        const auto& record = h.printers().config.record(p).bytes;
         EXPECT_TRUE(record[2] == 'S' || record[2] == 'P' || record[2] == 'Q');
     }
 }

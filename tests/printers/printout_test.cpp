@@ -14,7 +14,7 @@ using printers::PrinterConfig;
 
 void set_record(PrinterConfig& config, int printer, char type, int physical,
                 const std::string& name) {
-    auto& bytes = config.records[printer].bytes;
+    auto& bytes = config.record(printer).bytes;
     bytes[2] = static_cast<std::uint8_t>(type);
     bytes[3] = static_cast<std::uint8_t>(physical);
     for (std::size_t i = 0; i < name.size() && i < 18; ++i) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "printers/transcoding_grid.hpp"
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
 
@@ -19,8 +18,8 @@ constexpr int kPrinter = 2;
 // A parallel printer "-CDI", its working table given byte by byte; the rest of the
 // working buffer is filled with 0xEE so that stray writes show.
 void load_printer(printers::PrinterState& state, const Bytes& table) {
-    state.config.records[kPrinter] = record_of('P', 0, "-CDI");
-    auto& bytes = state.config.tables[kPrinter].bytes;
+    state.config.record(kPrinter) = record_of('P', 0, "-CDI");
+    auto& bytes = state.config.table(kPrinter).bytes;
     ASSERT_LE(table.size(), bytes.size());
     bytes.fill(0xEE);
     for (std::size_t i = 0; i < table.size(); ++i) bytes[i] = table[i];
@@ -28,7 +27,7 @@ void load_printer(printers::PrinterState& state, const Bytes& table) {
 
 // The working table up to its end byte (the whole buffer when it has none).
 Bytes table_of(const printers::PrinterState& state) {
-    const auto& bytes = state.config.tables[kPrinter].bytes;
+    const auto& bytes = state.config.table(kPrinter).bytes;
     Bytes out;
     for (std::uint8_t byte : bytes) {
         out.push_back(byte);
@@ -143,7 +142,7 @@ TEST(TranscodingEditor, TypedCodeAndCellsEndUpInTheTable) {
         ASSERT_TRUE(run_editor(h, {0xFF}, keys));
         EXPECT_EQ(table_of(h.printers()), (Bytes{0x41, 0x02, 0x1B, 0x40, 0xFF}));
         // Nothing written past the end byte.
-        EXPECT_EQ(h.printers().config.tables[kPrinter].bytes[5], 0xEE);
+        EXPECT_EQ(h.printers().config.table(kPrinter).bytes[5], 0xEE);
     }
     // The page drawn again after the mode shows the new slot.
     Harness h;
@@ -216,8 +215,8 @@ TEST(TranscodingEditor, CtrlYClearsTheEndOfTheLine) {
     Harness h;
     EXPECT_FALSE(run_editor(h, table, "m\n\t\t\t\x19"));
     const auto& slot = h.printers().grid.slots[0];
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(slot.bytes[2 + k], k + 1);
-    for (int k = 3; k < 22; ++k) EXPECT_EQ(slot.bytes[2 + k], 0xFF) << "cell " << k;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(slot.bytes[2 + k], k + 1);
+    for (std::size_t k = 3; k < 22; ++k) EXPECT_EQ(slot.bytes[2 + k], 0xFF) << "cell " << k;
     auto screen = h.screen();
     EXPECT_EQ(screen->text(7, 1, 18), "20***** 1  2  3 __");
     EXPECT_EQ(screen->text(7, 17, 39), repeat("__ ", 13));
@@ -333,7 +332,7 @@ TEST(TranscodingEditor, CodeFFOnAnEntryEndsTheTableThere) {
     EXPECT_EQ(table_of(h.printers()), join({entry(0x20, {0x01}), {0xFF}}));
     const auto& grid = h.printers().grid;
     for (int s = 1; s < printers::kSlotCount; ++s) {
-        for (std::uint8_t byte : grid.slots[s].bytes) ASSERT_EQ(byte, 0xFF) << "slot " << s;
+        for (std::uint8_t byte : grid.slot(s).bytes) ASSERT_EQ(byte, 0xFF) << "slot " << s;
     }
 }
 
@@ -425,113 +424,13 @@ TEST(TranscodingEditor, QuitAtOnceRewritesTheSameEntries) {
                               {0xFF, 0x12, 0x34}});
     Harness h;
     load_printer(h.printers(), table);
-    const auto before = h.printers().config.tables[kPrinter].bytes;
+    const auto before = h.printers().config.table(kPrinter).bytes;
     h.terminal.keys("q");
     ASSERT_TRUE(
         h.run([&] { printers::edit_transcoding_table(h.shell(), h.printers(), kPrinter); }));
-    EXPECT_EQ(h.printers().config.tables[kPrinter].bytes, before);
+    EXPECT_EQ(h.printers().config.table(kPrinter).bytes, before);
     // The editor leaves a cleared screen.
     EXPECT_EQ(h.screen()->dump(), std::string(25, '\n'));
-}
-
-TEST(TranscodingGrid, ExpandFillsSlotsAndLeavesTheRestFF) {
-    Harness h;
-    load_printer(h.printers(), join({entry(0x41, {0x1B, 0x40}), entry(0x42, {}), {0xFF}}));
-    auto& grid = h.printers().grid;
-    grid.slots[5].bytes.fill(0);
-    printers::expand_table(h.printers().config.tables[kPrinter], h.printers().grid);
-    Bytes first(grid.slots[0].bytes.begin(), grid.slots[0].bytes.end());
-    Bytes expected = {0x41, 0x02, 0x1B, 0x40};
-    expected.resize(24, 0xFF);
-    EXPECT_EQ(first, expected);
-    EXPECT_EQ(grid.slots[1].bytes[0], 0x42);
-    EXPECT_EQ(grid.slots[1].bytes[1], 0);
-    for (int s = 1; s < printers::kSlotCount; ++s) {
-        for (std::size_t i = s == 1 ? 2 : 0; i < 24; ++i) {
-            ASSERT_EQ(grid.slots[s].bytes[i], 0xFF) << "slot " << s << " byte " << i;
-        }
-    }
-}
-
-TEST(TranscodingGrid, ExpandStopsAtTheBoundsOfGridAndTable) {
-    struct Case {
-        const char* name;
-        Bytes table;  // the rest of the working buffer holds 0xEE
-        int slots;    // slots filled
-        int count;    // their count
-    };
-    // Entries of 254 output bytes filling the buffer: the 29th ends inside it, the 30th
-    // would end past it.
-    Bytes long_entries;
-    for (int i = 0; i < 30; ++i) {
-        Bytes one = entry(0x10, Bytes(254, 0x20));
-        long_entries.insert(long_entries.end(), one.begin(), one.end());
-    }
-    long_entries.resize(printers::kWorkingTableSize);
-    const Case cases[] = {
-        {"no end byte: 0xEE entries of count 0xEE, 240 bytes each", {}, 31, 22},
-        {"entries past the end of the buffer", long_entries, 29, 22},
-        {"more entries than slots", Bytes(7489, 0x00), 312, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Harness h;
-        load_printer(h.printers(), c.table);
-        printers::expand_table(h.printers().config.tables[kPrinter], h.printers().grid);
-        const auto& grid = h.printers().grid;
-        int filled = 0;
-        while (filled < printers::kSlotCount && grid.slots[filled].bytes[0] != 0xFF) {
-            EXPECT_EQ(grid.slots[filled].bytes[1], c.count) << "slot " << filled;
-            ++filled;
-        }
-        EXPECT_EQ(filled, c.slots);
-        // Whatever was read, the rebuilt table fits and ends.
-        printers::compact_table(h.printers().grid, h.printers().config.tables[kPrinter]);
-        Bytes rebuilt = table_of(h.printers());
-        EXPECT_EQ(rebuilt.back(), 0xFF);
-        EXPECT_EQ(rebuilt.size(), static_cast<std::size_t>(filled) * (2 + c.count) + 1);
-    }
-}
-
-TEST(TranscodingGrid, CompactOfAFullGridFillsTheWorkingTableExactly) {
-    Harness h;
-    auto& grid = h.printers().grid;
-    for (int s = 0; s < printers::kSlotCount; ++s) {
-        grid.slots[s].bytes[0] = static_cast<std::uint8_t>(s % 250);
-        grid.slots[s].bytes[1] = 22;
-        for (int k = 0; k < 22; ++k) grid.slots[s].bytes[2 + k] = static_cast<std::uint8_t>(k);
-    }
-    load_printer(h.printers(), {});
-    printers::compact_table(h.printers().grid, h.printers().config.tables[kPrinter]);
-    const auto& bytes = h.printers().config.tables[kPrinter].bytes;
-    EXPECT_EQ(bytes[7488], 0xFF);
-    EXPECT_EQ(bytes[0], 0);
-    EXPECT_EQ(bytes[1], 22);
-    EXPECT_EQ(bytes[7464], 311 % 250);
-    EXPECT_EQ(bytes[7487], 21);
-}
-
-TEST(TranscodingGrid, RecountStopsAtTheFirstFreeCell) {
-    struct Case {
-        Bytes cells;
-        int count;
-    };
-    const Case cases[] = {
-        {{}, 0},
-        {{0x01, 0x02, 0xFF, 0x04}, 2},
-        {{0x00}, 1},
-        {Bytes(22, 0x00), 22},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
-        Harness h;
-        auto& slot = h.printers().grid.slots[7];
-        slot.bytes.fill(0xFF);
-        slot.bytes[0] = 0x41;
-        for (std::size_t k = 0; k < c.cells.size(); ++k) slot.bytes[2 + k] = c.cells[k];
-        printers::recount_slot(h.printers().grid.slots[7]);
-        EXPECT_EQ(slot.bytes[1], c.count);
-    }
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ std::string flood(std::size_t size) {
 std::string shown(const std::string& bytes) {
     std::string out;
     char hex[8];
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 0x20 || c == 0x7f) {
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;

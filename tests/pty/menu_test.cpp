@@ -11,7 +11,8 @@ namespace {
 
 std::string shown(const std::string& bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == 0x1b) {
             out += "ESC";
         } else {
@@ -49,7 +50,7 @@ TEST(PtyMenu, DrawsEveryItemInPlace) {
         SCOPED_TRACE(piece.text);
         // Cells, not bytes: the è of bibliothèque is one column.
         int cells = 0;
-        for (unsigned char c : piece.text) cells += (c & 0xC0) != 0x80;
+        for (char c : piece.text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         int last = piece.column + cells - 1;
         EXPECT_EQ(screen.text(piece.row, piece.column, cells), piece.text);
         for (int column = piece.column; column <= last; ++column) {

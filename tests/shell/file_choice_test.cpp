@@ -56,9 +56,7 @@ TEST(FileChoice, MenuFileNames) {
         Choice result = choose(true, std::string(c.typed) + (c.accepted ? "" : "k"));
         EXPECT_EQ(result.name, c.name);
         EXPECT_EQ(result.status, c.accepted ? 0 : 1);
-        if (c.accepted) {
-            EXPECT_EQ(result.dot, c.dot);
-        }
+        EXPECT_EQ(result.dot, c.dot);
         EXPECT_EQ(result.screen->trimmed_row(18),
                   c.accepted ? "" : "Erreur sur le type de fichier [.MO5 ou .TO7 autorisé]");
         EXPECT_EQ(result.screen->trimmed_row(20),

@@ -56,7 +56,7 @@ inline printers::PrinterRecord record_of(std::uint8_t type, std::uint8_t physica
 // Puts bytes at the start of a printer's working table.
 inline void set_table(printers::PrinterConfig& config, int printer,
                       const std::vector<std::uint8_t>& bytes) {
-    std::copy(bytes.begin(), bytes.end(), config.tables[printer].bytes.begin());
+    std::copy(bytes.begin(), bytes.end(), config.table(printer).bytes.begin());
 }
 
 template <std::size_t N>

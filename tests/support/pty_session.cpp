@@ -478,9 +478,10 @@ bool blank_screen(const VtermScreen& screen) {
         return ::testing::AssertionFailure() << what << "\n" << screen.dump();
     };
     for (int row = 1; row <= kRows; ++row) {
-        std::string expected = row == 1    ? padded(std::string(title_column - 1, ' ') + title)
-                               : row == 13 ? padded("modification de : " + box)
-                                           : padded("");
+        std::string expected =
+            row == 1 ? padded(std::string(static_cast<std::size_t>(title_column - 1), ' ') + title)
+            : row == 13 ? padded("modification de : " + box)
+                        : padded("");
         if (screen.row(row) != expected) {
             return failure("row " + std::to_string(row) + " is \"" + screen.trimmed_row(row) +
                            "\"");

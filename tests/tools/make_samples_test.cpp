@@ -28,10 +28,10 @@ TEST(Samples, PrinterFileLoadsWithIbmAndTranscodedPrinters) {
     int longest = 0;
     int total = 0;
     for (int p = 0; p < 4; ++p) {
-        const auto& table = config.tables[p].bytes;
+        const auto& table = config.table(p).bytes;
         total += printers::table_length(config, p);
         if (table[0] == 0xFF) ++ibm;
-        for (std::size_t at = 0; table[at] != 0xFF; at += 2 + table[at + 1]) {
+        for (std::size_t at = 0; table[at] != 0xFF; at += 2u + table[at + 1]) {
             longest = std::max<int>(longest, table[at + 1]);
         }
     }
