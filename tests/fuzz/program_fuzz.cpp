@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files::MemoryFileOps files(fuzzing::kScratch);
     fuzzing::put_samples(files);
     files.forget_changes();
+    std::map<std::string, std::size_t> sizes;
+    for (const std::string& path : files.all_paths()) {
+        if (auto bytes = files.contents(path)) sizes[path] = bytes->size();
+    }
     auto session = std::make_unique<app::Session>(console, files);
     bool quit = false;
     try {
@@ -84,5 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fuzzing::changes_stay_in_scratch(files));
     FUZZ_CHECK(files.open_descriptors() == 0);
     FUZZ_CHECK(directory_is_empty("."));
+    // No save leaves a temporary behind, and none shortens a file.
+    for (const std::string& path : files.all_paths()) {
+        FUZZ_CHECK(path.find(".orbiconf-") == std::string::npos);
+    }
+    for (const auto& [path, old_size] : sizes) {
+        const auto bytes = files.contents(path);
+        FUZZ_CHECK(bytes.has_value() && bytes->size() >= old_size);
+    }
     return 0;
 }
