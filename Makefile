@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 15
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test deps bench format format-check tidy clean fuzz fuzz-build
+.PHONY: all build demo test deps bench format format-check tidy clean release install uninstall deb fuzz fuzz-build
 
 all: build
 
@@ -67,4 +67,31 @@ tidy:
 	find src -name '*.cpp' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
+
+# Installation as Debian tools are installed: PREFIX (default /usr/local) and DESTDIR are
+# honoured. The release tree builds only the program and its manual page.
+PREFIX ?= /usr/local
+RELEASE_BUILD := build-release
+
+release:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORBICONF_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target orbiconf orbiconf_docs
+
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
+
+# Removes what `make install` puts there, file by file, as listed by a staged install.
+uninstall: release
+	rm -rf $(RELEASE_BUILD)/uninstall-stage
+	DESTDIR="$(CURDIR)/$(RELEASE_BUILD)/uninstall-stage" cmake --install $(RELEASE_BUILD) \
+		--prefix "$(PREFIX)" >/dev/null
+	cd "$(RELEASE_BUILD)/uninstall-stage$(PREFIX)" && find . ! -type d | while read -r f; do \
+		rm -fv "$(DESTDIR)$(PREFIX)/$${f#./}"; done
+	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/orbiconf" 2>/dev/null
+	rm -rf $(RELEASE_BUILD)/uninstall-stage
+
+# The Debian package, in build-release/: orbiconf_VERSION-1_ARCH.deb.
+deb: release
+	cd $(RELEASE_BUILD) && cpack -G DEB

@@ -59,3 +59,4 @@ label_timings
 "$(dirname "$0")/label_keys.sh" "$BUILD"
 network_timings
 "$(dirname "$0")/spine.sh" "$BUILD"
+"$(dirname "$0")/first_frame.sh" "$BUILD"

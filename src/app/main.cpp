@@ -1,12 +1,16 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/main_menu.hpp"
+#include "app/report.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
 #include "console/posix_terminal.hpp"
@@ -19,45 +23,32 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage : orbiconf [--printer DESTINATION] [--help] [--version]\n"
-    "\n"
-    "\xc3\x89"
-    "diteur de configuration du serveur ORBICLASSE : PRINTER.SYS, OC3.DAT (ou tout\n"
-    "fichier .DAT) et XMENU.MO5 / XMENU.TO7, dans le r\xc3\xa9pertoire courant.\n"
-    "\n"
-    "  --printer FICHIER     ajoute chaque impression au fichier (d\xc3\xa9"
-    "faut : PRN)\n"
-    "  --printer '|COMMANDE' envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
-    "                        par exemple --printer '|lp -o raw'\n"
-    "  --help                affiche cette aide\n"
-    "  --version             affiche la version\n";
+using namespace orbiconf;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string printer = "PRN";
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(arg, "--version") == 0) {
-            std::printf("orbiconf %s\n", ORBICONF_VERSION);
-            return 0;
-        }
-        if (std::strcmp(arg, "--printer") == 0 && i + 1 < argc && argv[i + 1][0] != '\0') {
-            printer = argv[++i];
-        } else if (std::strncmp(arg, "--printer=", 10) == 0 && arg[10] != '\0') {
-            printer = arg + 10;
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
+// Writes all of text to standard output; false (with the reason on standard error) when
+// it could not, a full disk or a closed pipe being failures like any other.
+bool write_stdout(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return true;
     }
+    std::fprintf(stderr,
+                 "orbiconf: erreur d'\xc3\xa9"
+                 "criture sur la sortie standard : %s\n",
+                 std::strerror(errno));
+    return false;
+}
 
-    using namespace orbiconf;
+int print_report(const std::string& path) {
+    const app::Report report = app::make_report(path);
+    if (!report.loaded) {
+        std::fprintf(stderr, "orbiconf: %s\n", report.error.c_str());
+        return 1;
+    }
+    return write_stdout(report.text) ? 0 : 1;
+}
+
+int run_editor(const std::string& printer) {
     console::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     if (!terminal.start()) return 1;
     int status = 0;
@@ -65,19 +56,46 @@ int main(int argc, char** argv) {
         console::SystemPrinter printer_sink(printer);
         files::FileOps files;
         console::Console console(terminal, printer_sink);
+        // The first frame goes out before the editors' buffers (some 40 KiB) are allocated
+        // and cleared: nothing the menu needs waits for them.
+        app::show_main_menu(console);
+        console.flush();
         auto session = std::make_unique<app::Session>(console, files);
-        app::run_main_loop(*session);
+        app::run_main_loop(*session, app::MenuShown::yes);
         console.flush();
     } catch (const console::InputClosed&) {
         // End of input or the terminal gone: nothing is written, as after a hang-up.
         status = 1;
     } catch (const std::exception& error) {
         terminal.stop();
-        std::fprintf(stderr, "orbiconf : %s\n", error.what());
+        std::fprintf(stderr, "orbiconf: %s\n", error.what());
         status = 1;
     } catch (...) {
         status = 1;
     }
     terminal.stop();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const app::ParsedCommandLine parsed = app::parse_command_line(arguments);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), app::try_help_text());
+        return 2;
+    }
+    const app::CommandLine& command = parsed.command;
+    switch (command.action) {
+        case app::CommandLine::Action::help:
+            return write_stdout(app::usage_text()) ? 0 : 1;
+        case app::CommandLine::Action::version:
+            return write_stdout("orbiconf " ORBICONF_VERSION "\n") ? 0 : 1;
+        case app::CommandLine::Action::report:
+            return print_report(command.report_file);
+        case app::CommandLine::Action::edit:
+            break;
+    }
+    return run_editor(command.printer);
 }

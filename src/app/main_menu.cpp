@@ -28,7 +28,10 @@ void prepare_entry_run(Session& session, std::int16_t capacity, std::int16_t per
 }  // namespace
 
 void show_main_menu(Session& session) {
-    auto& console = session.shell.console;
+    show_main_menu(session.shell.console);
+}
+
+void show_main_menu(console::Console& console) {
     console::title_main_menu(console);
     console.set_cursor(6, 1);
     console.put_text("MODIFICATIONS:");
@@ -40,9 +43,10 @@ void show_main_menu(Session& session) {
     console.put_text("Votre choix ? ");
 }
 
-void run_main_loop(Session& session) {
+void run_main_loop(Session& session, MenuShown shown) {
     for (;;) {
-        show_main_menu(session);
+        if (shown == MenuShown::no) show_main_menu(session);
+        shown = MenuShown::no;
         int key = console::read_key(session.shell.console);
         switch (key) {
             case 'L':

@@ -5,9 +5,13 @@
 namespace orbiconf::app {
 
 // Clears the screen and draws the main menu, the cursor left after "Votre choix ? ".
+void show_main_menu(console::Console& console);
 void show_main_menu(Session& session);
 
-// The main loop: menu, one key, the editor run it names; returns after Q.
-void run_main_loop(Session& session);
+enum class MenuShown { no, yes };
+
+// The main loop: menu, one key, the editor run it names; returns after Q. With
+// MenuShown::yes the menu is already on the screen and the first key is read at once.
+void run_main_loop(Session& session, MenuShown shown = MenuShown::no);
 
 }  // namespace orbiconf::app

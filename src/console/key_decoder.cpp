@@ -128,6 +128,17 @@ std::optional<DosKey> csi_key(std::string_view parameters, std::uint8_t final) {
     return find_final(kCursorKeys, final);
 }
 
+// rxvt ends its shifted editing keys with "$" (ESC [ 2 $ is Shift+Ins), a byte the CSI
+// grammar takes for an intermediate: after digits alone it ends the sequence, or the next
+// key typed would be taken for its final byte and lost.
+bool is_rxvt_shifted_end(std::string_view p, std::size_t i) {
+    if (p[i] != '$' || i == 2) return false;
+    for (std::size_t k = 2; k < i; ++k) {
+        if (p[k] < '0' || p[k] > '9') return false;
+    }
+    return true;
+}
+
 // ESC [ ... and ESC O ...: parameter and intermediate bytes, then a final byte. A byte
 // that cannot be part of the sequence ends it: what came before is dropped and that byte
 // is read again on its own.
@@ -140,9 +151,16 @@ Parse parse_sequence(std::string_view p) {
         if (!is_final(final)) return skip(3);
         return deliver(4, find_final(kLinuxKeys, final));
     }
-    while (i < p.size() && is_parameter_or_intermediate(static_cast<std::uint8_t>(p[i]))) ++i;
+    while (i < p.size() && is_parameter_or_intermediate(static_cast<std::uint8_t>(p[i]))) {
+        if (!ss3 && is_rxvt_shifted_end(p, i)) break;
+        ++i;
+    }
     if (i == p.size()) return kNeedMore;
     auto final = static_cast<std::uint8_t>(p[i]);
+    if (final == '$' && !ss3) {
+        // rxvt's Shift+Ins, Del, Home, End, PgUp, PgDn: the key itself.
+        return deliver(i + 1, csi_key(p.substr(2, i - 2), '~'));
+    }
     if (!is_final(final)) return skip(i);
     if (ss3) {
         if (auto key = find_final(kSs3Keys, final)) return deliver(i + 1, key);

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "console/handled_signals.hpp"
 #include "console/key_decoder.hpp"
+#include "console/size_message.hpp"
 
 namespace orbiconf::console {
 namespace {
@@ -478,18 +480,11 @@ bool PosixTerminal::wait_for_large_window() {
 }
 
 // At start Esc leaves; once the program runs the keys are held for it, so the message does
-// not offer to leave.
+// not offer to leave. Written even while drawing is held back for a small window.
 bool PosixTerminal::show_size_message(int columns, int rows, bool esc_leaves) {
-    char message[256];
-    int length = std::snprintf(message, sizeof message,
-                               "%s"
-                               "Fen\xc3\xaatre de %d x %d : orbiconf a besoin d'au moins "
-                               "%d colonnes et %d lignes. Agrandissez la fen\xc3\xaatre%s.",
-                               kClear, columns, rows, kNeededColumns, kNeededRows,
-                               esc_leaves ? " (Echap pour quitter)" : "");
-    if (length <= 0) return true;
-    return write_to_terminal(message,
-                             std::min(static_cast<std::size_t>(length), sizeof message - 1));
+    const std::string message =
+        kClear + size_message(columns, rows, kNeededColumns, kNeededRows, esc_leaves);
+    return write_to_terminal(message.data(), message.size());
 }
 
 // One wait for a key, a signal or the decoder's deadline; false when the user typed Esc or

@@ -48,7 +48,13 @@ void ScreenMirror::move_to(int row, int column) {
 }
 
 void ScreenMirror::clear() {
-    for (auto& line : cells_) line.fill(Cell{});
+    // One blank row copied into each: a plain copy instead of a loop over 2000 cells.
+    static constexpr Line kBlankLine = [] {
+        Line blank;
+        blank.fill(Cell{});
+        return blank;
+    }();
+    cells_.fill(kBlankLine);
 }
 
 void ScreenMirror::clear_to_end_of_line() {

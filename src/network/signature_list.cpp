@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
@@ -20,6 +21,10 @@ constexpr int kGridRowStep = 2;
 constexpr int kLastCell = static_cast<int>(SignatureEntry::kSignatureSize) - 1;
 constexpr int kFormAnswerMax = 13;
 constexpr int kModifyAnswerMax = 15;
+// The number prompt at (24, 1) and its line fill the row at most: a longer line would wrap
+// onto row 25 and, ended there, scroll the whole screen.
+constexpr std::string_view kNumberPrompt = "Num\x82ro de la signature?: ";
+constexpr std::size_t kNumberLineMax = 80 - kNumberPrompt.size();
 
 // The records the file holds: the count as the list may use it.
 std::int16_t listed_count(const NetworkConfig& config) {
@@ -115,9 +120,11 @@ int ask_modified_number(console::Console& console, const entries::EntryTable& ta
     for (;;) {
         console.set_cursor(24, 1);
         console.clear_to_end_of_line();
-        console.put_text("Num\x82ro de la signature?: ");
+        console.put_text(kNumberPrompt);
         int number = 0;
-        if (!entries::parse_entry_number(console::read_line(console), number)) continue;
+        if (!entries::parse_entry_number(console::read_line(console, kNumberLineMax), number)) {
+            continue;
+        }
         if (number >= first && number <= last) return number;
     }
 }

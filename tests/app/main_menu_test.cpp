@@ -120,5 +120,20 @@ TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
     EXPECT_EQ(h.screen()->text(13, 19, 11), " XMENU.MO5 ");
 }
 
+TEST(MainMenu, NetworkRunAfterASaveOffersTheDefaultNameAgain) {
+    ScopedTempDir dir;
+    write_file("SALLE2.DAT", std::string(732, '\0'));
+    Harness h;
+    h.terminal.keys("s").keys("salle2.dat\r");
+    h.terminal.keys("+Q").keys("Ox");  // disk page left, quit, saved
+    h.terminal.keys("s");
+    h.run([&] { app::run_main_loop(*h.session); });
+    EXPECT_STREQ(h.shell().current_file.name.data(), "OC3.DAT");
+    auto screen = h.screen();
+    EXPECT_EQ(screen->text(1, 25, 26), " CONFIGURATEUR DE OC3.DAT ");
+    EXPECT_EQ(screen->text(13, 19, 9), " OC3.DAT ");
+    EXPECT_EQ(read_file("SALLE2.DAT"), std::string(732, '\0'));
+}
+
 }  // namespace
 }  // namespace orbiconf::testing

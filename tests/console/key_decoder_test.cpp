@@ -86,6 +86,11 @@ const KeyCase kKeyTable[] = {
     {"End SS3 F", "\x1bOF", ext(0x4F)},
     {"End 4~", "\x1b[4~", ext(0x4F)},
     {"End 8~ rxvt", "\x1b[8~", ext(0x4F)},
+    {"Shift+Ins rxvt", "\x1b[2$", ext(0x52)},
+    {"Shift+Del rxvt", "\x1b[3$", ext(0x53)},
+    {"Shift+Home rxvt", "\x1b[7$", ext(0x47)},
+    {"Shift+End rxvt", "\x1b[8$", ext(0x4F)},
+    {"Shift+PgDn rxvt", "\x1b[6$", ext(0x51)},
     {"PgUp", "\x1b[5~", ext(0x49)},
     {"PgDn", "\x1b[6~", ext(0x51)},
     {"Ctrl+PgDn", "\x1b[6;5~", ext(0x51)},
@@ -153,6 +158,15 @@ TEST(KeyDecoder, PlainBytesAreDeliveredAsTheyAre) {
 TEST(KeyDecoder, SeveralKeysInOneRead) {
     EXPECT_EQ(decode_at_once("a\x1b[Bz\xc3\xa9\x1bOP\r"),
               (Keys{ch('a'), ext(0x50), ch('z'), ch(0x82), ext(0x3B), ch(0x0D)}));
+}
+
+// rxvt's "$" ends the sequence: the key typed next is a key of its own.
+TEST(KeyDecoder, RxvtShiftedKeyLeavesTheNextKeyAlone) {
+    EXPECT_EQ(decode_at_once("\x1b[2$b\x1b[8$\x1b[B"),
+              (Keys{ext(0x52), ch('b'), ext(0x4F), ext(0x50)}));
+    // Not after parameters other than digits: there "$" is an intermediate byte as usual.
+    EXPECT_EQ(decode_at_once("\x1b[?1;2$yk"), Keys{ch('k')});
+    EXPECT_EQ(decode_at_once("\x1b[99$k"), Keys{ch('k')});
 }
 
 TEST(KeyDecoder, SequenceSplitAtEveryBytePositionIsOneKey) {

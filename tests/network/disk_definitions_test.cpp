@@ -146,6 +146,24 @@ TEST(DiskDefinitions, PageShowsEveryDriveWithItsType) {
     EXPECT_EQ(screen->cursor_column(), 9 + 14);
 }
 
+// The selector saves the cursor right after the highlighted word and comes back there.
+TEST(DiskDefinitions, CursorRestsAfterTheCurrentType) {
+    struct Case {
+        int code;  // disk 0 on drive A
+        int column;
+    };
+    const Case cases[] = {{0x00, 9 + 5}, {0x01, 9 + 14}, {0x81, 9 + 20}, {0x41, 9 + 26}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h;
+        set_disk_map(h, {c.code});
+        ASSERT_FALSE(run_page(h, ""));
+        auto screen = h.screen();
+        EXPECT_EQ(screen->cursor_row(), 8);
+        EXPECT_EQ(screen->cursor_column(), c.column);
+    }
+}
+
 TEST(DiskDefinitions, DriveTypeFollowsTheCursor) {
     Harness h;
     ASSERT_FALSE(run_page(h, kDown + kDown + kDown + kDown + kDown + kRight + kRight));

@@ -133,6 +133,97 @@ TEST(NetworkRun, FieldsStopAtTheirEnds) {
     EXPECT_EQ(beeps(h), 3u);
 }
 
+std::string downs(int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) keys += kDown;
+    return keys;
+}
+
+// Where the page sequence leaves the cursor shows the field it is on: field 0 at (3, 29),
+// printer :0 (connected) on the last letter of "oui" at (5, 30), the spool disk at (10, 22),
+// the form-feed choice (title page off, form feed on) at (13, 48), disk 0 at (17, 21).
+TEST(NetworkRun, KeysBetweenTheFields) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        int row, column;
+        std::string name;  // return_name afterwards
+        std::size_t beeps;
+    };
+    const std::string kept = std::string("OCDOS") + std::string(3, '\0');
+    const Case cases[] = {
+        {"Enter keeps field 0 and a new entry begins", "AB\rCD\r", 3, 29,
+         std::string("CD") + std::string(6, '\0'), 0},
+        {"up on field 0 beeps and stays", kUp, 3, 29, kept, 1},
+        {"down on field 0 stores and moves to field 1", "AB" + kDown, 5, 30,
+         std::string("AB") + std::string(6, '\0'), 0},
+        {"ten characters, then up: stored, field 0 stays", "ABCDEFGHIJ" + kUp, 3, 29, "ABCDEFGH",
+         0},
+        {"up on field 1 goes to field 0", kDown + kUp, 3, 29, kept, 0},
+        {"down on field 4 goes to field 5", downs(5), 10, 22, kept, 0},
+        {"another key on field 5 brings it back", downs(5) + "X", 10, 22, kept, 0},
+        {"down on field 5 beeps, then field 6", downs(6), 13, 48, kept, 1},
+        {"down on field 7 beeps and stays", downs(8), 17, 21, kept, 2},
+        {"up on field 7 goes to field 6", downs(7) + kUp, 13, 48, kept, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        write_file("OC3.DAT", typical_network().bytes);
+        Harness h;
+        ASSERT_FALSE(run_editor(h, "\r+" + c.keys));
+        auto screen = h.screen();
+        EXPECT_EQ(screen->cursor_row(), c.row);
+        EXPECT_EQ(screen->cursor_column(), c.column);
+        const auto* name = h.session->network.config.return_name();
+        EXPECT_EQ(std::string(name, name + 8), c.name);
+        EXPECT_EQ(beeps(h), c.beeps);
+        shell::close_current_file(h.shell());
+    }
+}
+
+// A drive that no disk names gets a type on the disk page; given to a disk on the network
+// page, it reaches the file with that type.
+TEST(NetworkRun, DriveDefinedOnTheDiskPageGoesToADisk) {
+    ScopedTempDir dir;
+    NetworkImage image = typical_network();
+    write_file("OC3.DAT", image.bytes);
+    Harness h;
+    std::string keys = "\r" + downs(4) + kRight + "+";  // drive E: floppy
+    keys += downs(7);
+    for (int i = 0; i < 9; ++i) keys += kRight;
+    keys += "EQOx";  // disk 9 on E
+    ASSERT_TRUE(run_editor(h, keys));
+    image.at(15 + 9, {0x05});
+    EXPECT_EQ(read_file("OC3.DAT"), image.bytes);
+}
+
+// A place of the page beyond the count is changed in a record that the list does not show,
+// and that record is written with the others.
+TEST(NetworkRun, ModifiedPlaceBeyondTheCountIsSaved) {
+    ScopedTempDir dir;
+    NetworkImage image = typical_network();
+    image.signature_count(1);
+    write_file("OC3.DAT", image.bytes);
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "\r++M3\r5:NEW.TO7\rQOx"));
+    image.at(NetworkImage::record_offset(2) + 32, {6, 'N', 'E', 'W', ' ', ' ', ' ', ' ', ' '})
+        .at(NetworkImage::record_offset(2) + 41, {'T', 'O', '7'});
+    EXPECT_EQ(read_file("OC3.DAT"), image.bytes);
+}
+
+TEST(NetworkRun, MissingDefaultFileCannotBeCreatedWithoutItsReference) {
+    ScopedTempDir dir;
+    Harness h;
+    ASSERT_TRUE(run_editor(h, "\rOx"));
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(18),
+              "Le fichier OC3.DAT doit se trouver dans le rèpertoire courant");
+    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+    EXPECT_TRUE(directory_listing(".").empty());
+    EXPECT_FALSE(h.shell().current_file.handle.is_open());
+}
+
 TEST(NetworkRun, NameWithoutDatIsRefusedBeforeAnythingOpens) {
     ScopedTempDir dir;
     Harness h;

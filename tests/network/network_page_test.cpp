@@ -176,6 +176,51 @@ TEST(NetworkPage, ReturnFileTypingBlanksTheOldValueAndLeftErases) {
     EXPECT_EQ(screen->cursor_column(), 30);
 }
 
+// An erasure steps back one column and blanks nine in reverse video, past the field's end
+// when the entry is long enough, then comes back to the erased place.
+TEST(NetworkPage, ReturnFileErasureBlanksNineColumns) {
+    Harness h;
+    prepare(h);
+    ASSERT_EQ(run_field(h, 0, "ABCD" + kLeft), kNoKey);
+    const std::string& out = h.terminal.output();
+    const std::string erasure = "\b" + std::string(9, ' ') + std::string(9, '\b');
+    ASSERT_GE(out.size(), erasure.size());
+    EXPECT_EQ(out.substr(out.size() - erasure.size()), erasure);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->text(3, 29, 12), "ABC         ");
+    EXPECT_TRUE(screen->reverse_span(3, 29, 40));
+    EXPECT_FALSE(screen->reverse(3, 41));
+    EXPECT_EQ(screen->cursor_column(), 32);
+}
+
+TEST(NetworkPage, YesNoSelector) {
+    struct Case {
+        bool yes;
+        std::string bytes;
+        int reverse_first;
+        int cursor_column;
+    };
+    const Case cases[] = {
+        {true, "\x1b[7moui\x1b[0m/non\b\b\b\b\b", 28, 30},
+        {false, "oui/\x1b[7mnon\x1b[0m", 32, 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yes);
+        Harness h;
+        ASSERT_TRUE(h.run([&] {
+            h.console.set_cursor(5, 28);
+            network::show_yes_no(h.console, c.yes);
+        }));
+        EXPECT_EQ(h.terminal.output(), "\x1b[05;28H" + c.bytes);
+        auto screen = h.screen();
+        EXPECT_EQ(screen->text(5, 28, 7), "oui/non");
+        EXPECT_TRUE(screen->reverse_span(5, c.reverse_first, c.reverse_first + 2));
+        EXPECT_FALSE(screen->reverse(5, c.reverse_first == 28 ? 32 : 28));
+        EXPECT_EQ(screen->cursor_row(), 5);
+        EXPECT_EQ(screen->cursor_column(), c.cursor_column);
+    }
+}
+
 TEST(NetworkPage, PrinterFields) {
     struct Case {
         int field;

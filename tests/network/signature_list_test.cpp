@@ -99,6 +99,12 @@ TEST(SignatureList, PagingAndBackToTheNetworkPage) {
     EXPECT_EQ(screen->trimmed_row(5), " 4  Fichier  : 0:PROG3   .TO7");
     EXPECT_EQ(screen->trimmed_row(11), "");
 
+    Harness first_again;
+    prepare(first_again, 4);
+    ASSERT_EQ(run_list(first_again, "+-"), kNoKey);
+    EXPECT_EQ(first_again.session->entry_table.page, 0);
+    EXPECT_EQ(first_again.screen()->trimmed_row(5), " 1  Fichier  : 0:PROG0   .MO5");
+
     Harness back;
     prepare(back, 4);
     EXPECT_EQ(run_list(back, "++--"), '-');
@@ -247,6 +253,13 @@ TEST(SignatureList, SeventeenthSignatureFindsNoRoom) {
     EXPECT_EQ(screen->text(20, 15, 13), "Plus de place");
     EXPECT_EQ(beeps(h), 1u);
 
+    // The key read, the page shown before stays.
+    Harness stays;
+    prepare(stays, 16);
+    ASSERT_EQ(run_list(stays, "+++++Ax"), kNoKey);
+    EXPECT_EQ(stays.session->entry_table.page, 5);
+    EXPECT_EQ(stays.screen()->trimmed_row(5), "16  Fichier  : 0:PROG15  .TO7");
+
     Harness after;
     prepare(after, 16);
     EXPECT_EQ(run_list(after,
@@ -315,6 +328,20 @@ TEST(SignatureList, ModificationPromptShowsTheReference) {
     EXPECT_EQ(screen->trimmed_row(25), "");
     EXPECT_EQ(screen->cursor_row(), 24);
     EXPECT_EQ(screen->cursor_column(), 10);
+}
+
+// The number line stays on the prompt's row: a long line neither wraps onto the row below
+// nor, ended there, scrolls the screen.
+TEST(SignatureList, ModificationNumberLineStaysOnItsRow) {
+    Harness h;
+    prepare(h, 4);
+    ASSERT_EQ(run_list(h, "M" + std::string(60, '9') + "\r"), kNoKey);
+    EXPECT_EQ(beeps(h), 5u);
+    auto screen = h.screen();
+    EXPECT_EQ(screen->trimmed_row(1), "                         MODIFICATION DES SIGNATURES");
+    EXPECT_EQ(screen->trimmed_row(23), "Modifier le nom du fichier associé à une signature.");
+    EXPECT_EQ(screen->trimmed_row(24), "Numéro de la signature?:");
+    EXPECT_EQ(screen->trimmed_row(25), "");
 }
 
 TEST(SignatureList, ModificationKeepsOrUndoes) {

@@ -53,14 +53,13 @@ TEST(PtyKeyboard, SpecialKeysInAPrinterNameBeepAndStoreNothing) {
     EXPECT_EQ(read_file("printer.sys"), expected.bytes);
 }
 
-// The whole message; while the program runs it does not offer Esc to leave, since the keys
-// are held for the program.
+// The whole message, up to its last word; while the program runs it does not offer Esc to
+// leave, since the keys are held for the program.
 bool says_too_small(const VtermScreen& screen) {
-    std::string text = screen.dump();  // rows joined: the message runs over two
-    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
-    return text.find(
-               "Fenêtre de 80 x 24 : orbiconf a besoin d'au moins 80 colonnes "
-               "et 25 lignes. Agrandissez la fenêtre.") != std::string::npos;
+    const std::string text = screen.dump();
+    return text.find("orbiconf a besoin d'au moins 80 colonnes") != std::string::npos &&
+           text.find("Agrandissez la fenêtre.") != std::string::npos &&
+           text.find("chap pour quitter") == std::string::npos;
 }
 
 TEST(PtyWindow, ShrunkWhileRunningItWaitsHoldsTheKeysAndRepaints) {

@@ -1,0 +1,147 @@
+#include "app/command_line.hpp"
+
+#include <string_view>
+
+namespace orbiconf::app {
+namespace {
+
+constexpr std::string_view kOptionPrefix = "--";
+
+struct OptionSpec {
+    std::string_view name;
+    bool takes_argument;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--printer", true},
+    {"--print", true},
+    {"--help", false},
+    {"--version", false},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& option : kOptions) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+// The argument quoted as French typography quotes it.
+std::string quoted(std::string_view text) {
+    std::string out = "\xc2\xab ";
+    out += text;
+    out += " \xc2\xbb";
+    return out;
+}
+
+ParsedCommandLine failure(std::string message) {
+    ParsedCommandLine parsed;
+    parsed.error = "orbiconf: " + std::move(message);
+    return parsed;
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
+    CommandLine command;
+    bool asked_help_or_version = false;
+    bool asked_report = false;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (options_ended || argument.substr(0, kOptionPrefix.size()) != kOptionPrefix) {
+            // The editor works on the current directory and takes no operand.
+            return failure("op\xc3\xa9rande en trop " + quoted(argument));
+        }
+        if (argument == kOptionPrefix) {
+            options_ended = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const OptionSpec* option = find_option(name);
+        if (option == nullptr) return failure("option inconnue " + quoted(argument));
+
+        std::string value;
+        if (option->takes_argument) {
+            if (equals != std::string_view::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return failure("l'option " + quoted(name) + " demande un argument");
+            }
+            if (value.empty()) {
+                return failure("l'option " + quoted(name) + " demande un argument non vide");
+            }
+        } else if (equals != std::string_view::npos) {
+            return failure("l'option " + quoted(name) + " ne prend pas d'argument");
+        }
+
+        if (name == "--printer") {
+            command.printer = value;
+        } else if (name == "--print") {
+            command.report_file = value;
+            asked_report = true;
+        } else if (!asked_help_or_version) {
+            asked_help_or_version = true;
+            command.action =
+                name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+        }
+    }
+    if (!asked_help_or_version && asked_report) command.action = CommandLine::Action::report;
+    ParsedCommandLine parsed;
+    parsed.ok = true;
+    parsed.command = std::move(command);
+    return parsed;
+}
+
+const char* try_help_text() {
+    return "Essayez \xc2\xab orbiconf --help \xc2\xbb.\n";
+}
+
+const char* usage_text() {
+    return "Usage : orbiconf [--printer DESTINATION]\n"
+           "   ou : orbiconf --print FICHIER\n"
+           "   ou : orbiconf --help | --version\n"
+           "\n"
+           "\xc3\x89"
+           "diteur plein \xc3\xa9"
+           "cran de la configuration du serveur ORBICLASSE, sur les fichiers\n"
+           "du r\xc3\xa9pertoire courant :\n"
+           "  S  OC3.DAT (ou tout fichier .DAT) : r\xc3\xa9seau, disques MS/DOS, signatures ;\n"
+           "  P  PRINTER.SYS : les quatre imprimantes et leurs tables de transcodage ;\n"
+           "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libell\xc3\xa9s du menu.\n"
+           "\n"
+           "  --printer FICHIER      ajoute chaque impression au fichier (d\xc3\xa9"
+           "faut : PRN)\n"
+           "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
+           "                         par exemple --printer '|lp -o raw'\n"
+           "  --print FICHIER        \xc3\xa9"
+           "crit sur la sortie standard, en UTF-8, ce que l'\xc3\xa9"
+           "diteur\n"
+           "                         imprimerait pour ce fichier, puis s'arr\xc3\xaa"
+           "te\n"
+           "  --help                 affiche cette aide\n"
+           "  --version              affiche la version\n"
+           "\n"
+           "Un fichier .DAT, .MO5 ou .TO7 absent peut \xc3\xaatre cr\xc3\xa9\xc3\xa9 \xc3\xa0 "
+           "partir de "
+           "oc3.dat,\n"
+           "xmenu.mo5 ou xmenu.to7 du r\xc3\xa9pertoire courant. La fen\xc3\xaatre doit avoir au "
+           "moins\n"
+           "80 colonnes et 25 lignes. Chaque commande est une touche ; Ctrl+L redessine\n"
+           "l'\xc3\xa9"
+           "cran, Ctrl+Z suspend, Ctrl+C quitte sans rien \xc3\xa9"
+           "crire.\n"
+           "\n"
+           "Code de retour : 0 apr\xc3\xa8s Q ou une impression r\xc3\xa9ussie, 1 quand "
+           "l'entr\xc3\xa9"
+           "e se\n"
+           "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
+           "commande, 128 + num\xc3\xa9ro du signal apr\xc3\xa8s Ctrl+C, SIGTERM ou SIGHUP.\n"
+           "\n"
+           "Voir orbiconf(1).\n";
+}
+
+}  // namespace orbiconf::app

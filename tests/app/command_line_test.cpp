@@ -1,0 +1,98 @@
+#include "app/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orbiconf::testing {
+namespace {
+
+using app::CommandLine;
+using app::parse_command_line;
+using Action = CommandLine::Action;
+
+TEST(CommandLine, SoundLines) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        std::string printer;
+        std::string report_file;
+    };
+    const Case cases[] = {
+        {{}, Action::edit, "PRN", ""},
+        {{"--printer", "out.prn"}, Action::edit, "out.prn", ""},
+        {{"--printer=|lp -o raw"}, Action::edit, "|lp -o raw", ""},
+        {{"--printer", "a", "--printer", "b"}, Action::edit, "b", ""},
+        // An argument that looks like an option is still the argument.
+        {{"--printer", "--help"}, Action::edit, "--help", ""},
+        {{"--print", "PRINTER.SYS"}, Action::report, "PRN", "PRINTER.SYS"},
+        {{"--print=x=y.dat"}, Action::report, "PRN", "x=y.dat"},
+        {{"--printer", "p", "--print", "f"}, Action::report, "p", "f"},
+        {{
+             "--",
+         },
+         Action::edit,
+         "PRN",
+         ""},
+        {{"--version", "--help"}, Action::version, "PRN", ""},
+        {{"--help", "--version"}, Action::help, "PRN", ""},
+        {{"--print", "f", "--help"}, Action::help, "PRN", "f"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.arguments) line += a + " ";
+        SCOPED_TRACE(line);
+        const app::ParsedCommandLine parsed = parse_command_line(c.arguments);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.command.action, c.action);
+        EXPECT_EQ(parsed.command.printer, c.printer);
+        EXPECT_EQ(parsed.command.report_file, c.report_file);
+    }
+}
+
+// Every fault names itself, whatever else the line asks for: nothing is done.
+TEST(CommandLine, FaultsNameTheArgument) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "orbiconf: option inconnue \xc2\xab --bogus \xc2\xbb"},
+        {{"--version", "--bogus"}, "orbiconf: option inconnue \xc2\xab --bogus \xc2\xbb"},
+        {{"--bogus", "--help"}, "orbiconf: option inconnue \xc2\xab --bogus \xc2\xbb"},
+        {{"--bogus=1"}, "orbiconf: option inconnue \xc2\xab --bogus=1 \xc2\xbb"},
+        // No abbreviations: --prin could be --print or --printer.
+        {{"--prin", "x"}, "orbiconf: option inconnue \xc2\xab --prin \xc2\xbb"},
+        {{"-h"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab -h \xc2\xbb"},
+        {{"printer.sys"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab printer.sys \xc2\xbb"},
+        {{"--", "--help"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab --help \xc2\xbb"},
+        {{"--version", "--printer"},
+         "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument"},
+        {{"--print"}, "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument"},
+        {{"--printer="},
+         "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument non vide"},
+        {{"--print", ""},
+         "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument non vide"},
+        {{"--help=yes"}, "orbiconf: l'option \xc2\xab --help \xc2\xbb ne prend pas d'argument"},
+        {{"--version="}, "orbiconf: l'option \xc2\xab --version \xc2\xbb ne prend pas d'argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const app::ParsedCommandLine parsed = parse_command_line(c.arguments);
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+    const std::string usage = app::usage_text();
+    for (const char* option : {"--printer FICHIER", "--printer '|COMMANDE'", "--print FICHIER",
+                               "--help", "--version", "|lp -o raw", "orbiconf(1)"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(std::string(app::try_help_text()), "Essayez \xc2\xab orbiconf --help \xc2\xbb.\n");
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
