@@ -12,18 +12,6 @@
 namespace orbiconf::entries {
 namespace {
 
-// Closes the menu file however the run ends, end of input included.
-class CloseAtEnd {
-public:
-    explicit CloseAtEnd(shell::Context& context) : context_(context) {}
-    ~CloseAtEnd() { shell::close_current_file(context_); }
-    CloseAtEnd(const CloseAtEnd&) = delete;
-    CloseAtEnd& operator=(const CloseAtEnd&) = delete;
-
-private:
-    shell::Context& context_;
-};
-
 void show_title(shell::Context& context) {
     console::title_menu_file(context.console, context.current_file.name.data());
 }
@@ -40,7 +28,7 @@ void label_editor(shell::Context& context, EntryTable& table) {
     context.target_machine = static_cast<std::int16_t>(kind);
     if (context.status_flag != 0) return;
 
-    CloseAtEnd close_at_end(context);
+    shell::CloseCurrentFileAtEnd close_at_end(context);
     switch (load_menu_file(context, table)) {
         case shell::LoadOutcome::loaded:
             break;

@@ -286,6 +286,10 @@ public:
         return true;
     }
 
+    const std::string& path() const { return path_; }
+    // The file is no longer ours to remove: it has another name now, or could not be unlinked.
+    void keep() { path_.clear(); }
+
     // Closes and unlinks it, keeping errno.
     void remove() {
         if (path_.empty()) return;
@@ -380,6 +384,66 @@ bool unsupported_call(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
+// MS-DOS knows one file per name whatever its case; without a listing that cannot be told,
+// so the name is free only when the directory lists and holds no entry of that name in any
+// case (errno EEXIST when it does).
+[[nodiscard]] bool name_free_in_any_case(FileOps& files, const NameParts& parts) {
+    const auto entries = files.list_directory(parts.directory.c_str());
+    if (!entries) return false;
+    for (const std::string& entry : *entries) {
+        if (equal_ignoring_case(entry, parts.base)) {
+            errno = EEXIST;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes content gives, written into the new file and synced; the file is then closed.
+[[nodiscard]] CreationOutcome write_new_file(
+    FileOps& files, FileHandle& file,
+    const std::function<bool(std::vector<std::uint8_t>&)>& content) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (!content(bytes)) return CreationOutcome::no_content;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return CreationOutcome::no_content;
+    }
+    if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
+        file.reset() != 0) {
+        return CreationOutcome::not_written;
+    }
+    return CreationOutcome::created;
+}
+
+// Gives the complete temporary the new name. Neither call replaces a name that has appeared
+// meanwhile. renameat2 first: the file systems of DOS disks have no hard links. link only
+// where the rename is refused as unsupported (an older kernel, or a file system without
+// RENAME_NOREPLACE).
+[[nodiscard]] CreationOutcome link_into_place(FileOps& files, Temporary& temporary,
+                                              const std::string& name) {
+    auto taken_or_failed = [](int error) {
+        return error == EEXIST ? CreationOutcome::not_created : CreationOutcome::not_written;
+    };
+    if (files.rename_noreplace(temporary.path().c_str(), name.c_str()) == 0) {
+        temporary.keep();
+        return CreationOutcome::created;
+    }
+    if (!unsupported_call(errno)) return taken_or_failed(errno);
+    if (files.link(temporary.path().c_str(), name.c_str()) != 0) return taken_or_failed(errno);
+    if (files.unlink(temporary.path().c_str()) != 0) {
+        // The file would stay hard-linked to a hidden twin: take the new name back.
+        const int error = errno;
+        temporary.keep();
+        files.unlink(name.c_str());
+        errno = error;
+        return CreationOutcome::not_written;
+    }
+    temporary.keep();
+    return CreationOutcome::created;
+}
+
 }  // namespace
 
 std::string match_file_name(FileOps& files, const std::string& name) {
@@ -469,65 +533,16 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
         errno = EINVAL;
         return CreationOutcome::not_created;
     }
-    // MS-DOS knows one file per name whatever its case; without a listing that cannot be
-    // told, so nothing is created.
-    const auto entries = files.list_directory(parts.directory.c_str());
-    if (!entries) return CreationOutcome::not_created;
-    for (const std::string& entry : *entries) {
-        if (equal_ignoring_case(entry, parts.base)) {
-            errno = EEXIST;
-            return CreationOutcome::not_created;
-        }
-    }
+    if (!name_free_in_any_case(files, parts)) return CreationOutcome::not_created;
 
     EndingSignalsHeld held;
     // Mode 0666: the umask (or a default ACL) makes it that of any new file.
-    std::string temporary;
-    int fd = create_temporary(files, parts.prefix, parts.base, 0666, temporary);
-    if (fd < 0) return CreationOutcome::not_created;
-    auto abandon = [&](CreationOutcome outcome) {
-        const int error = errno;
-        if (fd >= 0) files.close(fd);
-        files.unlink(temporary.c_str());
-        errno = error;
-        return outcome;
-    };
-
-    std::vector<std::uint8_t> bytes;
-    try {
-        if (!content(bytes)) return abandon(CreationOutcome::no_content);
-    } catch (const std::bad_alloc&) {
-        errno = ENOMEM;
-        return abandon(CreationOutcome::no_content);
-    }
-    if (!write_all(files, fd, bytes.data(), bytes.size()) || files.fsync(fd) != 0) {
-        return abandon(CreationOutcome::not_written);
-    }
-    const int closed = files.close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(CreationOutcome::not_written);
-
-    // Neither call replaces a name that has appeared meanwhile. renameat2 first: the file
-    // systems of DOS disks have no hard links. link only where the rename is refused as
-    // unsupported (an older kernel, or a file system without RENAME_NOREPLACE).
-    auto taken_or_failed = [](int error) {
-        return error == EEXIST ? CreationOutcome::not_created : CreationOutcome::not_written;
-    };
-    if (files.rename_noreplace(temporary.c_str(), name.c_str()) == 0) {
-        return CreationOutcome::created;
-    }
-    if (!unsupported_call(errno)) return abandon(taken_or_failed(errno));
-    if (files.link(temporary.c_str(), name.c_str()) != 0) {
-        return abandon(taken_or_failed(errno));
-    }
-    if (files.unlink(temporary.c_str()) != 0) {
-        // The file would stay hard-linked to a hidden twin: take the new name back.
-        const int error = errno;
-        files.unlink(name.c_str());
-        errno = error;
-        return CreationOutcome::not_written;
-    }
-    return CreationOutcome::created;
+    Temporary temporary(files);
+    if (!temporary.create(parts, 0666)) return CreationOutcome::not_created;
+    CreationOutcome outcome = write_new_file(files, temporary.handle(), content);
+    if (outcome == CreationOutcome::created) outcome = link_into_place(files, temporary, name);
+    if (outcome != CreationOutcome::created) temporary.remove();
+    return outcome;
 }
 
 bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,

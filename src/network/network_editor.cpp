@@ -13,18 +13,6 @@
 namespace orbiconf::network {
 namespace {
 
-// Closes the network file however the run ends, end of input included.
-class CloseAtEnd {
-public:
-    explicit CloseAtEnd(shell::Context& context) : context_(context) {}
-    ~CloseAtEnd() { shell::close_current_file(context_); }
-    CloseAtEnd(const CloseAtEnd&) = delete;
-    CloseAtEnd& operator=(const CloseAtEnd&) = delete;
-
-private:
-    shell::Context& context_;
-};
-
 void show_title(shell::Context& context) {
     console::title_network_file(context.console, context.current_file.name.data());
 }
@@ -53,7 +41,7 @@ void network_editor(shell::Context& context, NetworkState& state, entries::Entry
     shell::open_or_create(context, shell::kKindNetwork);
     if (context.status_flag != 0) return;
 
-    CloseAtEnd close_at_end(context);
+    shell::CloseCurrentFileAtEnd close_at_end(context);
     switch (load_network_file(context, state, table)) {
         case shell::LoadOutcome::loaded:
             break;

@@ -154,6 +154,32 @@ void show_signature_page(console::Console& console, const NetworkState& state,
     console.set_cursor(24, 41);
 }
 
+// A: the form of a new signature; the list then shows its last page.
+void add_signature(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+    const int before = table.count;
+    entries::add_entry(context.console, table, [&](int n) { signature_form(context, table, n); });
+    if (table.count > before) {
+        entries::last_page(table);
+        state.config.signature_count() = static_cast<std::uint8_t>(table.count);
+    }
+}
+
+// R: the number of the signature to remove, asked on row 23.
+void remove_signature(console::Console& console, NetworkState& state, entries::EntryTable& table) {
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(23, 1);
+    console.clear_to_end_of_line();
+    console.put_text("Num\x82ro de la signature \x85 supprimer ? ");
+    const int before = table.count;
+    entries::remove_by_number(console, table);
+    // Without a removal the count is the byte already, unless the byte lies above the 16
+    // records: then it goes back as read.
+    if (table.count != before) {
+        state.config.signature_count() = static_cast<std::uint8_t>(table.count);
+    }
+}
+
 int signature_list(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
     console::Console& console = context.console;
     table.page = 0;
@@ -173,31 +199,12 @@ int signature_list(shell::Context& context, NetworkState& state, entries::EntryT
                 show_network_page(console, state);
                 table.page = 0;
                 return kSignatureKeyBack;
-            case 'A': {
-                const int before = table.count;
-                entries::add_entry(console, table,
-                                   [&](int n) { signature_form(context, table, n); });
-                if (table.count > before) {
-                    entries::last_page(table);
-                    state.config.signature_count() = static_cast<std::uint8_t>(table.count);
-                }
+            case 'A':
+                add_signature(context, state, table);
                 break;
-            }
-            case 'R': {
-                console.set_cursor(24, 1);
-                console.clear_to_end_of_line();
-                console.set_cursor(23, 1);
-                console.clear_to_end_of_line();
-                console.put_text("Num\x82ro de la signature \x85 supprimer ? ");
-                const int before = table.count;
-                entries::remove_by_number(console, table);
-                // Without a removal the count is the byte already, unless the byte lies
-                // above the 16 records: then it goes back as read.
-                if (table.count != before) {
-                    state.config.signature_count() = static_cast<std::uint8_t>(table.count);
-                }
+            case 'R':
+                remove_signature(console, state, table);
                 break;
-            }
             case 'M':
                 modify_signature_file(context, table);
                 break;

@@ -10,20 +10,6 @@
 namespace orbiconf::printers {
 namespace {
 
-// Closes the printer file however the run ends, end of input included.
-class CloseAtEnd {
-public:
-    explicit CloseAtEnd(shell::Context& context) : context_(context) {}
-    ~CloseAtEnd() { shell::close_current_file(context_); }
-    CloseAtEnd(const CloseAtEnd&) = delete;
-    CloseAtEnd& operator=(const CloseAtEnd&) = delete;
-    CloseAtEnd(CloseAtEnd&&) = delete;
-    CloseAtEnd& operator=(CloseAtEnd&&) = delete;
-
-private:
-    shell::Context& context_;
-};
-
 void show_save_question(console::Console& console) {
     console::title_printer_file(console);
     console.set_cursor(10, 1);
@@ -46,7 +32,7 @@ void offer_printout(shell::Context& context, PrinterState& state) {
 }  // namespace
 
 void printer_editor(shell::Context& context, PrinterState& state) {
-    CloseAtEnd close_at_end(context);
+    shell::CloseCurrentFileAtEnd close_at_end(context);
     switch (load_printer_file(context, state)) {
         case shell::LoadOutcome::loaded:
             break;

@@ -41,4 +41,18 @@ void report_busy_file(Context& context);
 // not reported.
 void close_current_file(Context& context);
 
+// Closes the current file however an editor's run ends, end of input included.
+class CloseCurrentFileAtEnd {
+public:
+    explicit CloseCurrentFileAtEnd(Context& context) : context_(context) {}
+    ~CloseCurrentFileAtEnd() { close_current_file(context_); }
+    CloseCurrentFileAtEnd(const CloseCurrentFileAtEnd&) = delete;
+    CloseCurrentFileAtEnd& operator=(const CloseCurrentFileAtEnd&) = delete;
+    CloseCurrentFileAtEnd(CloseCurrentFileAtEnd&&) = delete;
+    CloseCurrentFileAtEnd& operator=(CloseCurrentFileAtEnd&&) = delete;
+
+private:
+    Context& context_;
+};
+
 }  // namespace orbiconf::shell

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
@@ -69,6 +70,11 @@ bool copy_network_reference(files::FileOps& files, int fd, std::vector<std::uint
     return true;
 }
 
+// A fixed-width field of a record: the text's bytes, no terminating zero.
+void put_field(std::uint8_t* at, std::string_view text) {
+    std::copy(text.begin(), text.end(), at);
+}
+
 bool copy_menu_reference(files::FileOps& files, int fd, int kind,
                          std::vector<std::uint8_t>& content) {
     using namespace menu_layout;
@@ -80,10 +86,10 @@ bool copy_menu_reference(files::FileOps& files, int fd, int kind,
     copy_buffer[kCountOffset] = 1;
     std::fill_n(copy_buffer.begin() + kRecordsOffset, kRecordSize * kRecordCount, std::uint8_t{0});
     std::uint8_t* first = copy_buffer.data() + kRecordsOffset;
-    std::memcpy(first, "OCDOS", 5);
+    put_field(first, "OCDOS");
     first[kDriveOffset] = 1;
-    std::memcpy(first + kNameOffset, "OCDOS   ", 8);
-    std::memcpy(first + kExtOffset, kind == kKindMenuTo7 ? "TO7" : "MO5", 3);
+    put_field(first + kNameOffset, "OCDOS   ");
+    put_field(first + kExtOffset, kind == kKindMenuTo7 ? "TO7" : "MO5");
     // The new file has the reference's length, at most the buffer's.
     content.assign(copy_buffer.begin(), copy_buffer.begin() + n);
     return true;
@@ -92,6 +98,37 @@ bool copy_menu_reference(files::FileOps& files, int fd, int kind,
 void show_at_message_row(console::Console& console, bool clear_row) {
     console.set_cursor(18, 1);
     if (clear_row) console.clear_to_end_of_line();
+}
+
+// What a creation that failed says on the message row, then a key: the name taken or
+// refused, the reference unreadable (then the writing too), or the writing.
+void report_failed_creation(console::Console& console, files::CreationOutcome outcome,
+                            const Reference& reference, const char* name) {
+    switch (outcome) {
+        case files::CreationOutcome::created:
+            return;
+        case files::CreationOutcome::not_created:
+            show_at_message_row(console, false);
+            console.put_text(
+                "Impossible de cr\x82"
+                "er le fichier: ");
+            console.print_formatted(" %s ", name);
+            console::press_any_key(console);
+            return;
+        case files::CreationOutcome::no_content:
+            show_at_message_row(console, true);
+            console.print_formatted("Erreur de lecture fichier %s", reference.shown);
+            console::press_any_key(console);
+            break;
+        case files::CreationOutcome::not_written:
+            break;
+    }
+    show_at_message_row(console, true);
+    console.print_formatted(
+        "Erreur en \x82"
+        "criture fichier %s",
+        name);
+    console::press_any_key(console);
 }
 
 }  // namespace
@@ -146,33 +183,11 @@ void create_from_reference(Context& context, int kind) {
             return copy_reference(files, reference_fd, kind, content);
         });
     reference_file.reset();
-
-    switch (outcome) {
-        case files::CreationOutcome::created:
-            context.status_flag = 0;
-            return;
-        case files::CreationOutcome::not_created:
-            show_at_message_row(console, false);
-            console.put_text(
-                "Impossible de cr\x82"
-                "er le fichier: ");
-            console.print_formatted(" %s ", name);
-            console::press_any_key(console);
-            return;
-        case files::CreationOutcome::no_content:
-            show_at_message_row(console, true);
-            console.print_formatted("Erreur de lecture fichier %s", reference.shown);
-            console::press_any_key(console);
-            break;
-        case files::CreationOutcome::not_written:
-            break;
+    if (outcome == files::CreationOutcome::created) {
+        context.status_flag = 0;
+        return;
     }
-    show_at_message_row(console, true);
-    console.print_formatted(
-        "Erreur en \x82"
-        "criture fichier %s",
-        name);
-    console::press_any_key(console);
+    report_failed_creation(console, outcome, reference, name);
 }
 
 }  // namespace orbiconf::shell
