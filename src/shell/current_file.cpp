@@ -8,6 +8,7 @@
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "files/data_file.hpp"
+#include "shell/file_choice.hpp"
 
 namespace orbiconf::shell {
 namespace {
@@ -96,6 +97,26 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     if (current.loaded.size() < offset + size) current.loaded.resize(offset + size, 0);
     std::copy(bytes, bytes + size, current.loaded.begin() + static_cast<std::ptrdiff_t>(offset));
     return SaveOutcome::saved;
+}
+
+LoadOutcome open_for_load(Context& context, const std::string& name) {
+    switch (open_current_file(context, name)) {
+        case OpenOutcome::opened:
+            return LoadOutcome::loaded;
+        case OpenOutcome::busy:
+            return LoadOutcome::busy;
+        case OpenOutcome::failed:
+            break;
+    }
+    return LoadOutcome::defective;
+}
+
+void report_failed_load(Context& context, LoadOutcome outcome) {
+    if (outcome == LoadOutcome::busy) {
+        report_busy_file(context);
+    } else {
+        report_missing_file(context);
+    }
 }
 
 void report_busy_file(Context& context) {
