@@ -41,7 +41,7 @@ bool reads(int flags) {
 
 MemoryFileOps::MemoryFileOps(const std::string& current_directory) {
     entries_["/"] = make_node(true, 0555);
-    current_directory_ = "/";
+    current_directory_.assign(1, '/');
     const std::string wanted = absolute(current_directory);
     // Every directory on the way to the current one, writable only at its end.
     std::string path;
@@ -49,7 +49,8 @@ MemoryFileOps::MemoryFileOps(const std::string& current_directory) {
     while (start < wanted.size()) {
         const std::size_t slash = wanted.find('/', start);
         const std::size_t end = slash == std::string::npos ? wanted.size() : slash;
-        path += "/" + wanted.substr(start, end - start);
+        path += '/';
+        path.append(wanted, start, end - start);
         if (entries_.count(path) == 0) {
             entries_[path] = make_node(true, path == wanted ? 0755 : 0555);
         }
@@ -70,7 +71,12 @@ std::shared_ptr<MemoryFileOps::Node> MemoryFileOps::make_node(bool directory, mo
 std::string MemoryFileOps::absolute(const std::string& path) const {
     if (path.empty()) return "";
     std::vector<std::string> parts;
-    const std::string full = path[0] == '/' ? path : current_directory_ + "/" + path;
+    std::string full = path;
+    if (path[0] != '/') {
+        full = current_directory_;
+        full += '/';
+        full += path;
+    }
     std::size_t start = 0;
     while (start <= full.size()) {
         std::size_t slash = full.find('/', start);
@@ -79,7 +85,10 @@ std::string MemoryFileOps::absolute(const std::string& path) const {
         if (part == "..") {
             // Only an existing directory can be stepped out of: "missing/.." names nothing.
             std::string walked;
-            for (const std::string& p : parts) walked += "/" + p;
+            for (const std::string& p : parts) {
+                walked += '/';
+                walked += p;
+            }
             const auto node = find(walked.empty() ? "/" : walked);
             if (node == nullptr || !node->directory) return "";
             if (!parts.empty()) parts.pop_back();
@@ -89,7 +98,10 @@ std::string MemoryFileOps::absolute(const std::string& path) const {
         start = slash + 1;
     }
     std::string result;
-    for (const std::string& part : parts) result += "/" + part;
+    for (const std::string& part : parts) {
+        result += '/';
+        result += part;
+    }
     return result.empty() ? "/" : result;
 }
 
