@@ -1,9 +1,13 @@
 # The two commands of the README: `make demo` and `make test`.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
+FUZZ_BUILD := build-fuzz
+# Seconds each fuzz target runs: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS in `make test`.
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 15
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test deps bench format format-check tidy clean release install uninstall deb
+.PHONY: all build demo test deps bench format format-check tidy clean release install uninstall deb fuzz fuzz-build
 
 all: build
 
@@ -29,6 +33,21 @@ test: deps format-check
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-build
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets of tests/fuzz, built with clang; their tests run each target over
+# its seeds and then for FUZZ_SMOKE_SECONDS.
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DORBICONF_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every fuzz target at once for FUZZ_SECONDS; corpora in build-fuzz/corpus, inputs that
+# break a target in build-fuzz/artifacts.
+fuzz: deps fuzz-build
+	./tools/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
@@ -48,7 +67,7 @@ tidy:
 	find src -name '*.cpp' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
 
 # Installation as Debian tools are installed: PREFIX (default /usr/local) and DESTDIR are
 # honoured. The release tree builds only the program and its manual page.

@@ -2,9 +2,10 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -e
 # tmux runs the real-terminal suite; dpkg-dev, file and gzip build and check the Debian
-# package; groff, mandoc and man-db check the manual page.
+# package; groff, mandoc and man-db check the manual page; clang and its runtime build the
+# fuzz targets.
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang-format clang-tidy tmux dpkg-dev
-file gzip groff mandoc man-db"
+file gzip groff mandoc man-db clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -16,9 +16,13 @@ void erase_last_character(Console& console) {
 
 }  // namespace
 
-int read_key(Console& console) {
+namespace {
+
+// read_key, telling also whether the key came as 0 plus a scan code.
+int read_key_kind(Console& console, bool& extended) {
     std::uint8_t byte = console.read_keyboard_byte();
-    if (byte != 0) {
+    extended = byte == 0;
+    if (!extended) {
         if (byte >= 0x61 && byte <= 0x7F) byte = static_cast<std::uint8_t>(byte - 0x20);
         return static_cast<std::int8_t>(byte);
     }
@@ -37,6 +41,13 @@ int read_key(Console& console) {
     }
 }
 
+}  // namespace
+
+int read_key(Console& console) {
+    bool extended = false;
+    return read_key_kind(console, extended);
+}
+
 bool ask_yes_no(Console& console) {
     for (;;) {
         int key = read_key(console);
@@ -51,8 +62,15 @@ bool ask_yes_no(Console& console) {
 void input_text_field(Console& console, int max, char* buffer) {
     int stored = 0;
     for (;;) {
-        int key = read_key(console);
+        bool extended = false;
+        int key = read_key_kind(console, extended);
         if (key == key_enter || stored == max) break;
+        if (extended && key != key_left) {
+            // Arrows, Home, End, Del, function keys: their codes would land in the text as
+            // letters ("G" for Home) or control bytes that garble the name.
+            console.beep();
+            continue;
+        }
         if (key == key_left) {
             if (stored == 0) {
                 console.beep();

@@ -344,13 +344,30 @@ void PosixTerminal::update_window_size() {
     bool small = columns < kNeededColumns || rows < kNeededRows;
     // What was cut off while the window was too small is drawn again.
     if (window_small_ && !small) repaint_pending_ = true;
+    if (!small) shown_columns_ = shown_rows_ = 0;
     window_small_ = small;
+}
+
+// While the program runs in a window too small for its screen, the size message stands in
+// for the screen, written again whenever the size changes; false when the terminal is gone.
+bool PosixTerminal::say_window_too_small() {
+    int columns = 0;
+    int rows = 0;
+    if (!window_size(columns, rows)) return true;
+    if (columns == shown_columns_ && rows == shown_rows_) return true;
+    shown_columns_ = columns;
+    shown_rows_ = rows;
+    return show_size_message(columns, rows, false);
 }
 
 void PosixTerminal::collect_signals() {
     if (g_state.resumed) {
         g_state.resumed = 0;
         repaint_pending_ = true;
+        // A fresh alternate screen: a size message must be written again, and the window
+        // may have changed while the process was stopped.
+        shown_columns_ = shown_rows_ = 0;
+        g_state.resized = 1;
     }
     if (g_state.resized) {
         g_state.resized = 0;
@@ -381,10 +398,13 @@ ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int t
     for (;;) {
         collect_signals();
         if (repaint_pending_) return {ReadStatus::interrupted, 0};
+        if (window_small_ && !say_window_too_small()) return {ReadStatus::closed, 0};
         int remaining = -1;
         if (deadline >= 0)
             remaining = static_cast<int>(std::max<std::int64_t>(0, deadline - now_ms()));
-        switch (wait_for_input(remaining)) {
+        // Keys typed into a window too small are held, unread, until it is large again: the
+        // user cannot see what they would act on.
+        switch (wait_for_input(remaining, !window_small_)) {
             case Wait::signal:
                 continue;
             case Wait::timeout:
@@ -403,6 +423,14 @@ ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int t
 }
 
 bool PosixTerminal::write(const char* data, std::size_t size) {
+    collect_signals();
+    // Drawn into a window too small, the screen would scroll and every later field would
+    // land on the wrong row: nothing is drawn, the console's mirror repaints it later.
+    if (window_small_) return say_window_too_small();
+    return write_to_terminal(data, size);
+}
+
+bool PosixTerminal::write_to_terminal(const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(output_fd_, data, size);
         if (n < 0) {
@@ -456,7 +484,7 @@ bool PosixTerminal::wait_for_large_window() {
             return true;
         }
         if (columns != shown_columns || rows != shown_rows) {
-            if (!show_size_message(columns, rows)) return false;
+            if (!show_size_message(columns, rows, true)) return false;
             shown_columns = columns;
             shown_rows = rows;
         }
@@ -464,9 +492,12 @@ bool PosixTerminal::wait_for_large_window() {
     }
 }
 
-bool PosixTerminal::show_size_message(int columns, int rows) {
-    const std::string message = kClear + size_message(columns, rows, kNeededColumns, kNeededRows);
-    return write(message.data(), message.size());
+// At start Esc leaves; once the program runs the keys are held for it, so the message does
+// not offer to leave. Written even while drawing is held back for a small window.
+bool PosixTerminal::show_size_message(int columns, int rows, bool esc_leaves) {
+    const std::string message =
+        kClear + size_message(columns, rows, kNeededColumns, kNeededRows, esc_leaves);
+    return write_to_terminal(message.data(), message.size());
 }
 
 // One wait for a key, a signal or the decoder's deadline; false when the user typed Esc or

@@ -53,7 +53,9 @@ private:
     void save_user_settings();
     [[nodiscard]] bool enter_screen();
     [[nodiscard]] bool wait_for_large_window();
-    [[nodiscard]] bool show_size_message(int columns, int rows);
+    [[nodiscard]] bool show_size_message(int columns, int rows, bool esc_leaves);
+    [[nodiscard]] bool write_to_terminal(const char* data, std::size_t size);
+    [[nodiscard]] bool say_window_too_small();
     [[nodiscard]] bool wait_during_small_window(KeyDecoder& decoder);
     void install_handlers();
     void restore_handlers();
@@ -65,6 +67,9 @@ private:
     bool started_ = false;
     bool handlers_installed_ = false;
     bool window_small_ = false;
+    // The size the message last named while the program runs; 0 when not shown.
+    int shown_columns_ = 0;
+    int shown_rows_ = 0;
     bool repaint_pending_ = false;
     std::array<struct sigaction, kHandledSignals.size()> previous_actions_{};
 };

@@ -65,13 +65,16 @@ std::vector<std::string> wrap(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-std::string size_message(int columns, int rows, int needed_columns, int needed_rows) {
+std::string size_message(int columns, int rows, int needed_columns, int needed_rows,
+                         bool esc_leaves) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "Fen\xc3\xaatre de %d%sx%s%d%s: orbiconf a besoin d'au moins %d colonnes et %d "
-                  "lignes. Agrandissez la fen\xc3\xaatre (\xc3\x89"
-                  "chap pour quitter).",
-                  columns, kGlue, kGlue, rows, kGlue, needed_columns, needed_rows);
+                  "lignes. Agrandissez la fen\xc3\xaatre%s.",
+                  columns, kGlue, kGlue, rows, kGlue, needed_columns, needed_rows,
+                  esc_leaves ? " (\xc3\x89"
+                               "chap pour quitter)"
+                             : "");
     const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 1;
     const std::vector<std::string> lines = wrap(text, width);
     std::string out;

@@ -29,17 +29,11 @@ void label_editor(shell::Context& context, EntryTable& table) {
     if (context.status_flag != 0) return;
 
     shell::CloseCurrentFileAtEnd close_at_end(context);
-    switch (load_menu_file(context, table)) {
-        case shell::LoadOutcome::loaded:
-            break;
-        case shell::LoadOutcome::busy:
-            show_title(context);
-            shell::report_busy_file(context);
-            return;
-        case shell::LoadOutcome::defective:
-            show_title(context);
-            shell::report_missing_file(context);
-            return;
+    const shell::LoadOutcome loaded = load_menu_file(context, table);
+    if (loaded != shell::LoadOutcome::loaded) {
+        show_title(context);
+        shell::report_failed_load(context, loaded);
+        return;
     }
     label_list(context, table);
     save_menu_file(context, table);

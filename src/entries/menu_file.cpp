@@ -22,14 +22,9 @@ bool parse_menu_file(const std::vector<std::uint8_t>& bytes, EntryTable& table) 
 }
 
 shell::LoadOutcome load_menu_file(shell::Context& context, EntryTable& table) {
-    switch (shell::open_current_file(context, context.current_file.name.data())) {
-        case shell::OpenOutcome::opened:
-            break;
-        case shell::OpenOutcome::busy:
-            return shell::LoadOutcome::busy;
-        case shell::OpenOutcome::failed:
-            return shell::LoadOutcome::defective;
-    }
+    const shell::LoadOutcome opened =
+        shell::open_for_load(context, context.current_file.name.data());
+    if (opened != shell::LoadOutcome::loaded) return opened;
     return parse_menu_file(context.current_file.loaded, table) ? shell::LoadOutcome::loaded
                                                                : shell::LoadOutcome::defective;
 }

@@ -271,6 +271,15 @@ public:
     }
     FileHandle& handle() { return handle_; }
 
+    // A second descriptor on the temporary holding its lock (flock), so that the file is
+    // locked before it takes the target's name and stays so after the first is closed.
+    // Opened for writing: NFS turns flock into a write lock, which needs it.
+    [[nodiscard]] FileHandle lock() {
+        FileHandle lock(files_, files_.open(path_.c_str(), O_RDWR | O_NOCTTY));
+        if (lock.is_open() && files_.lock_exclusive(lock.get()) != 0) close_quietly(lock);
+        return lock;
+    }
+
     [[nodiscard]] bool rename_to(const std::string& target) {
         if (files_.rename(path_.c_str(), target.c_str()) != 0) return false;
         path_.clear();
@@ -333,27 +342,40 @@ private:
 }
 
 // Puts content in place of target through a temporary and a rename. Closes target_file
-// just before the rename; it is still open when the answer is write_in_place.
+// just before the rename; it is still open when the answer is write_in_place. With lock,
+// the new file is locked before the rename, so that no other run can take it between the
+// rename and the caller, and lock receives the descriptor that holds it.
 [[nodiscard]] Replacement replace_by_rename(FileOps& files, const std::string& target,
                                             FileHandle& target_file, const struct stat& info,
-                                            const std::vector<std::uint8_t>& content) {
+                                            const std::vector<std::uint8_t>& content,
+                                            FileHandle* lock) {
     const NameParts parts = split_name(target);
     // Opened before anything is made, so that the directory sync after the rename cannot
     // fail for want of a descriptor.
     FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
     if (!directory.is_open()) return when_no_temporary(errno);
     Temporary temporary(files);
-    Replacement outcome = temporary.create(parts, 0600)
-                              ? fill_temporary(files, temporary.handle(), info, content)
-                              : when_no_temporary(errno);
+    FileHandle new_lock;
+    Replacement outcome =
+        temporary.create(parts, 0600) ? Replacement::done : when_no_temporary(errno);
+    if (outcome == Replacement::done && lock != nullptr) {
+        new_lock = temporary.lock();
+        if (!new_lock.is_open()) outcome = Replacement::failed;
+    }
+    if (outcome == Replacement::done) {
+        outcome = fill_temporary(files, temporary.handle(), info, content);
+    }
     if (outcome == Replacement::done && !rename_into_place(temporary, target, target_file)) {
         outcome = Replacement::failed;
     }
     if (outcome != Replacement::done) {
+        close_quietly(new_lock);
         temporary.remove();
         close_quietly(directory);
         return outcome;
     }
+    // The new file is in place and keeps the lock whatever follows.
+    if (lock != nullptr) *lock = std::move(new_lock);
     return sync_directory(files, directory) ? Replacement::done : Replacement::failed;
 }
 
@@ -471,7 +493,7 @@ long read_fully(FileOps& files, int fd, void* buffer, std::size_t size) {
 }
 
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
-                 const std::uint8_t* bytes, std::size_t size) {
+                 const std::uint8_t* bytes, std::size_t size, FileHandle* lock) {
     constexpr auto kLargest = static_cast<std::size_t>(std::numeric_limits<off_t>::max());
     if (size > 0 && bytes == nullptr) {
         errno = EINVAL;
@@ -496,7 +518,7 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
     }
     std::vector<std::uint8_t> content;
     if (!read_with_region(files, file, info.st_size, region, content)) return false;
-    const Replacement outcome = replace_by_rename(files, target, file, info, content);
+    const Replacement outcome = replace_by_rename(files, target, file, info, content, lock);
     if (outcome == Replacement::write_in_place) {
         return write_in_place(files, std::move(file), region);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_handle.hpp"
 #include "files/file_ops.hpp"
 
 namespace orbiconf::files {
@@ -35,8 +36,12 @@ long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);
 // be restored, a directory without room for a temporary) are written in place instead.
 // A read-only file is never written. False on any failure; a failure that comes after the
 // rename (syncing the directory) leaves the new bytes in place and still reports false.
+// With lock given, a file replaced by rename is locked (flock) before it takes the name,
+// and lock receives the descriptor that holds it: the caller's lock on the old file no
+// longer guards anything once the name points at the new one. A file written in place
+// keeps whatever lock it had, and lock is left as it was.
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
-                 const std::uint8_t* bytes, std::size_t size);
+                 const std::uint8_t* bytes, std::size_t size, FileHandle* lock = nullptr);
 
 enum class CreationOutcome {
     created,

@@ -42,17 +42,11 @@ void network_editor(shell::Context& context, NetworkState& state, entries::Entry
     if (context.status_flag != 0) return;
 
     shell::CloseCurrentFileAtEnd close_at_end(context);
-    switch (load_network_file(context, state, table)) {
-        case shell::LoadOutcome::loaded:
-            break;
-        case shell::LoadOutcome::busy:
-            show_title(context);
-            shell::report_busy_file(context);
-            return;
-        case shell::LoadOutcome::defective:
-            show_title(context);
-            shell::report_missing_file(context);
-            return;
+    const shell::LoadOutcome loaded = load_network_file(context, state, table);
+    if (loaded != shell::LoadOutcome::loaded) {
+        show_title(context);
+        shell::report_failed_load(context, loaded);
+        return;
     }
     context.target_machine = entries::kMachineEither;
     network_pages(context, state, table);

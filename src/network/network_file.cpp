@@ -43,14 +43,9 @@ shell::LoadOutcome parse_network_file(const std::uint8_t* bytes, std::size_t siz
 
 shell::LoadOutcome load_network_file(shell::Context& context, NetworkState& state,
                                      entries::EntryTable& table) {
-    switch (shell::open_current_file(context, std::string(context.current_file.name.data()))) {
-        case shell::OpenOutcome::opened:
-            break;
-        case shell::OpenOutcome::busy:
-            return shell::LoadOutcome::busy;
-        case shell::OpenOutcome::failed:
-            return shell::LoadOutcome::defective;
-    }
+    const shell::LoadOutcome opened =
+        shell::open_for_load(context, std::string(context.current_file.name.data()));
+    if (opened != shell::LoadOutcome::loaded) return opened;
     const std::vector<std::uint8_t>& content = context.current_file.loaded;
     return parse_network_file(content.data(), content.size(), state.config, table);
 }

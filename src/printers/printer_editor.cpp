@@ -33,17 +33,11 @@ void offer_printout(shell::Context& context, PrinterState& state) {
 
 void printer_editor(shell::Context& context, PrinterState& state) {
     shell::CloseCurrentFileAtEnd close_at_end(context);
-    switch (load_printer_file(context, state)) {
-        case shell::LoadOutcome::loaded:
-            break;
-        case shell::LoadOutcome::busy:
-            console::title_printer_file(context.console);
-            shell::report_busy_file(context);
-            return;
-        case shell::LoadOutcome::defective:
-            console::title_printer_file(context.console);
-            shell::report_missing_file(context);
-            return;
+    const shell::LoadOutcome loaded = load_printer_file(context, state);
+    if (loaded != shell::LoadOutcome::loaded) {
+        console::title_printer_file(context.console);
+        shell::report_failed_load(context, loaded);
+        return;
     }
     unpack_tables(state.config);
     do {

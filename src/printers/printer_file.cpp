@@ -37,14 +37,8 @@ bool table_is_sound(const TranscodingArea& area, std::uint16_t offset) {
 }  // namespace
 
 shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& state) {
-    switch (shell::open_current_file(context, kPrinterFileName)) {
-        case shell::OpenOutcome::opened:
-            break;
-        case shell::OpenOutcome::busy:
-            return shell::LoadOutcome::busy;
-        case shell::OpenOutcome::failed:
-            return shell::LoadOutcome::defective;
-    }
+    const shell::LoadOutcome opened = shell::open_for_load(context, kPrinterFileName);
+    if (opened != shell::LoadOutcome::loaded) return opened;
     const std::vector<std::uint8_t>& content = context.current_file.loaded;
     if (content.size() < kAreaOffset) return shell::LoadOutcome::defective;
 

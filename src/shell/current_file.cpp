@@ -1,11 +1,14 @@
 #include "shell/current_file.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <vector>
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "files/data_file.hpp"
+#include "shell/file_choice.hpp"
 
 namespace orbiconf::shell {
 namespace {
@@ -45,18 +48,29 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
     current.handle.reset();
     current.loaded.clear();
     const std::string matched = files::match_file_name(files, name);
-    const int fd = files::open_read_write(files, matched);
-    if (fd < 0) return OpenOutcome::failed;
-    files::FileHandle handle(files, fd);
-    if (files.lock_exclusive(fd) != 0) {
-        return errno == EWOULDBLOCK ? OpenOutcome::busy : OpenOutcome::failed;
+    // A run that saves meanwhile puts a new file under the name: the lock taken on the old
+    // one would guard nothing, so the file is opened again until the name and the locked
+    // file agree.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = files::open_read_write(files, matched);
+        if (fd < 0) return OpenOutcome::failed;
+        files::FileHandle handle(files, fd);
+        if (files.lock_exclusive(fd) != 0) {
+            return errno == EWOULDBLOCK ? OpenOutcome::busy : OpenOutcome::failed;
+        }
+        struct stat locked;
+        struct stat named;
+        if (files.fstat(fd, &locked) != 0) return OpenOutcome::failed;
+        if (files.stat(matched.c_str(), &named) != 0) continue;
+        if (locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) continue;
+        std::vector<std::uint8_t> content;
+        if (!read_whole_file(files, fd, content)) return OpenOutcome::failed;
+        current.handle = std::move(handle);
+        current.path = matched;
+        current.loaded = std::move(content);
+        return OpenOutcome::opened;
     }
-    std::vector<std::uint8_t> content;
-    if (!read_whole_file(files, fd, content)) return OpenOutcome::failed;
-    current.handle = std::move(handle);
-    current.path = matched;
-    current.loaded = std::move(content);
-    return OpenOutcome::opened;
+    return OpenOutcome::busy;
 }
 
 SaveOutcome save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,
@@ -72,13 +86,37 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
         console.put_text("Fichier modifi\x82 depuis sa lecture, le remplacer (O/N) ?");
         if (!console::ask_yes_no(console)) return SaveOutcome::declined;
     }
-    if (!files::save_region(context.files, current.path, offset, bytes, size)) {
-        return SaveOutcome::failed;
-    }
+    // A save by rename puts a new file under the name; the lock moves to it with the save,
+    // so that another run still finds the file busy until this one closes it.
+    files::FileHandle new_lock;
+    const bool saved =
+        files::save_region(context.files, current.path, offset, bytes, size, &new_lock);
+    if (new_lock.is_open()) current.handle = std::move(new_lock);
+    if (!saved) return SaveOutcome::failed;
     // What is on disk now, for a later save of the same run.
     if (current.loaded.size() < offset + size) current.loaded.resize(offset + size, 0);
     std::copy(bytes, bytes + size, current.loaded.begin() + static_cast<std::ptrdiff_t>(offset));
     return SaveOutcome::saved;
+}
+
+LoadOutcome open_for_load(Context& context, const std::string& name) {
+    switch (open_current_file(context, name)) {
+        case OpenOutcome::opened:
+            return LoadOutcome::loaded;
+        case OpenOutcome::busy:
+            return LoadOutcome::busy;
+        case OpenOutcome::failed:
+            break;
+    }
+    return LoadOutcome::defective;
+}
+
+void report_failed_load(Context& context, LoadOutcome outcome) {
+    if (outcome == LoadOutcome::busy) {
+        report_busy_file(context);
+    } else {
+        report_missing_file(context);
+    }
 }
 
 void report_busy_file(Context& context) {

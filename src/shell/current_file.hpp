@@ -34,8 +34,16 @@ enum class SaveOutcome {
 [[nodiscard]] SaveOutcome save_current_file(Context& context, std::size_t offset,
                                             const std::uint8_t* bytes, std::size_t size);
 
+// The open of a load: a file that does not open is as defective as one that does not
+// parse; the caller parses current_file.loaded after loaded.
+[[nodiscard]] LoadOutcome open_for_load(Context& context, const std::string& name);
+
 // The message of a run whose file another run is editing, then a key.
 void report_busy_file(Context& context);
+
+// The message of a load that failed (busy or defective), then a key; the caller has drawn
+// its title again.
+void report_failed_load(Context& context, LoadOutcome outcome);
 
 // Closes the current file's handle, if any, which also releases its lock; the outcome is
 // not reported.

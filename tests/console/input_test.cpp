@@ -161,6 +161,36 @@ TEST(InputTextField, ControlKeysAreStoredAsTheirCodes) {
     EXPECT_EQ(std::string(run.buffer.data()), "A\tB");
 }
 
+// Keys that come as 0 plus a scan code would store a letter or a control byte (Home "G",
+// down a line feed): they beep and store nothing. Typed control bytes are still stored.
+TEST(InputTextField, SpecialKeysBeepAndStoreNothing) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string stored;
+        long beeps;
+    };
+    const Case cases[] = {
+        {"right, down, end, home, del after a letter", "a\x1b[C\x1b[B\x1b[F\x1b[H\x1b[3~b\r", "AB",
+         5},
+        {"up, PgUp, PgDn, Ins, F1, F12, Shift+Tab",
+         "\x1b[A\x1b[5~\x1b[6~\x1b[2~\x1bOP\x1b[24~\x1b[Zx\r", "X", 7},
+        {"special keys first do not blank the field", "\x1b[H\r", "", 1},
+        {"left arrow still erases", "ab\x1b[Dc\r", "AC", 0},
+        {"Tab, Ctrl+Enter and Ctrl+A are stored", "\t\n\x01\r", "\t\n\x01", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldRun run = run_field(c.keys);
+        ASSERT_TRUE(run.returned);
+        EXPECT_EQ(std::string(run.buffer.data()), c.stored);
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\a'), c.beeps);
+        if (c.stored.empty()) {
+            EXPECT_EQ(run.screen->text(13, 19, 3), "OLD");
+        }
+    }
+}
+
 TEST(InputHexDigit, ReturnsDigitsInReverseAndEndKeys) {
     struct Case {
         std::string typed;

@@ -13,15 +13,19 @@ std::string fd_detail(int fd) {
 }  // namespace
 
 void FaultyFileOps::fail_call(Op op, int nth, int error) {
-    faults_.push_back({op, nth, false, error});
+    faults_.push_back({op, nth, false, error, {}});
 }
 
 void FaultyFileOps::fail_calls_from(Op op, int nth, int error) {
-    faults_.push_back({op, nth, true, error});
+    faults_.push_back({op, nth, true, error, {}});
 }
 
 void FaultyFileOps::fail_any_call(int nth, int error) {
-    faults_.push_back({std::nullopt, nth, false, error});
+    faults_.push_back({std::nullopt, nth, false, error, {}});
+}
+
+void FaultyFileOps::fail_matching(Op op, const std::string& part, int error) {
+    faults_.push_back({op, 0, true, error, part});
 }
 
 void FaultyFileOps::reset() {
@@ -84,6 +88,8 @@ const char* FaultyFileOps::op_name(Op op) {
             return "list_directory";
         case Op::rename_noreplace:
             return "rename_noreplace";
+        case Op::lock_exclusive:
+            return "lock_exclusive";
     }
     return "?";
 }
@@ -93,6 +99,14 @@ bool FaultyFileOps::enter(Op op, std::string detail) {
     const int own = calls(op) + 1;
     log_.push_back({op, std::move(detail), false});
     for (const Fault& fault : faults_) {
+        if (!fault.part.empty()) {
+            if (fault.op == op && log_.back().detail.find(fault.part) != std::string::npos) {
+                log_.back().failed = true;
+                errno = fault.error;
+                return true;
+            }
+            continue;
+        }
         const int count = fault.op ? (*fault.op == op ? own : 0) : overall;
         if (count == 0) continue;
         if (count == fault.nth || (fault.onward && count > fault.nth)) {
@@ -106,98 +120,107 @@ bool FaultyFileOps::enter(Op op, std::string detail) {
 
 int FaultyFileOps::open(const char* path, int flags, mode_t mode) {
     if (enter(Op::open, path)) return -1;
-    return FileOps::open(path, flags, mode);
+    return below_->open(path, flags, mode);
 }
 
 ssize_t FaultyFileOps::read(int fd, void* buffer, size_t size) {
     if (enter(Op::read, fd_detail(fd))) return -1;
-    return FileOps::read(fd, buffer, limit(size));
+    return below_->read(fd, buffer, limit(size));
 }
 
 ssize_t FaultyFileOps::write(int fd, const void* buffer, size_t size) {
     if (enter(Op::write, fd_detail(fd))) return -1;
-    return FileOps::write(fd, buffer, limit(size));
+    return below_->write(fd, buffer, limit(size));
 }
 
 ssize_t FaultyFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
     if (enter(Op::pread, fd_detail(fd))) return -1;
-    return FileOps::pread(fd, buffer, limit(size), offset);
+    return below_->pread(fd, buffer, limit(size), offset);
 }
 
 ssize_t FaultyFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
     if (enter(Op::pwrite, fd_detail(fd))) return -1;
-    return FileOps::pwrite(fd, buffer, limit(size), offset);
+    return below_->pwrite(fd, buffer, limit(size), offset);
 }
 
 off_t FaultyFileOps::lseek(int fd, off_t offset, int whence) {
     if (enter(Op::lseek, fd_detail(fd))) return -1;
-    return FileOps::lseek(fd, offset, whence);
+    return below_->lseek(fd, offset, whence);
 }
 
 int FaultyFileOps::fstat(int fd, struct stat* info) {
     if (enter(Op::fstat, fd_detail(fd))) return -1;
-    return FileOps::fstat(fd, info);
+    return below_->fstat(fd, info);
 }
 
 int FaultyFileOps::stat(const char* path, struct stat* info) {
     if (enter(Op::stat, path)) return -1;
-    return FileOps::stat(path, info);
+    return below_->stat(path, info);
 }
 
 int FaultyFileOps::fsync(int fd) {
     if (enter(Op::fsync, fd_detail(fd))) return -1;
-    return FileOps::fsync(fd);
+    return below_->fsync(fd);
 }
 
 int FaultyFileOps::close(int fd) {
     if (enter(Op::close, fd_detail(fd))) {
         // A failed close still releases the descriptor on Linux; so does this one.
         const int error = errno;
-        FileOps::close(fd);
+        below_->close(fd);
         errno = error;
         return -1;
     }
-    return FileOps::close(fd);
+    return below_->close(fd);
 }
 
 int FaultyFileOps::rename(const char* from, const char* to) {
     if (enter(Op::rename, std::string(from) + " -> " + to)) return -1;
-    return FileOps::rename(from, to);
+    return below_->rename(from, to);
 }
 
 int FaultyFileOps::link(const char* from, const char* to) {
     if (enter(Op::link, std::string(from) + " -> " + to)) return -1;
-    return FileOps::link(from, to);
+    return below_->link(from, to);
 }
 
 int FaultyFileOps::unlink(const char* path) {
     if (enter(Op::unlink, path)) return -1;
-    return FileOps::unlink(path);
+    return below_->unlink(path);
 }
 
 int FaultyFileOps::fchown(int fd, uid_t owner, gid_t group) {
     if (enter(Op::fchown, fd_detail(fd))) return -1;
-    return FileOps::fchown(fd, owner, group);
+    return below_->fchown(fd, owner, group);
 }
 
 int FaultyFileOps::fchmod(int fd, mode_t mode) {
     if (enter(Op::fchmod, fd_detail(fd))) return -1;
-    return FileOps::fchmod(fd, mode);
+    return below_->fchmod(fd, mode);
 }
 
 std::optional<std::string> FaultyFileOps::real_path(const char* path) {
     if (enter(Op::real_path, path)) return std::nullopt;
-    return FileOps::real_path(path);
+    return below_->real_path(path);
 }
 
 std::optional<std::vector<std::string>> FaultyFileOps::list_directory(const char* path) {
     if (enter(Op::list_directory, path)) return std::nullopt;
-    return FileOps::list_directory(path);
+    return below_->list_directory(path);
 }
+
+}  // namespace orbiconf::testing
+
+namespace orbiconf::testing {
 
 int FaultyFileOps::rename_noreplace(const char* from, const char* to) {
     if (enter(Op::rename_noreplace, std::string(from) + " -> " + to)) return -1;
-    return FileOps::rename_noreplace(from, to);
+    return below_->rename_noreplace(from, to);
+}
+
+int FaultyFileOps::lock_exclusive(int fd) {
+    if (enter(Op::lock_exclusive, fd_detail(fd))) return -1;
+    return below_->lock_exclusive(fd);
 }
 
 }  // namespace orbiconf::testing

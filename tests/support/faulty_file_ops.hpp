@@ -26,9 +26,13 @@ namespace orbiconf::testing {
 //         ... rebuild the fixture, save(files), compare the bytes ...
 //     }
 //
-// Pass it to Harness to run a whole screen on it.
+// Pass it to Harness to run a whole screen on it. It works on the real file system, or on
+// the file operations given (a memory file system, say).
 class FaultyFileOps : public files::FileOps {
 public:
+    explicit FaultyFileOps(files::FileOps* below = nullptr)
+        : below_(below != nullptr ? below : &real_) {}
+
     enum class Op {
         open,
         read,
@@ -48,6 +52,7 @@ public:
         real_path,
         list_directory,
         rename_noreplace,
+        lock_exclusive,
     };
 
     struct Call {
@@ -62,6 +67,9 @@ public:
     void fail_calls_from(Op op, int nth, int error = EIO);
     // The nth call overall, whatever its operation, fails with error.
     void fail_any_call(int nth, int error = EIO);
+    // Every call of op whose detail (path, "from -> to") contains part fails with error:
+    // ".orbiconf-" picks the temporaries.
+    void fail_matching(Op op, const std::string& part, int error = EIO);
     // read, write, pread and pwrite move at most max_bytes per call (short transfers).
     void limit_transfers(std::size_t max_bytes) { transfer_limit_ = max_bytes; }
     // Forgets faults, limits, counts and the log.
@@ -93,6 +101,7 @@ public:
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
     int rename_noreplace(const char* from, const char* to) override;
+    int lock_exclusive(int fd) override;
 
 private:
     struct Fault {
@@ -100,12 +109,15 @@ private:
         int nth;
         bool onward;
         int error;
+        std::string part;  // when set, the calls whose detail holds it, whatever nth
     };
 
     // Logs the call; true (errno set) when it must fail.
     bool enter(Op op, std::string detail);
     size_t limit(size_t size) const { return transfer_limit_ < size ? transfer_limit_ : size; }
 
+    files::FileOps real_;
+    files::FileOps* below_;
     std::vector<Fault> faults_;
     std::vector<Call> log_;
     std::size_t transfer_limit_ = static_cast<std::size_t>(-1);

@@ -1,0 +1,83 @@
+// OC3.DAT as any bytes: loaded, saved back unchanged, its pages shown and edited with
+// fuzzed keys, saved and loaded again, all in memory. A refused file changes neither the
+// configuration nor the disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "console/console.hpp"
+#include "entries/entry_table.hpp"
+#include "files/memory_file_ops.hpp"
+#include "fuzz_check.hpp"
+#include "fuzz_input.hpp"
+#include "network/network_editor.hpp"
+#include "network/network_file.hpp"
+#include "network/network_state.hpp"
+#include "scratch_files.hpp"
+#include "shell/context.hpp"
+#include "shell/current_file.hpp"
+#include "shell/file_choice.hpp"
+#include "support/memory_printer.hpp"
+#include "support/scripted_terminal.hpp"
+
+using namespace orbiconf;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzzing::FileAndKeys input = fuzzing::split_file_and_keys(data, size);
+    testing::ScriptedTerminal terminal;
+    terminal.keys(input.keys);
+    testing::MemoryPrinter printer;
+    console::Console console(terminal, printer);
+    files::MemoryFileOps files(fuzzing::kScratch);
+    shell::Context context(console, files);
+    shell::set_current_name(context.current_file, "OC3.DAT");
+    auto state = std::make_unique<network::NetworkState>();
+    auto table = std::make_unique<entries::EntryTable>();
+    table->record_size = 108;
+    table->capacity = 16;
+    table->per_page = 3;
+
+    // The configuration of an earlier run, which a refused file must leave alone.
+    files.put_file("OC3.DAT", samples::network_file().data());
+    FUZZ_CHECK(network::load_network_file(context, *state, *table) == shell::LoadOutcome::loaded);
+    shell::close_current_file(context);
+    const auto image_before = network::network_image(state->config, *table);
+    const auto table_before = std::make_unique<entries::EntryTable>(*table);
+
+    files.put_file("OC3.DAT", input.file);
+    files.forget_changes();
+    const shell::LoadOutcome outcome = network::load_network_file(context, *state, *table);
+    if (outcome != shell::LoadOutcome::loaded) {
+        shell::close_current_file(context);
+        FUZZ_CHECK(outcome == shell::LoadOutcome::defective);
+        FUZZ_CHECK(network::network_image(state->config, *table) == image_before);
+        FUZZ_CHECK(table->count == table_before->count && table->slots == table_before->slots);
+        FUZZ_CHECK(files.changed_paths().empty());
+        FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
+        return 0;
+    }
+    FUZZ_CHECK(network::write_network_file(context, *state, *table) == shell::SaveOutcome::saved);
+    FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
+
+    try {
+        network::network_pages(context, *state, *table);
+    } catch (const console::InputClosed&) {
+    }
+    // Whatever the keys did, what is saved loads again as it was.
+    const auto edited = network::network_image(state->config, *table);
+    FUZZ_CHECK(network::write_network_file(context, *state, *table) == shell::SaveOutcome::saved);
+    shell::close_current_file(context);
+    FUZZ_CHECK(network::load_network_file(context, *state, *table) == shell::LoadOutcome::loaded);
+    FUZZ_CHECK(network::network_image(state->config, *table) == edited);
+    shell::close_current_file(context);
+    const auto saved = files.contents("OC3.DAT");
+    FUZZ_CHECK(saved.has_value() && saved->size() == input.file.size());
+    FUZZ_CHECK(std::memcmp(saved->data() + edited.size(), input.file.data() + edited.size(),
+                           input.file.size() - edited.size()) == 0);
+    FUZZ_CHECK(fuzzing::changes_stay_in_scratch(files));
+    FUZZ_CHECK(files.open_descriptors() == 0);
+    return 0;
+}

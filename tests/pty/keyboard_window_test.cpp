@@ -1,0 +1,108 @@
+// Special keys in a text field, and a window that shrinks while the program runs, on the
+// real binary in a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "pty/program.hpp"
+#include "support/harness.hpp"
+#include "support/printer_fixtures.hpp"
+#include "support/pty_session.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+const char kListCommands[] = "[Q]uitter,[P]ermuter,[M]odifier";
+
+std::string initial_file() {
+    PrinterImage image;
+    image.record(0, 88, 'P', 0, std::string(" Salle 1\0", 9))
+        .record(1, 89, 'S', 1, std::string(" Atelier\0", 9))
+        .record(2, 90, 'P', 2, std::string(" Bureau\0", 8))
+        .record(3, 91, 'S', 3, std::string(" Salle 2\0", 9))
+        .at(88, {0xFF, 0xFF, 0xFF, 0xFF});
+    return image.bytes;
+}
+
+TEST(PtyKeyboard, SpecialKeysInAPrinterNameBeepAndStoreNothing) {
+    ScopedTempDir dir;
+    write_file("printer.sys", initial_file());
+    PtyOptions options = program();
+    options.cwd = dir.path();
+    PtySession session(options);
+    ASSERT_TRUE(wait_for_main_menu(session));
+    // Printer 1 renamed: "la", then Right, Down, End, Home and Del, then "ser".
+    ASSERT_TRUE(session.write("pm1oo"));
+    ASSERT_TRUE(session.wait_until([&] { return session.screen().cursor_row() == 7; }));
+    const std::size_t before = session.output().size();
+    ASSERT_TRUE(session.write("la\x1b[C\x1b[B\x1b[F\x1b[H\x1b[3~ser\r"));
+    ASSERT_TRUE(session.wait_until([&] { return session.screen().cursor_row() == 9; }));
+    const std::string typed = session.output().substr(before);
+    EXPECT_EQ(std::count(typed.begin(), typed.end(), '\a'), 5);
+    EXPECT_EQ(session.screen().text(7, 11, 7), " LASER ");  // letters come folded
+    ASSERT_TRUE(
+        session.write("\r\r\ro"
+                      "qoxn"
+                      "q"));
+    EXPECT_TRUE(session.wait_exit().exited_with(0));
+
+    PrinterImage expected;
+    expected.bytes = initial_file();
+    expected.at(27, {'L', 'A', 'S', 'E', 'R', 0});  // record 1, name proper from byte 5
+    EXPECT_EQ(read_file("printer.sys"), expected.bytes);
+}
+
+// The whole message, up to its last word; while the program runs it does not offer Esc to
+// leave, since the keys are held for the program.
+bool says_too_small(const VtermScreen& screen) {
+    const std::string text = screen.dump();
+    return text.find("orbiconf a besoin d'au moins 80 colonnes") != std::string::npos &&
+           text.find("Agrandissez la fenêtre.") != std::string::npos &&
+           text.find("chap pour quitter") == std::string::npos;
+}
+
+TEST(PtyWindow, ShrunkWhileRunningItWaitsHoldsTheKeysAndRepaints) {
+    ScopedTempDir dir;
+    write_file("printer.sys", initial_file());
+    PtyOptions options = program();
+    options.cwd = dir.path();
+    PtySession session(options);
+    ASSERT_TRUE(wait_for_main_menu(session));
+    ASSERT_TRUE(session.write("p"));
+    ASSERT_TRUE(
+        session.wait_until([&] { return session.screen().trimmed_row(23) == kListCommands; }));
+    const std::string list = session.screen().dump();
+
+    session.resize(24, 80);
+    ASSERT_TRUE(session.wait_until([&] { return says_too_small(session.screen()); }))
+        << session.screen().dump();
+    const std::size_t shown = session.output().size();
+    const auto read_before = session.bytes_read();
+    // Keys typed now, Ctrl+L among them, are held: nothing is read, nothing is drawn.
+    ASSERT_TRUE(session.write("m\x0c"));
+    session.pump_for(300ms);
+    EXPECT_EQ(session.output().substr(shown), "");
+    EXPECT_EQ(session.bytes_read(), read_before);
+
+    session.resize(25, 80);
+    // The list comes back as it was, then the held keys go on: M asks for a printer number.
+    ASSERT_TRUE(session.wait_until([&] {
+        return session.screen().trimmed_row(21) == "Modification imprimante:";
+    })) << session.screen().dump();
+    const std::string after = session.output().substr(shown);
+    VtermScreen repainted(after.substr(0, after.find("Modification")));
+    for (int row = 1; row <= 20; ++row) {
+        EXPECT_EQ(repainted.trimmed_row(row), session.screen().trimmed_row(row)) << row;
+    }
+    EXPECT_NE(list.find(session.screen().trimmed_row(3)), std::string::npos);
+    ASSERT_TRUE(
+        session.write("0n"
+                      "qn"
+                      "q"));
+    EXPECT_TRUE(session.wait_exit().exited_with(0));
+    EXPECT_EQ(read_file("printer.sys"), initial_file());
+}
+
+}  // namespace
+}  // namespace orbiconf::testing

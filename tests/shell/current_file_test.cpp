@@ -1,0 +1,106 @@
+#include "shell/current_file.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "files/memory_file_ops.hpp"
+#include "support/harness.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Another run's save lands between this run's open and its lock: the name then points at
+// a new file, and the lock taken on the old one would guard nothing.
+class ReplacedBeforeTheLock : public files::MemoryFileOps {
+public:
+    ReplacedBeforeTheLock() : files::MemoryFileOps("/server") {}
+    int lock_exclusive(int fd) override {
+        if (replacements_left > 0) {
+            --replacements_left;
+            put_file(".PRINTER.SYS.orbiconf-other", Bytes(1024, 9));
+            rename("/server/.PRINTER.SYS.orbiconf-other", "/server/PRINTER.SYS");
+        }
+        return files::MemoryFileOps::lock_exclusive(fd);
+    }
+    int replacements_left = 1;
+};
+
+TEST(CurrentFile, AFileReplacedBeforeTheLockIsOpenedAgain) {
+    ReplacedBeforeTheLock files;
+    ASSERT_TRUE(files.put_file("PRINTER.SYS", Bytes(1024, 1)));
+    Harness h(&files);
+    ASSERT_EQ(shell::open_current_file(h.shell(), "printer.sys"), shell::OpenOutcome::opened);
+    EXPECT_EQ(h.shell().current_file.loaded, Bytes(1024, 9));
+    // The lock is on the file the name gives now.
+    const int other = files.open("PRINTER.SYS", O_RDONLY);
+    EXPECT_NE(files.lock_exclusive(other), 0);
+    files.close(other);
+    shell::close_current_file(h.shell());
+    EXPECT_EQ(files.open_descriptors(), 0);
+}
+
+TEST(CurrentFile, ASecondRunIsBusyBeforeAndAfterTheFirstSaves) {
+    files::MemoryFileOps files("/server");
+    ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
+    Harness first(&files);
+    Harness second(&files);
+    ASSERT_EQ(shell::open_current_file(first.shell(), "OC3.DAT"), shell::OpenOutcome::opened);
+    EXPECT_EQ(shell::open_current_file(second.shell(), "oc3.dat"), shell::OpenOutcome::busy);
+
+    const Bytes region(28, 2);
+    ASSERT_EQ(shell::save_current_file(first.shell(), 0, region.data(), region.size()),
+              shell::SaveOutcome::saved);
+    EXPECT_EQ(shell::open_current_file(second.shell(), "oc3.dat"), shell::OpenOutcome::busy);
+    // A second save of the same run finds the file as it left it: no question.
+    ASSERT_EQ(shell::save_current_file(first.shell(), 0, region.data(), region.size()),
+              shell::SaveOutcome::saved);
+    EXPECT_EQ(first.terminal.output(), "");
+
+    shell::close_current_file(first.shell());
+    ASSERT_EQ(shell::open_current_file(second.shell(), "oc3.dat"), shell::OpenOutcome::opened);
+    EXPECT_EQ(Bytes(second.shell().current_file.loaded.begin(),
+                    second.shell().current_file.loaded.begin() + 28),
+              region);
+    shell::close_current_file(second.shell());
+    EXPECT_EQ(files.open_descriptors(), 0);
+}
+
+TEST(CurrentFile, AFileChangedMeanwhileIsReplacedOnlyOnYes) {
+    struct Case {
+        const char* answer;
+        shell::SaveOutcome outcome;
+        std::uint8_t first_byte;
+    };
+    const Case cases[] = {{"n", shell::SaveOutcome::declined, 7},
+                          {"o", shell::SaveOutcome::saved, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        files::MemoryFileOps files("/server");
+        ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
+        Harness h(&files);
+        ASSERT_EQ(shell::open_current_file(h.shell(), "OC3.DAT"), shell::OpenOutcome::opened);
+        ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 7)));  // another program's write
+        h.terminal.keys(c.answer);
+        const Bytes region(28, 2);
+        shell::SaveOutcome outcome = shell::SaveOutcome::failed;
+        ASSERT_TRUE(h.run([&] {
+            outcome = shell::save_current_file(h.shell(), 0, region.data(), region.size());
+        }));
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(h.screen()->trimmed_row(12),
+                  std::string("Fichier modifié depuis sa lecture, le remplacer (O/N) ?") +
+                      static_cast<char>(std::toupper(c.answer[0])));
+        EXPECT_EQ((*files.contents("OC3.DAT"))[0], c.first_byte);
+        EXPECT_EQ((*files.contents("OC3.DAT"))[100], 7);
+        shell::close_current_file(h.shell());
+    }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
