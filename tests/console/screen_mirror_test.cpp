@@ -160,9 +160,7 @@ TEST(ScreenMirror, TextDrawnInRunsEqualsTheByteByByteDrawing) {
          "biblioth\x8Aque \x82t\x82 \x85 la f\x88te"},
         {"control bytes the console acts on", 2, 10, false, "un\tdeux\bX\rtrois\nquatre\a!"},
         {"control bytes shown as glyphs", 7, 3, true,
-         std::string("nul\x00"
-                     "esc\x1b[2J del\x7f smiley\x01 fin",
-                     32)},
+         std::string("nul") + '\0' + "esc\x1b[2J del\x7f smiley\x01 fin"},
         {"a run that wraps at column 80", 3, 75, false, "0123456789abcdef"},
         {"a run that ends on column 80, then a carriage return", 4, 71, false, "123456789X\rdebut"},
         {"a run longer than two rows", 10, 1, true, std::string(170, 'r') + "\x82" + "fin"},
