@@ -37,7 +37,8 @@ void ScreenMirror::put_glyphs(std::string_view glyphs, bool reverse) {
             line_feed();
         }
         Line& current = line(row_);
-        const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+        const int columns_left = kScreenColumns - column_ + 1;
+        const auto room = static_cast<std::size_t>(columns_left);
         const std::size_t stretch = std::min(glyphs.size(), room);
         std::transform(glyphs.begin(), glyphs.begin() + static_cast<std::ptrdiff_t>(stretch),
                        current.begin() + (column_ - 1), [reverse](char glyph) {
