@@ -1,5 +1,6 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +16,15 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kCtrlL = 0x0C;
+
+// Room for a menu frame from the start, so that the first screen is drawn without regrowing
+// the buffer; larger screens grow it.
+constexpr std::size_t kOutputCapacity = 1024;
+
+// Space to tilde: the same byte in code page 437, UTF-8 and the mirror.
+bool is_plain_ascii(char c) {
+    return c >= ' ' && c <= '~';
+}
 
 __attribute__((format(printf, 1, 0))) std::string format_bytes(const char* format, va_list args) {
     va_list copy;
@@ -33,7 +43,9 @@ __attribute__((format(printf, 1, 0))) std::string format_bytes(const char* forma
 }  // namespace
 
 Console::Console(TerminalIo& terminal, PrinterSink& printer)
-    : terminal_(terminal), printer_(printer) {}
+    : terminal_(terminal), printer_(printer) {
+    out_.reserve(kOutputCapacity);
+}
 
 void Console::emit_data_byte(std::uint8_t byte) {
     switch (byte) {
@@ -65,8 +77,21 @@ void Console::emit_data_byte(std::uint8_t byte) {
     mirror_.put_glyph(byte, reverse_);
 }
 
+void Console::emit_plain_ascii(std::string_view run) {
+    out_.append(run);
+    mirror_.put_glyphs(run, reverse_);
+}
+
 void Console::put_text(std::string_view text) {
-    for (char c : text) emit_data_byte(static_cast<std::uint8_t>(c));
+    // Runs of plain ASCII go out whole; every other byte takes the byte-by-byte path.
+    while (!text.empty()) {
+        const auto run = static_cast<std::size_t>(
+            std::find_if_not(text.begin(), text.end(), is_plain_ascii) - text.begin());
+        if (run > 0) emit_plain_ascii(text.substr(0, run));
+        if (run == text.size()) return;
+        emit_data_byte(static_cast<std::uint8_t>(text[run]));
+        text.remove_prefix(run + 1);
+    }
 }
 
 void Console::put_char(std::uint8_t byte) {
@@ -80,7 +105,15 @@ void Console::emit_formatted(const char* format, va_list args, bool to_printer) 
         printer_.write(bytes.data(), bytes.size());
         return;
     }
-    for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+    // put_char for each byte: the text between line feeds as it is, each LF as CR LF.
+    std::string_view rest = bytes;
+    for (;;) {
+        const std::size_t line_feed = rest.find('\n');
+        put_text(rest.substr(0, line_feed));
+        if (line_feed == std::string_view::npos) return;
+        put_char(kLf);
+        rest.remove_prefix(line_feed + 1);
+    }
 }
 
 void Console::print_formatted(const char* format, ...) {

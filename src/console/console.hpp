@@ -61,6 +61,7 @@ public:
 
 private:
     void emit_data_byte(std::uint8_t byte);
+    void emit_plain_ascii(std::string_view run);
     void emit_formatted(const char* format, va_list args, bool to_printer)
         __attribute__((format(printf, 2, 0)));
     void append_position(int row, int column);

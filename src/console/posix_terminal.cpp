@@ -230,21 +230,31 @@ PosixTerminal::~PosixTerminal() {
     stop();
 }
 
+namespace {
+
+// Job control is the keyboard's: keys piped in leave Ctrl+Z to the shell, and the handlers
+// of SIGTSTP and SIGCONT are left as they are.
+bool replaced_for(const HandledSignal& handled, bool input_is_terminal) {
+    const bool job_control = handled.role == SignalRole::stop || handled.role == SignalRole::resume;
+    return input_is_terminal || !job_control;
+}
+
+}  // namespace
+
+// Called with the handled signals blocked: none is delivered between the two calls that
+// put an ignored signal back, and setting SIG_IGN again discards one that came meanwhile.
 void PosixTerminal::install_handlers() {
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
         const HandledSignal& handled = kHandledSignals[i];
-        sigaction(handled.number, nullptr, &previous_actions_[i]);
+        if (!replaced_for(handled, input_is_terminal_)) continue;
+        // One call sets the handler and gives the action it replaces.
+        const struct sigaction action = action_for(handled.role);
+        sigaction(handled.number, &action, &previous_actions_[i]);
         // A signal ignored by whoever started us (nohup) stays ignored.
         const bool ignored = previous_actions_[i].sa_handler == SIG_IGN;
         const bool always =
             handled.role == SignalRole::resume || handled.role == SignalRole::window_change;
-        if (ignored && !always) continue;
-        // Job control is the keyboard's: keys piped in leave Ctrl+Z to the shell.
-        const bool job_control =
-            handled.role == SignalRole::stop || handled.role == SignalRole::resume;
-        if (job_control && !input_is_terminal_) continue;
-        const struct sigaction action = action_for(handled.role);
-        sigaction(handled.number, &action, nullptr);
+        if (ignored && !always) sigaction(handled.number, &previous_actions_[i], nullptr);
     }
     handlers_installed_ = true;
 }
@@ -252,6 +262,7 @@ void PosixTerminal::install_handlers() {
 void PosixTerminal::restore_handlers() {
     if (!handlers_installed_) return;
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        if (!replaced_for(kHandledSignals[i], input_is_terminal_)) continue;
         sigaction(kHandledSignals[i].number, &previous_actions_[i], nullptr);
     }
     handlers_installed_ = false;
@@ -268,7 +279,6 @@ bool PosixTerminal::start() {
 }
 
 bool PosixTerminal::take_terminal() {
-    input_is_terminal_ = isatty(input_fd_) == 1;
     output_is_terminal_ = isatty(output_fd_) == 1;
     SignalBlock block;
     g_state.input_fd = input_fd_;
@@ -284,11 +294,14 @@ bool PosixTerminal::take_terminal() {
 }
 
 // The user's settings are saved once, at the first start, and restored on every exit.
+// Reading them tells whether input is a terminal, as isatty would, with the same call.
 void PosixTerminal::save_user_settings() {
-    if (input_is_terminal_ && !g_state.have_saved) {
+    if (g_state.have_saved) {
+        input_is_terminal_ = isatty(input_fd_) == 1;
+    } else {
         g_state.have_saved = tcgetattr(input_fd_, &g_state.saved) == 0;
+        input_is_terminal_ = g_state.have_saved;
     }
-    input_is_terminal_ = input_is_terminal_ && g_state.have_saved;
     if (input_is_terminal_) g_state.raw = raw_mode_settings(g_state.saved);
 }
 

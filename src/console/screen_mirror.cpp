@@ -4,6 +4,17 @@
 
 namespace orbiconf::console {
 
+const ScreenMirror::Screen& ScreenMirror::blank_screen() {
+    static constexpr Screen kBlank = [] {
+        Screen blank;
+        for (Line& blank_line : blank) blank_line.fill(Cell{});
+        return blank;
+    }();
+    return kBlank;
+}
+
+ScreenMirror::ScreenMirror() : cells_(blank_screen()) {}
+
 void ScreenMirror::put_glyph(std::uint8_t byte, bool reverse) {
     if (wrap_pending_) {
         wrap_pending_ = false;
@@ -15,6 +26,32 @@ void ScreenMirror::put_glyph(std::uint8_t byte, bool reverse) {
         wrap_pending_ = true;
     } else {
         ++column_;
+    }
+}
+
+void ScreenMirror::put_glyphs(std::string_view glyphs, bool reverse) {
+    while (!glyphs.empty()) {
+        if (wrap_pending_) {
+            wrap_pending_ = false;
+            column_ = 1;
+            line_feed();
+        }
+        Line& current = line(row_);
+        const int columns_left = kScreenColumns - column_ + 1;
+        const auto room = static_cast<std::size_t>(columns_left);
+        const std::size_t stretch = std::min(glyphs.size(), room);
+        std::transform(glyphs.begin(), glyphs.begin() + static_cast<std::ptrdiff_t>(stretch),
+                       current.begin() + (column_ - 1), [reverse](char glyph) {
+                           return Cell{static_cast<std::uint8_t>(glyph), reverse};
+                       });
+        glyphs.remove_prefix(stretch);
+        // The last column keeps the cursor until the next glyph, as put_glyph does.
+        if (stretch == room) {
+            column_ = kScreenColumns;
+            wrap_pending_ = true;
+        } else {
+            column_ += static_cast<int>(stretch);
+        }
     }
 }
 
@@ -48,13 +85,7 @@ void ScreenMirror::move_to(int row, int column) {
 }
 
 void ScreenMirror::clear() {
-    // One blank row copied into each: a plain copy instead of a loop over 2000 cells.
-    static constexpr Line kBlankLine = [] {
-        Line blank;
-        blank.fill(Cell{});
-        return blank;
-    }();
-    cells_.fill(kBlankLine);
+    cells_ = blank_screen();
 }
 
 void ScreenMirror::clear_to_end_of_line() {

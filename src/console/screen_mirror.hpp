@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orbiconf::console {
 
@@ -19,9 +21,11 @@ public:
         bool reverse = false;
     };
 
-    ScreenMirror() { clear(); }
+    ScreenMirror();
 
     void put_glyph(std::uint8_t byte, bool reverse);
+    // The same as put_glyph for each byte of glyphs, a row's stretch at a time.
+    void put_glyphs(std::string_view glyphs, bool reverse);
     void backspace();
     void tab();
     void line_feed();
@@ -39,6 +43,10 @@ public:
 
 private:
     using Line = std::array<Cell, kScreenColumns>;
+    using Screen = std::array<Line, kScreenRows>;
+
+    // A blank screen, copied in whole: one block copy instead of a loop over 2000 cells.
+    static const Screen& blank_screen();
 
     // 1-based rows and columns to array indexes.
     static std::size_t index(int position) { return static_cast<std::size_t>(position - 1); }
@@ -46,7 +54,7 @@ private:
     const Line& line(int row) const { return cells_[index(row)]; }
     void scroll_up();
 
-    std::array<Line, kScreenRows> cells_{};
+    Screen cells_;
     int row_ = 1;
     int column_ = 1;
     bool wrap_pending_ = false;
