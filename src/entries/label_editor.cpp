@@ -43,12 +43,7 @@ void save_menu_file(shell::Context& context, const EntryTable& table) {
     console::Console& console = context.console;
     const char* name = context.current_file.name.data();
     show_title(context);
-    console.set_cursor(10, 1);
-    console.put_text("Validation des modifications dans: ");
-    console.reverse_on();
-    console.print_formatted(" %s ", name);
-    console.reverse_off();
-    console.put_text(" (O/N)");
+    shell::show_validation_question(console, name);
     if (!console::ask_yes_no(console)) return;
 
     console.clear_screen();

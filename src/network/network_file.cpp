@@ -5,6 +5,7 @@
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
+#include "shell/current_file.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -17,12 +18,7 @@ void show_save_question(shell::Context& context) {
     console::Console& console = context.console;
     const char* name = context.current_file.name.data();
     console::title_network_file(console, name);
-    console.set_cursor(10, 1);
-    console.put_text("Validation des modifications dans: ");
-    console.reverse_on();
-    console.print_formatted(" %s ", name);
-    console.reverse_off();
-    console.put_text(" (O/N)");
+    shell::show_validation_question(console, name);
 }
 
 }  // namespace

@@ -12,12 +12,7 @@ namespace {
 
 void show_save_question(console::Console& console) {
     console::title_printer_file(console);
-    console.set_cursor(10, 1);
-    console.put_text("Validation des modifications dans: ");
-    console.reverse_on();
-    console.put_text(" PRINTER.SYS ");
-    console.reverse_off();
-    console.put_text(" (O/N)");
+    shell::show_validation_question(console, "PRINTER.SYS");
 }
 
 void offer_printout(shell::Context& context, PrinterState& state) {

@@ -119,6 +119,15 @@ void report_failed_load(Context& context, LoadOutcome outcome) {
     }
 }
 
+void show_validation_question(console::Console& console, const char* name) {
+    console.set_cursor(10, 1);
+    console.put_text("Validation des modifications dans: ");
+    console.reverse_on();
+    console.print_formatted(" %s ", name);
+    console.reverse_off();
+    console.put_text(" (O/N)");
+}
+
 void report_busy_file(Context& context) {
     context.console.set_cursor(18, 1);
     context.console.put_text("Fichier en cours de modification sur un autre terminal");

@@ -38,6 +38,10 @@ enum class SaveOutcome {
 // parse; the caller parses current_file.loaded after loaded.
 [[nodiscard]] LoadOutcome open_for_load(Context& context, const std::string& name);
 
+// The validation question of every save flow at (10, 1), the file's name in reverse video;
+// the cursor is left after it for the answer.
+void show_validation_question(console::Console& console, const char* name);
+
 // The message of a run whose file another run is editing, then a key.
 void report_busy_file(Context& context);
 
