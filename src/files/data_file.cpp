@@ -536,12 +536,25 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
     if (!name_free_in_any_case(files, parts)) return CreationOutcome::not_created;
 
     EndingSignalsHeld held;
+    // Opened first, so that the new name can be made durable once it is in place.
+    FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!directory.is_open()) return CreationOutcome::not_created;
     // Mode 0666: the umask (or a default ACL) makes it that of any new file.
     Temporary temporary(files);
     if (!temporary.create(parts, 0666)) return CreationOutcome::not_created;
     CreationOutcome outcome = write_new_file(files, temporary.handle(), content);
     if (outcome == CreationOutcome::created) outcome = link_into_place(files, temporary, name);
-    if (outcome != CreationOutcome::created) temporary.remove();
+    if (outcome != CreationOutcome::created) {
+        temporary.remove();
+        return outcome;
+    }
+    // A new name that might not survive a power cut is not a created file: taken back.
+    if (!sync_directory(files, directory)) {
+        const int error = errno;
+        files.unlink(name.c_str());
+        errno = error;
+        return CreationOutcome::not_written;
+    }
     return outcome;
 }
 

@@ -587,6 +587,30 @@ TEST(DataFileCreate, PutInPlaceByRenameWithoutLink) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PROG.MO5"});
 }
 
+TEST(DataFileCreate, NewNameIsSyncedOrTakenBack) {
+    ScopedTempDir dir;
+    const std::string bytes = pattern(732, 42);
+    {
+        FaultyFileOps files;
+        ASSERT_TRUE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        // The last fsync comes after the name is in place: the directory's.
+        const auto& log = files.log();
+        std::size_t placed = 0;
+        std::size_t synced = 0;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (log[i].op == Op::rename_noreplace) placed = i + 1;
+            if (log[i].op == Op::fsync) synced = i + 1;
+        }
+        EXPECT_GT(placed, 0u);
+        EXPECT_GT(synced, placed);
+    }
+    ::unlink("NEW.DAT");
+    FaultyFileOps files;
+    files.fail_call(Op::fsync, 2, EIO);  // the file's own fsync, then the directory's
+    EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{});
+}
+
 TEST(DataFileCreate, FallsBackToLinkWhereRenameIsUnsupported) {
     for (const int error : {EINVAL, ENOSYS, EOPNOTSUPP}) {
         SCOPED_TRACE(error);
