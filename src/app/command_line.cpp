@@ -50,16 +50,19 @@ constexpr const char kUsage[] =
     "\n"
     "Voir orbiconf(1).\n";
 
+enum class Option { printer, print, help, version };
+
 struct OptionSpec {
     std::string_view name;
+    Option option;
     bool takes_argument;
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--printer", true},
-    {"--print", true},
-    {"--help", false},
-    {"--version", false},
+    {"--printer", Option::printer, true},
+    {"--print", Option::print, true},
+    {"--help", Option::help, false},
+    {"--version", Option::version, false},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -86,6 +89,7 @@ ParsedCommandLine failure(std::string message) {
 // One option as given: its name and value, or why it is refused.
 struct OptionRead {
     std::string_view name;
+    Option option = Option::help;
     std::string value;
     std::string error;  // empty when the option is good
 };
@@ -100,7 +104,10 @@ OptionRead read_option(const std::vector<std::string>& arguments, std::size_t& i
     const OptionSpec* option = find_option(read.name);
     if (option == nullptr) {
         read.error = "option inconnue " + quoted(argument);
-    } else if (!option->takes_argument) {
+        return read;
+    }
+    read.option = option->option;
+    if (!option->takes_argument) {
         if (equals != std::string_view::npos) {
             read.error = "l'option " + quoted(read.name) + " ne prend pas d'argument";
         }
@@ -137,15 +144,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         OptionRead option = read_option(arguments, i);
         if (!option.error.empty()) return failure(std::move(option.error));
 
-        if (option.name == "--printer") {
+        if (option.option == Option::printer) {
             command.printer = std::move(option.value);
-        } else if (option.name == "--print") {
+        } else if (option.option == Option::print) {
             command.report_file = std::move(option.value);
             asked_report = true;
         } else if (!asked_help_or_version) {
             asked_help_or_version = true;
-            command.action =
-                option.name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+            command.action = option.option == Option::help ? CommandLine::Action::help
+                                                           : CommandLine::Action::version;
         }
     }
     if (!asked_help_or_version && asked_report) command.action = CommandLine::Action::report;

@@ -14,6 +14,7 @@
 #include "entries/menu_file.hpp"
 #include "network/network_config.hpp"
 #include "network/network_file.hpp"
+#include "network/network_page.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
 
@@ -124,11 +125,6 @@ const char* yes_no(bool yes) {
     return yes ? "oui" : "non";
 }
 
-// A disk digit as the screens show it: the stored value + 0x2F (0 shows as "/").
-unsigned char disk_character(std::uint8_t value) {
-    return static_cast<unsigned char>(value + 0x2F);
-}
-
 const char* drive_type_name(network::DriveCode code) {
     switch (code.type()) {
         case network::DriveType::none:
@@ -149,7 +145,7 @@ void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
     std::string name(reinterpret_cast<const char*>(config.return_name()),
                      network::NetworkConfig::kReturnNameSize);
     name = name.substr(0, name.find('\0'));
-    out.line("Fichier RETOUR au SYSTEME : %c:%s", disk_character(config.return_disk()),
+    out.line("Fichier RETOUR au SYSTEME : %c:%s", network::disk_character(config.return_disk()),
              name.c_str());
     for (int printer = 0; printer < network::kPrinterPorts; ++printer) {
         out.line(
@@ -157,15 +153,13 @@ void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
             "es :%d= %s",
             printer, yes_no(config.printer_connected(printer) == 1));
     }
-    out.line("Disque SPOOL (0-9) : %c", disk_character(config.spool_disk()));
+    out.line("Disque SPOOL (0-9) : %c", network::disk_character(config.spool_disk()));
     out.line("Titre sur une page : %s", yes_no(!config.no_title_page()));
     out.line("Saut de page : %s", yes_no(!config.no_form_feed()));
     for (int disk = 0; disk < network::kDiskCount; ++disk) {
         const network::DriveCode code{config.disk_map(disk)};
-        // The letter as the page shows it, a blank for no drive.
-        const auto letter =
-            code.is_none() ? ' ' : static_cast<unsigned char>('A' + (code.code & 0x3F) - 1);
-        out.line("ORBICLASSE: %d MS/DOS: %c %s", disk, letter, drive_type_name(code));
+        out.line("ORBICLASSE: %d MS/DOS: %c %s", disk, network::drive_letter(code.code),
+                 drive_type_name(code));
     }
 }
 

@@ -16,17 +16,8 @@ const ScreenMirror::Screen& ScreenMirror::blank_screen() {
 ScreenMirror::ScreenMirror() : cells_(blank_screen()) {}
 
 void ScreenMirror::put_glyph(std::uint8_t byte, bool reverse) {
-    if (wrap_pending_) {
-        wrap_pending_ = false;
-        column_ = 1;
-        line_feed();
-    }
-    line(row_)[index(column_)] = Cell{byte, reverse};
-    if (column_ == kScreenColumns) {
-        wrap_pending_ = true;
-    } else {
-        ++column_;
-    }
+    const char glyph = static_cast<char>(byte);
+    put_glyphs(std::string_view(&glyph, 1), reverse);
 }
 
 void ScreenMirror::put_glyphs(std::string_view glyphs, bool reverse) {
@@ -45,7 +36,7 @@ void ScreenMirror::put_glyphs(std::string_view glyphs, bool reverse) {
                            return Cell{static_cast<std::uint8_t>(glyph), reverse};
                        });
         glyphs.remove_prefix(stretch);
-        // The last column keeps the cursor until the next glyph, as put_glyph does.
+        // The last column keeps the cursor until the next glyph comes.
         if (stretch == room) {
             column_ = kScreenColumns;
             wrap_pending_ = true;

@@ -24,7 +24,7 @@ public:
     ScreenMirror();
 
     void put_glyph(std::uint8_t byte, bool reverse);
-    // The same as put_glyph for each byte of glyphs, a row's stretch at a time.
+    // Each byte of glyphs drawn in turn, a row's stretch at a time.
     void put_glyphs(std::string_view glyphs, bool reverse);
     void backspace();
     void tab();

@@ -17,11 +17,6 @@ constexpr int kFormFeedColumn = 46;
 constexpr int kDiskRow = 17;
 constexpr int kFirstDiskColumn = 21;
 
-// Disk numbers are shown as the character of their stored value + 0x2F, whatever it is.
-std::uint8_t disk_character(std::uint8_t stored) {
-    return static_cast<std::uint8_t>(stored + 0x2F);
-}
-
 bool is_leaving_key(int key) {
     return key == console::key_up || key == console::key_down || key == '+' || key == 'Q';
 }
@@ -317,12 +312,19 @@ void show_yes_no(console::Console& console, bool yes) {
     }
 }
 
-void show_drive_letter(console::Console& console, std::uint8_t code) {
-    console.reverse_on();
+std::uint8_t disk_character(std::uint8_t stored) {
+    return static_cast<std::uint8_t>(stored + 0x2F);
+}
+
+std::uint8_t drive_letter(std::uint8_t code) {
     // Any code gives a printable byte ('@' to 0x7F): a code from elsewhere is shown, never
     // used to look anything up.
-    console.put_char(
-        code == 0 ? ' ' : static_cast<std::uint8_t>('A' + (code & DriveCode::kNumberMask) - 1));
+    return code == 0 ? ' ' : static_cast<std::uint8_t>('A' + (code & DriveCode::kNumberMask) - 1);
+}
+
+void show_drive_letter(console::Console& console, std::uint8_t code) {
+    console.reverse_on();
+    console.put_char(drive_letter(code));
     console.reverse_off();
     console.put_char(' ');
 }

@@ -36,7 +36,7 @@ std::int16_t listed_count(const NetworkConfig& config) {
 struct ShownReference {
     explicit ShownReference(const entries::EntryTable& table, int n) {
         const auto& record = entries::entry(table, n);
-        drive = static_cast<std::uint8_t>(record[FileReference::kDriveOffset] + 0x2F);
+        drive = entries::drive_char(record);
         std::memcpy(name.data(), &record[FileReference::kNameOffset], FileReference::kNameSize);
         std::memcpy(ext.data(), &record[FileReference::kExtOffset], FileReference::kExtSize);
     }
