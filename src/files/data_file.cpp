@@ -103,27 +103,13 @@ void close_quietly(FileHandle& handle) {
     errno = error;
 }
 
-bool write_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t size) {
+// Repeats transfer(done) until size bytes have gone, retrying EINTR; a call that moves
+// nothing fails with EIO rather than spin.
+template <typename Transfer>
+bool transfer_all(std::size_t size, Transfer transfer) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = files.write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;  // no progress: never spin
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool pwrite_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t size,
-                std::size_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            files.pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t n = transfer(done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) {
@@ -133,6 +119,18 @@ bool pwrite_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t s
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool write_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t size) {
+    return transfer_all(
+        size, [&](std::size_t done) { return files.write(fd, bytes + done, size - done); });
+}
+
+bool pwrite_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t size,
+                std::size_t offset) {
+    return transfer_all(size, [&](std::size_t done) {
+        return files.pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+    });
 }
 
 // Reads from the current position to end of file; the size is only a first guess.

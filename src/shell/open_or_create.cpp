@@ -52,21 +52,17 @@ static_assert(kRecordsOffset + kRecordSize * kRecordCount <= kCopySize);
 
 bool copy_network_reference(files::FileOps& files, int fd, std::vector<std::uint8_t>& content) {
     using namespace network_layout;
-    std::array<std::uint8_t, kHeaderSize> header{};
-    std::array<std::array<std::uint8_t, kRecordSize>, kRecordCount> records{};
-    // Piece by piece: a short piece fails the copy and the rest is not read.
-    if (files::read_fully(files, fd, header.data(), header.size()) !=
-        static_cast<long>(header.size())) {
-        return false;
-    }
-    for (auto& record : records) {
-        if (files::read_fully(files, fd, record.data(), record.size()) !=
-            static_cast<long>(record.size())) {
+    content.assign(kHeaderSize + kRecordSize * kRecordCount, 0);
+    // Piece by piece, the header then each record: a short piece fails the copy and the
+    // rest is not read.
+    std::size_t at = 0;
+    for (std::size_t piece = 0; piece <= kRecordCount; ++piece) {
+        const std::size_t size = piece == 0 ? kHeaderSize : kRecordSize;
+        if (files::read_fully(files, fd, content.data() + at, size) != static_cast<long>(size)) {
             return false;
         }
+        at += size;
     }
-    content.assign(header.begin(), header.end());
-    for (const auto& record : records) content.insert(content.end(), record.begin(), record.end());
     return true;
 }
 
@@ -78,20 +74,20 @@ void put_field(std::uint8_t* at, std::string_view text) {
 bool copy_menu_reference(files::FileOps& files, int fd, int kind,
                          std::vector<std::uint8_t>& content) {
     using namespace menu_layout;
-    std::array<std::uint8_t, kCopySize> copy_buffer{};
+    content.assign(kCopySize, 0);
     // Only a read error fails: a shorter reference is copied whole, a longer one cut.
-    const long n = files::read_fully(files, fd, copy_buffer.data(), copy_buffer.size());
+    const long n = files::read_fully(files, fd, content.data(), content.size());
     if (n < 0) return false;
 
-    copy_buffer[kCountOffset] = 1;
-    std::fill_n(copy_buffer.begin() + kRecordsOffset, kRecordSize * kRecordCount, std::uint8_t{0});
-    std::uint8_t* first = copy_buffer.data() + kRecordsOffset;
+    content[kCountOffset] = 1;
+    std::fill_n(content.begin() + kRecordsOffset, kRecordSize * kRecordCount, std::uint8_t{0});
+    std::uint8_t* first = content.data() + kRecordsOffset;
     put_field(first, "OCDOS");
     first[kDriveOffset] = 1;
     put_field(first + kNameOffset, "OCDOS   ");
     put_field(first + kExtOffset, kind == kKindMenuTo7 ? "TO7" : "MO5");
     // The new file has the reference's length, at most the buffer's.
-    content.assign(copy_buffer.begin(), copy_buffer.begin() + n);
+    content.resize(static_cast<std::size_t>(n));
     return true;
 }
 
