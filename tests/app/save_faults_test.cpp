@@ -16,6 +16,7 @@
 #include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
 #include "shell/open_or_create.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
@@ -47,9 +48,7 @@ TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
         write_file("XMENU.MO5", before.bytes);
         FaultyFileOps files;
         Harness h(&files);
-        h.session->entry_table.record_size = 108;
-        h.session->entry_table.capacity = 20;
-        h.session->entry_table.per_page = 4;
+        shape_as_labels(h.session->entry_table);
         shell::set_current_name(h.shell().current_file, "XMENU.MO5");
         ASSERT_EQ(entries::load_menu_file(h.shell(), h.session->entry_table),
                   shell::LoadOutcome::loaded);
