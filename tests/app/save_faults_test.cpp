@@ -32,12 +32,6 @@ MenuImage menu_sample() {
     return image;
 }
 
-std::string outcome_text(bool saved, bool whole, bool as_before, std::size_t entries) {
-    return std::string(saved ? "saved" : "failure message") +
-           (whole ? (as_before ? ", file as before" : ", new bytes in place") : ", FILE DAMAGED") +
-           (entries == 1 ? ", no temporary" : ", TEMPORARY LEFT");
-}
-
 TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
     const MenuImage before = menu_sample();
     MenuImage after = before;
@@ -70,8 +64,8 @@ TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
             EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
         }
         report_outcome("XMENU.MO5 save", failure.name,
-                       outcome_text(saved, file == before.bytes || file == after.bytes,
-                                    file == before.bytes, listing.size()));
+                       save_outcome_text(saved, file == before.bytes || file == after.bytes,
+                                         file == before.bytes, listing.size()));
     }
 }
 
@@ -107,8 +101,8 @@ TEST(NetworkSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
             EXPECT_EQ(message, "mise à jour de OC3.DAT impossible");
         }
         report_outcome("OC3.DAT save", failure.name,
-                       outcome_text(saved, file == before.bytes || file == after.bytes,
-                                    file == before.bytes, listing.size()));
+                       save_outcome_text(saved, file == before.bytes || file == after.bytes,
+                                         file == before.bytes, listing.size()));
     }
 }
 
