@@ -8,55 +8,26 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/session.hpp"
+#include "bench_support.hpp"
 #include "console/console.hpp"
-#include "console/printer_sink.hpp"
-#include "console/terminal_io.hpp"
 #include "entries/label_list.hpp"
 #include "entries/label_printout.hpp"
 #include "entries/menu_file.hpp"
-#include "files/file_ops.hpp"
 #include "shell/current_file.hpp"
 #include "shell/open_or_create.hpp"
 
 namespace {
 
 using namespace orbiconf;
-
-// No keyboard, no screen: nothing here reads a key.
-class NullTerminal : public console::TerminalIo {
-public:
-    console::ReadResult read(std::uint8_t*, std::size_t, int) override {
-        return {console::ReadStatus::closed, 0};
-    }
-    bool write(const char*, std::size_t size) override {
-        bytes += size;
-        ++writes;
-        return true;
-    }
-    std::int64_t now_ms() override { return 0; }
-    std::size_t bytes = 0;
-    std::size_t writes = 0;
-};
-
-class CountingPrinter : public console::PrinterSink {
-public:
-    void begin() override {}
-    void write(const char*, std::size_t size) override { bytes += size; }
-    bool finish() override { return true; }
-    std::string destination() const override { return "bench"; }
-    std::size_t bytes = 0;
-};
+using bench::fail;
+using bench::report;
 
 // A 3000-byte menu file whose 20 slots are all in use and full to their last byte.
 std::vector<std::uint8_t> full_menu_file() {
@@ -78,55 +49,24 @@ std::vector<std::uint8_t> full_menu_file() {
     return file;
 }
 
-bool write_whole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-struct Bench {
-    Bench() : console(terminal, printer), session(console, files) {
+// A session on XMENU.MO5, its table shaped as the MO5 menu's.
+struct LabelBench : bench::Bench {
+    LabelBench() {
         session.entry_table.record_size = 108;
         session.entry_table.capacity = 20;
         session.entry_table.per_page = 4;
         shell::set_current_name(session.shell.current_file, "XMENU.MO5");
     }
-    NullTerminal terminal;
-    CountingPrinter printer;
-    files::FileOps files;
-    console::Console console;
-    app::Session session;
 };
-
-void report(const char* name, int iterations, const std::function<void()>& body) {
-    body();  // warm the caches
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < iterations; ++i) body();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    const double ns = std::chrono::duration<double, std::nano>(elapsed).count();
-    const double per = ns / iterations;
-    if (per >= 10000.0) {
-        std::printf("%-38s %8d x %12.1f us\n", name, iterations, per / 1000.0);
-    } else {
-        std::printf("%-38s %8d x %12.1f ns\n", name, iterations, per);
-    }
-}
-
-int fail(const char* what) {
-    std::fprintf(stderr, "bench: %s failed: %s\n", what, std::strerror(errno));
-    return 1;
-}
 
 int timings() {
     char pattern[] = "label-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return fail("mkdtemp");
     if (::chdir(pattern) != 0) return fail("chdir");
     const std::vector<std::uint8_t> file = full_menu_file();
-    if (!write_whole("xmenu.mo5", file)) return fail("writing xmenu.mo5");
+    if (!bench::write_whole("xmenu.mo5", file)) return fail("writing xmenu.mo5");
 
-    Bench bench;
+    LabelBench bench;
     shell::Context& context = bench.session.shell;
     entries::EntryTable& table = bench.session.entry_table;
     bool ok = true;

@@ -7,8 +7,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +14,9 @@
 #include <string>
 
 #include "../tools/samples.hpp"
-#include "app/session.hpp"
+#include "bench_support.hpp"
 #include "console/console.hpp"
-#include "console/printer_sink.hpp"
-#include "console/terminal_io.hpp"
 #include "console/titles.hpp"
-#include "files/file_ops.hpp"
 #include "network/disk_definitions.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
@@ -31,66 +26,21 @@
 namespace {
 
 using namespace orbiconf;
+using bench::fail;
+using bench::report;
 
-// No keyboard, no screen: nothing here reads a key. Counts what is sent, and the writes.
-class NullTerminal : public console::TerminalIo {
-public:
-    console::ReadResult read(std::uint8_t*, std::size_t, int) override {
-        return {console::ReadStatus::closed, 0};
-    }
-    bool write(const char*, std::size_t size) override {
-        bytes += size;
-        ++writes;
-        return true;
-    }
-    std::int64_t now_ms() override { return 0; }
-    std::size_t bytes = 0;
-    std::size_t writes = 0;
-};
-
-class NullPrinter : public console::PrinterSink {
-public:
-    void begin() override {}
-    void write(const char*, std::size_t) override {}
-    bool finish() override { return true; }
-    std::string destination() const override { return "bench"; }
-};
-
-struct Bench {
-    Bench() : console(terminal, printer), session(console, files) {
+// A session on OC3.DAT, its table shaped as the signature list's.
+struct NetworkBench : bench::Bench {
+    NetworkBench() {
         session.entry_table.record_size = 108;
         session.entry_table.capacity = 16;
         session.entry_table.per_page = 3;
         shell::set_current_name(session.shell.current_file, "OC3.DAT");
     }
-    NullTerminal terminal;
-    NullPrinter printer;
-    files::FileOps files;
-    console::Console console;
-    app::Session session;
 };
 
-void report(const char* name, int iterations, const std::function<void()>& body) {
-    body();  // warm the caches
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < iterations; ++i) body();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    const double ns = std::chrono::duration<double, std::nano>(elapsed).count();
-    const double per = ns / iterations;
-    if (per >= 10000.0) {
-        std::printf("%-38s %8d x %12.1f us\n", name, iterations, per / 1000.0);
-    } else {
-        std::printf("%-38s %8d x %12.1f ns\n", name, iterations, per);
-    }
-}
-
-int fail(const char* what) {
-    std::fprintf(stderr, "bench: %s failed: %s\n", what, std::strerror(errno));
-    return 1;
-}
-
 // One redraw timed, then its size in bytes and in writes to the terminal.
-void report_redraw(Bench& bench, const char* name, const std::function<void()>& draw) {
+void report_redraw(NetworkBench& bench, const char* name, const std::function<void()>& draw) {
     const int iterations = 20000;
     bench.terminal.bytes = 0;
     bench.terminal.writes = 0;
@@ -108,7 +58,7 @@ int timings() {
     if (::chdir(pattern) != 0) return fail("chdir");
     if (!samples::write_bytes("OC3.DAT", samples::network_file())) return fail("writing OC3.DAT");
 
-    Bench bench;
+    NetworkBench bench;
     shell::Context& context = bench.session.shell;
     network::NetworkState& state = bench.session.network;
     entries::EntryTable& table = bench.session.entry_table;

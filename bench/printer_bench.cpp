@@ -12,23 +12,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/session.hpp"
+#include "bench_support.hpp"
 #include "console/console.hpp"
-#include "console/printer_sink.hpp"
-#include "console/terminal_io.hpp"
 #include "console/titles.hpp"
-#include "files/file_ops.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/transcoding_editor.hpp"
@@ -39,30 +33,13 @@
 namespace {
 
 using namespace orbiconf;
+using bench::fail;
+using bench::write_whole;
 
-// No keyboard, no screen: nothing here reads a key.
-class NullTerminal : public console::TerminalIo {
-public:
-    console::ReadResult read(std::uint8_t*, std::size_t, int) override {
-        return {console::ReadStatus::closed, 0};
-    }
-    bool write(const char*, std::size_t size) override {
-        bytes += size;
-        return true;
-    }
-    std::int64_t now_ms() override { return 0; }
-    std::size_t bytes = 0;
-};
-
-// Counts the printout's bytes and throws them away.
-class CountingPrinter : public console::PrinterSink {
-public:
-    void begin() override {}
-    void write(const char*, std::size_t size) override { bytes += size; }
-    bool finish() override { return true; }
-    std::string destination() const override { return "bench"; }
-    std::size_t bytes = 0;
-};
+// The printer file's operation names are shorter: a narrower column.
+void report(const char* name, int iterations, const std::function<void()>& body) {
+    bench::report(name, iterations, body, 34);
+}
 
 // PRINTER.SYS with 936 bytes of tables: printer 0 has 37 entries of 22 output bytes, one of
 // 12 and one of 10 (915 bytes), printer 2 six accented letters of one byte (19 bytes),
@@ -100,45 +77,9 @@ std::vector<std::uint8_t> full_printer_file() {
     return file;
 }
 
-bool write_whole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-struct Bench {
-    Bench() : console(terminal, printer), session(console, files) {}
-    NullTerminal terminal;
-    CountingPrinter printer;
-    files::FileOps files;
-    console::Console console;
-    app::Session session;
-};
-
-void report(const char* name, int iterations, const std::function<void()>& body) {
-    body();  // warm the caches
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < iterations; ++i) body();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    const double ns = std::chrono::duration<double, std::nano>(elapsed).count();
-    const double per = ns / iterations;
-    if (per >= 10000.0) {
-        std::printf("%-34s %8d x %12.1f us\n", name, iterations, per / 1000.0);
-    } else {
-        std::printf("%-34s %8d x %12.1f ns\n", name, iterations, per);
-    }
-}
-
-int fail(const char* what) {
-    std::fprintf(stderr, "bench: %s failed: %s\n", what, std::strerror(errno));
-    return 1;
-}
-
 // One load and one save of printer.sys in the current directory, nothing else.
 int save_once() {
-    Bench bench;
+    bench::Bench bench;
     shell::Context& context = bench.session.shell;
     printers::PrinterState& state = bench.session.printers;
     if (printers::load_printer_file(context, state) != shell::LoadOutcome::loaded) {
@@ -159,7 +100,7 @@ int timings() {
     if (::chdir(pattern) != 0) return fail("chdir");
     if (!write_whole("printer.sys", full_printer_file())) return fail("writing printer.sys");
 
-    Bench bench;
+    bench::Bench bench;
     shell::Context& context = bench.session.shell;
     printers::PrinterState& state = bench.session.printers;
     printers::PrinterConfig& config = state.config;

@@ -49,6 +49,16 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// "old -> new" for each line that differs, of two texts with as many lines.
+std::vector<std::string> changed_lines(const std::vector<std::string>& old_lines,
+                                       const std::vector<std::string>& new_lines) {
+    std::vector<std::string> changes;
+    for (std::size_t i = 0; i < old_lines.size(); ++i) {
+        if (old_lines[i] != new_lines[i]) changes.push_back(old_lines[i] + " -> " + new_lines[i]);
+    }
+    return changes;
+}
+
 TEST(Report, PrinterFileIsTheEditorsPrintoutInUtf8) {
     ScopedTempDir dir;
     write_file("printer.sys", printer_file());
@@ -113,10 +123,7 @@ TEST(Report, DiffOfTwoReportsShowsAnEditorChange) {
     const std::vector<std::string> old_lines = lines_of(before.text);
     const std::vector<std::string> new_lines = lines_of(after.text);
     ASSERT_EQ(old_lines.size(), new_lines.size());
-    std::vector<std::string> changes;
-    for (std::size_t i = 0; i < old_lines.size(); ++i) {
-        if (old_lines[i] != new_lines[i]) changes.push_back(old_lines[i] + " -> " + new_lines[i]);
-    }
+    const std::vector<std::string> changes = changed_lines(old_lines, new_lines);
     EXPECT_EQ(changes, std::vector<std::string>{"\rNOM     : Bureau -> \rNOM     : DIRECTION"});
 }
 
@@ -235,10 +242,7 @@ TEST(Report, DiffOfTwoNetworkReportsShowsAnEditorChange) {
     const std::vector<std::string> old_lines = lines_of(before.text);
     const std::vector<std::string> new_lines = lines_of(after.text);
     ASSERT_EQ(old_lines.size(), new_lines.size());
-    std::vector<std::string> changes;
-    for (std::size_t i = 0; i < old_lines.size(); ++i) {
-        if (old_lines[i] != new_lines[i]) changes.push_back(old_lines[i] + " -> " + new_lines[i]);
-    }
+    const std::vector<std::string> changes = changed_lines(old_lines, new_lines);
     EXPECT_EQ(changes,
               std::vector<std::string>{"Disque SPOOL (0-9) : 2 -> Disque SPOOL (0-9) : 7"});
 }

@@ -16,6 +16,7 @@
 #include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
 #include "shell/open_or_create.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
@@ -31,12 +32,6 @@ MenuImage menu_sample() {
     return image;
 }
 
-std::string outcome_text(bool saved, bool whole, bool as_before, std::size_t entries) {
-    return std::string(saved ? "saved" : "failure message") +
-           (whole ? (as_before ? ", file as before" : ", new bytes in place") : ", FILE DAMAGED") +
-           (entries == 1 ? ", no temporary" : ", TEMPORARY LEFT");
-}
-
 TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
     const MenuImage before = menu_sample();
     MenuImage after = before;
@@ -47,9 +42,7 @@ TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
         write_file("XMENU.MO5", before.bytes);
         FaultyFileOps files;
         Harness h(&files);
-        h.session->entry_table.record_size = 108;
-        h.session->entry_table.capacity = 20;
-        h.session->entry_table.per_page = 4;
+        shape_as_labels(h.session->entry_table);
         shell::set_current_name(h.shell().current_file, "XMENU.MO5");
         ASSERT_EQ(entries::load_menu_file(h.shell(), h.session->entry_table),
                   shell::LoadOutcome::loaded);
@@ -71,8 +64,8 @@ TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
             EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
         }
         report_outcome("XMENU.MO5 save", failure.name,
-                       outcome_text(saved, file == before.bytes || file == after.bytes,
-                                    file == before.bytes, listing.size()));
+                       save_outcome_text(saved, file == before.bytes || file == after.bytes,
+                                         file == before.bytes, listing.size()));
     }
 }
 
@@ -108,8 +101,8 @@ TEST(NetworkSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
             EXPECT_EQ(message, "mise à jour de OC3.DAT impossible");
         }
         report_outcome("OC3.DAT save", failure.name,
-                       outcome_text(saved, file == before.bytes || file == after.bytes,
-                                    file == before.bytes, listing.size()));
+                       save_outcome_text(saved, file == before.bytes || file == after.bytes,
+                                         file == before.bytes, listing.size()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -27,9 +28,7 @@ Slot marked(int mark) {
 // marked leftovers in the other slots.
 EntryTable label_table(int count) {
     EntryTable table;
-    table.record_size = 108;
-    table.capacity = 20;
-    table.per_page = 4;
+    shape_as_labels(table);
     table.count = static_cast<std::int16_t>(count);
     for (int k = 1; k <= entries::kEntrySlots; ++k)
         table.slots[static_cast<std::size_t>(k - 1)] = marked(k);

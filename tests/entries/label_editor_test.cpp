@@ -15,6 +15,7 @@
 #include "entries/label_printout.hpp"
 #include "entries/menu_file.hpp"
 #include "shell/current_file.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
@@ -30,9 +31,7 @@ const char kMissing[] = "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT
 // The table and the name as the main menu sets them before an L run.
 entries::EntryTable& prepare(Harness& h, const char* name = "XMENU.MO5") {
     entries::EntryTable& table = h.session->entry_table;
-    table.record_size = 108;
-    table.capacity = 20;
-    table.per_page = 4;
+    shape_as_labels(table);
     shell::set_current_name(h.shell().current_file, name);
     return table;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entries/entry_table.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
 
@@ -18,9 +19,7 @@ const std::string kHeaderEnd =
 
 entries::EntryTable table_of(const std::vector<std::string>& records) {
     entries::EntryTable table;
-    table.record_size = 108;
-    table.capacity = 20;
-    table.per_page = 4;
+    shape_as_labels(table);
     table.count = static_cast<std::int16_t>(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::copy(records[i].begin(), records[i].end(), table.slots[i].begin());

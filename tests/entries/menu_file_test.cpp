@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entries/entry_table.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
@@ -28,9 +29,7 @@ std::string slot_text(const entries::EntryTable& table, int k) {
 // A table that already holds something, as after an earlier run.
 entries::EntryTable used_table() {
     entries::EntryTable table;
-    table.record_size = 108;
-    table.capacity = 20;
-    table.per_page = 4;
+    shape_as_labels(table);
     table.count = 3;
     for (auto& slot : table.slots) slot.fill(0x5A);
     return table;

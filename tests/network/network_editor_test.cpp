@@ -8,6 +8,7 @@
 #include "../../tools/samples.hpp"
 #include "network/network_fixtures.hpp"
 #include "shell/current_file.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -16,9 +17,7 @@ namespace {
 // The table and name the main menu sets before an S run.
 void prepare(Harness& h) {
     auto& table = h.session->entry_table;
-    table.record_size = 108;
-    table.capacity = 16;
-    table.per_page = 3;
+    shape_as_signatures(table);
     shell::set_current_name(h.shell().current_file, "OC3.DAT");
 }
 

@@ -8,6 +8,7 @@
 #include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 #include "network/network_fixtures.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -40,9 +41,7 @@ TEST(NetworkPagesStress, AnyFileAndAnyKeysStayInsideTheRecords) {
 
         Harness h;
         auto& table = h.session->entry_table;
-        table.record_size = 108;
-        table.capacity = 16;
-        table.per_page = 3;
+        shape_as_signatures(table);
         h.shell().target_machine = 2;
         shell::set_current_name(h.shell().current_file, "OC3.DAT");
         for (int slot = 16; slot < 20; ++slot)

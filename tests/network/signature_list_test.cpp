@@ -5,6 +5,7 @@
 #include <string>
 
 #include "network/network_fixtures.hpp"
+#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -18,9 +19,7 @@ void prepare(Harness& h, int count) {
     NetworkImage image = typical_network();
     image.signature_count(count);
     auto& table = h.session->entry_table;
-    table.record_size = 108;
-    table.capacity = 16;
-    table.per_page = 3;
+    shape_as_signatures(table);
     table.page = 4;  // the list opens on its first page whatever was left here
     std::copy(image.bytes.begin(), image.bytes.begin() + 28,
               h.session->network.config.bytes.begin());

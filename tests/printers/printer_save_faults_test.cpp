@@ -86,10 +86,7 @@ TEST(PrinterSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
         const bool whole = run.file == (failure.save_completes ? changed.bytes : sample().bytes);
         report_outcome(
             "PRINTER.SYS save", failure.name,
-            std::string(run.saved ? "saved" : "failure message") +
-                (whole ? (run.file == sample().bytes ? ", file as before" : ", new bytes in place")
-                       : ", FILE DAMAGED") +
-                (run.listing.size() == 1 ? ", no temporary" : ", TEMPORARY LEFT"));
+            save_outcome_text(run.saved, whole, run.file == sample().bytes, run.listing.size()));
     }
 }
 

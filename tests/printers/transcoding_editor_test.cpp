@@ -7,6 +7,7 @@
 
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
+#include "support/transcoding_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -27,26 +28,7 @@ void load_printer(printers::PrinterState& state, const Bytes& table) {
 
 // The working table up to its end byte (the whole buffer when it has none).
 Bytes table_of(const printers::PrinterState& state) {
-    const auto& bytes = state.config.table(kPrinter).bytes;
-    Bytes out;
-    for (std::uint8_t byte : bytes) {
-        out.push_back(byte);
-        if (byte == 0xFF) break;
-    }
-    return out;
-}
-
-// An entry: code, count, output bytes.
-Bytes entry(std::uint8_t code, const Bytes& output) {
-    Bytes out{code, static_cast<std::uint8_t>(output.size())};
-    out.insert(out.end(), output.begin(), output.end());
-    return out;
-}
-
-Bytes join(const std::vector<Bytes>& parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
+    return up_to_end(state.config.table(kPrinter));
 }
 
 Bytes run_of(std::uint8_t first, int count) {

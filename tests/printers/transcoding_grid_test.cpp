@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/transcoding_fixtures.hpp"
+
 namespace orbiconf::printers {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::entry;
+using testing::join;
+using testing::up_to_end;
 
 // The working table given byte by byte; the rest of the buffer is filled with 0xEE so that
 // stray reads show.
@@ -17,29 +22,6 @@ void load(TranscodingTable& table, const Bytes& bytes) {
     ASSERT_LE(bytes.size(), table.bytes.size());
     table.bytes.fill(0xEE);
     std::copy(bytes.begin(), bytes.end(), table.bytes.begin());
-}
-
-// The working table up to its end byte (the whole buffer when it has none).
-Bytes up_to_end(const TranscodingTable& table) {
-    Bytes out;
-    for (std::uint8_t byte : table.bytes) {
-        out.push_back(byte);
-        if (byte == 0xFF) break;
-    }
-    return out;
-}
-
-// An entry: code, count, output bytes.
-Bytes entry(std::uint8_t code, const Bytes& output) {
-    Bytes out{code, static_cast<std::uint8_t>(output.size())};
-    out.insert(out.end(), output.begin(), output.end());
-    return out;
-}
-
-Bytes join(const std::vector<Bytes>& parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
 }
 
 TEST(TranscodingGrid, ExpandFillsSlotsAndLeavesTheRestFF) {

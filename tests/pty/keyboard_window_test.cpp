@@ -16,13 +16,7 @@ namespace {
 const char kListCommands[] = "[Q]uitter,[P]ermuter,[M]odifier";
 
 std::string initial_file() {
-    PrinterImage image;
-    image.record(0, 88, 'P', 0, std::string(" Salle 1\0", 9))
-        .record(1, 89, 'S', 1, std::string(" Atelier\0", 9))
-        .record(2, 90, 'P', 2, std::string(" Bureau\0", 8))
-        .record(3, 91, 'S', 3, std::string(" Salle 2\0", 9))
-        .at(88, {0xFF, 0xFF, 0xFF, 0xFF});
-    return image.bytes;
+    return four_printers().bytes;
 }
 
 TEST(PtyKeyboard, SpecialKeysInAPrinterNameBeepAndStoreNothing) {

@@ -13,14 +13,7 @@ namespace {
 
 // Four printers with empty tables; printer 1 is serial.
 std::string initial_file() {
-    PrinterImage image;
-    image.record(0, 88, 'P', 0, std::string(" Salle 1\0", 9))
-        .record(1, 89, 'S', 1, std::string(" Atelier\0", 9))
-        .record(2, 90, 'P', 2, std::string(" Bureau\0", 8))
-        .record(3, 91, 'S', 3, std::string(" Salle 2\0", 9))
-        .at(88, {0xFF, 0xFF, 0xFF, 0xFF})
-        .fill(92, 932, 0x5A);
-    return image.bytes;
+    return four_printers().fill(92, 932, 0x5A).bytes;
 }
 
 // Printer 1 gets the entry 0x41 -> 1B 40; the tables are packed again from offset 88 and

@@ -19,13 +19,7 @@ const char kPrintQuestion[] = "Voulez-vous sortir sur imprimante Le contenu de P
 const char kWriteFailed[] = "mise à jour de PRINTER.SYS impossible";
 
 std::string initial_file() {
-    PrinterImage image;
-    image.record(0, 88, 'P', 0, std::string(" Salle 1\0", 9))
-        .record(1, 89, 'S', 1, std::string(" Atelier\0", 9))
-        .record(2, 90, 'P', 2, std::string(" Bureau\0", 8))
-        .record(3, 91, 'S', 3, std::string(" Salle 2\0", 9))
-        .at(88, {0xFF, 0xFF, 0xFF, 0xFF});
-    return image.bytes;
+    return four_printers().bytes;
 }
 
 // Printer 0 switched from parallel to serial: "m0oo", Enter on the name, space on the

@@ -39,6 +39,18 @@ struct PrinterImage {
     std::string bytes;
 };
 
+// Four printers with empty tables from 88: 0 " Salle 1" parallel, 1 " Atelier" serial,
+// 2 " Bureau" parallel, 3 " Salle 2" serial, each on the physical number of its place.
+inline PrinterImage four_printers() {
+    PrinterImage image;
+    image.record(0, 88, 'P', 0, std::string(" Salle 1\0", 9))
+        .record(1, 89, 'S', 1, std::string(" Atelier\0", 9))
+        .record(2, 90, 'P', 2, std::string(" Bureau\0", 8))
+        .record(3, 91, 'S', 3, std::string(" Salle 2\0", 9))
+        .at(88, {0xFF, 0xFF, 0xFF, 0xFF});
+    return image;
+}
+
 // A record built byte by byte: offset 88, then type, physical number and the name field
 // (copied up to 18 bytes, zero-filled after).
 inline printers::PrinterRecord record_of(std::uint8_t type, std::uint8_t physical,

@@ -52,14 +52,20 @@ inline std::vector<InjectedFailure> injected_failures() {
     };
 }
 
-// Prints one row of the table of
-// outcomes when ORBICONF_FAULT_TABLE is
-// set, so that the table can be read
-// off a test run.
+// Prints one row of the table of outcomes when ORBICONF_FAULT_TABLE is set, so that the
+// table can be read off a test run.
 inline void report_outcome(const std::string& path, const char* failure,
                            const std::string& outcome) {
     if (std::getenv("ORBICONF_FAULT_TABLE") == nullptr) return;
     std::printf("| %s | %s | %s |\n", path.c_str(), failure, outcome.c_str());
+}
+
+// A save's outcome for that table: saved or not, the file whole (as before or with the new
+// bytes) or damaged, and whether a temporary was left beside it (`entries` in the directory).
+inline std::string save_outcome_text(bool saved, bool whole, bool as_before, std::size_t entries) {
+    return std::string(saved ? "saved" : "failure message") +
+           (whole ? (as_before ? ", file as before" : ", new bytes in place") : ", FILE DAMAGED") +
+           (entries == 1 ? ", no temporary" : ", TEMPORARY LEFT");
 }
 
 }  // namespace orbiconf::testing
