@@ -17,14 +17,6 @@ void menu_item(console::Console& console, int row, const char* box, const char* 
     console.put_text(text);
 }
 
-void prepare_entry_run(Session& session, std::int16_t capacity, std::int16_t per_page,
-                       const char* default_name) {
-    session.entry_table.record_size = 108;
-    session.entry_table.capacity = capacity;
-    session.entry_table.per_page = per_page;
-    shell::set_current_name(session.shell.current_file, default_name);
-}
-
 }  // namespace
 
 void show_main_menu(Session& session) {
@@ -50,14 +42,14 @@ void run_main_loop(Session& session, MenuShown shown) {
         int key = console::read_key(session.shell.console);
         switch (key) {
             case 'L':
-                prepare_entry_run(session, 20, 4, "XMENU.MO5");
+                prepare_label_run(session, "XMENU.MO5");
                 entries::label_editor(session.shell, session.entry_table);
                 break;
             case 'P':
                 printers::printer_editor(session.shell, session.printers);
                 break;
             case 'S':
-                prepare_entry_run(session, 16, 3, "OC3.DAT");
+                prepare_network_run(session, "OC3.DAT");
                 network::network_editor(session.shell, session.network, session.entry_table);
                 break;
             case 'Q':

@@ -83,20 +83,15 @@ bool report_printer_file(ReportSession& report) {
     return true;
 }
 
-// The entry table as the main menu sets it up for the L and S runs.
-void prepare_entry_table(Session& session, std::int16_t capacity, std::int16_t per_page,
-                         const std::string& path) {
-    session.entry_table.record_size = static_cast<std::int16_t>(entries::kEntryRecordSize);
-    session.entry_table.capacity = capacity;
-    session.entry_table.per_page = per_page;
+// The file's name without its directories, as the runs show it.
+std::string base_name(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    shell::set_current_name(session.shell.current_file,
-                            path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    return path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 bool report_menu_file(ReportSession& report, const std::string& path) {
     Session& session = *report.session;
-    prepare_entry_table(session, 20, 4, path);
+    prepare_label_run(session, base_name(path).c_str());
     if (entries::load_menu_file(session.shell, session.entry_table) != shell::LoadOutcome::loaded) {
         return false;
     }
@@ -200,7 +195,7 @@ std::string network_lines(const network::NetworkConfig& config, const entries::E
 
 bool report_network_file(ReportSession& report, const std::string& path) {
     Session& session = *report.session;
-    prepare_entry_table(session, 16, 3, path);
+    prepare_network_run(session, base_name(path).c_str());
     if (network::load_network_file(session.shell, session.network, session.entry_table) !=
         shell::LoadOutcome::loaded) {
         return false;

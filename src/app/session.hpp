@@ -19,4 +19,9 @@ struct Session {
     network::NetworkState network;
 };
 
+// What the main menu sets before an L or an S run: the entry table's shape for labels
+// (20 entries, 4 a page) or signatures (16, 3 a page), and the name the run offers.
+void prepare_label_run(Session& session, const char* name);
+void prepare_network_run(Session& session, const char* name);
+
 }  // namespace orbiconf::app
