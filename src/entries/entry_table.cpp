@@ -61,6 +61,14 @@ unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& recor
     return static_cast<unsigned char>(record[FileReference::kDriveOffset] + 0x2F);
 }
 
+void show_file_reference(console::Console& console,
+                         const std::array<std::uint8_t, kEntryRecordSize>& record) {
+    console.print_formatted(
+        "%c:%s.%s", drive_char(record),
+        field_text(record, FileReference::kNameOffset, FileReference::kNameSize).c_str(),
+        field_text(record, FileReference::kExtOffset, FileReference::kExtSize).c_str());
+}
+
 int entries_in_use(const EntryTable& table) {
     return std::clamp<int>(table.count, 0, kEntrySlots);
 }

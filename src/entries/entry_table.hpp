@@ -53,6 +53,11 @@ std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record,
 // it, then the name and the extension (each up to a zero byte).
 unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& record);
 
+// Shows a record's file reference at the cursor: "%c:%s.%s" with the drive character, the
+// name and the extension.
+void show_file_reference(console::Console& console,
+                         const std::array<std::uint8_t, kEntryRecordSize>& record);
+
 // The count as an index bound: never below 0 nor past the slots, whatever the table holds.
 int entries_in_use(const EntryTable& table);
 

@@ -48,10 +48,9 @@ void show_entry(console::Console& console, const EntryTable& table, int k) {
     console.print_formatted(
         " Lib : %s\n",
         field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize).c_str());
-    console.print_formatted(
-        "    Fich: %c:%s.%s\n", drive_char(record),
-        field_text(record, FileReference::kNameOffset, FileReference::kNameSize).c_str(),
-        field_text(record, FileReference::kExtOffset, FileReference::kExtSize).c_str());
+    console.put_text("    Fich: ");
+    show_file_reference(console, record);
+    console.print_formatted("\n");
     console.print_formatted(
         "    Rep : %s\n",
         field_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize).c_str());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "console/input.hpp"
@@ -12,8 +11,6 @@
 
 namespace orbiconf::network {
 namespace {
-
-using entries::FileReference;
 
 constexpr int kGridRow = 12;
 constexpr int kGridColumn = 11;
@@ -31,20 +28,6 @@ std::int16_t listed_count(const NetworkConfig& config) {
     return static_cast<std::int16_t>(std::min<int>(config.signature_count(), kSignatureRecords));
 }
 
-// An entry's file reference as "%c:%-.8s.%-.3s" shows it: the stored fields have no
-// terminator, and the drive is shown as its character, whatever it holds.
-struct ShownReference {
-    explicit ShownReference(const entries::EntryTable& table, int n) {
-        const auto& record = entries::entry(table, n);
-        drive = static_cast<std::uint8_t>(record[FileReference::kDriveOffset] + 0x2F);
-        std::memcpy(name.data(), &record[FileReference::kNameOffset], FileReference::kNameSize);
-        std::memcpy(ext.data(), &record[FileReference::kExtOffset], FileReference::kExtSize);
-    }
-    std::uint8_t drive = 0;
-    std::array<char, FileReference::kNameSize + 1> name{};
-    std::array<char, FileReference::kExtSize + 1> ext{};
-};
-
 void print_signature_bytes(console::Console& console, const std::uint8_t* bytes) {
     for (int i = 0; i < 16; ++i) {
         console.put_char(' ');
@@ -59,9 +42,8 @@ void show_entry(console::Console& console, const entries::EntryTable& table, int
     console.print_formatted("%2d ", n);
     console.reverse_off();
     console.put_text(" Fichier  : ");
-    const ShownReference reference(table, n);
-    console.print_formatted("%c:%-.8s.%-.3s\n\n", reference.drive, reference.name.data(),
-                            reference.ext.data());
+    entries::show_file_reference(console, entries::entry(table, n));
+    console.print_formatted("\n\n");
     const std::uint8_t* signature = entries::entry(table, n).data();
     console.put_text("    Signature:");
     print_signature_bytes(console, signature);
@@ -250,9 +232,8 @@ void modify_signature_file(shell::Context& context, entries::EntryTable& table) 
 
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
-    const ShownReference reference(table, n);
-    console.print_formatted("Fichier: %c:%-.8s.%-.3s", reference.drive, reference.name.data(),
-                            reference.ext.data());
+    console.put_text("Fichier: ");
+    entries::show_file_reference(console, entries::entry(table, n));
     console.set_cursor(24, 10);
     auto& record = entries::entry(table, n);
     std::copy_n(record.begin(), kSignatureEntrySize, table.spare_slot.begin());
