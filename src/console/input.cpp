@@ -95,6 +95,10 @@ bool is_hex_digit(int key) {
     return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
 }
 
+int hex_digit_value(int key) {
+    return key <= '9' ? key - '0' : key - 'A' + 10;
+}
+
 int input_hex_digit(Console& console, const HexGrid& grid, int& cell) {
     for (;;) {
         int key = read_key(console);

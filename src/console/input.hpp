@@ -42,6 +42,9 @@ int input_hex_digit(Console& console, const HexGrid& grid, int& cell);
 // True for the digits that input_hex_digit takes: '0'..'9' and 'A'..'F'.
 bool is_hex_digit(int key);
 
+// The value, 0 to 15, of a digit that is_hex_digit takes.
+int hex_digit_value(int key);
+
 // Puts the cursor on the first digit column of a grid cell.
 void place_hex_cursor(Console& console, const HexGrid& grid, int cell);
 

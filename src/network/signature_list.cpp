@@ -53,10 +53,6 @@ void show_entry(console::Console& console, const entries::EntryTable& table, int
     console.print_formatted("\n\n");
 }
 
-int hex_value(int digit) {
-    return digit <= '9' ? digit - '0' : digit - 'A' + 10;
-}
-
 // The signature line: 32 cells in two half-lines, the arrows free or locked.
 constexpr console::HexGrid kFreeGrid{kGridRow, kGridColumn, kLastCell, kGridRowStep, false};
 constexpr console::HexGrid kLockedGrid{kGridRow, kGridColumn, kLastCell, kGridRowStep, true};
@@ -89,7 +85,8 @@ void input_signature(console::Console& console, std::uint8_t* signature) {
         do {
             second = console::input_hex_digit(console, kLockedGrid, cell);
         } while (!console::is_hex_digit(second));
-        signature[cell] = static_cast<std::uint8_t>(hex_value(first) << 4 | hex_value(second));
+        signature[cell] = static_cast<std::uint8_t>(console::hex_digit_value(first) << 4 |
+                                                    console::hex_digit_value(second));
         ++cell;
     }
 }
