@@ -139,6 +139,15 @@ void remove_by_number(console::Console& console, EntryTable& table) {
     }
 }
 
+void ask_and_remove_entry(console::Console& console, EntryTable& table, std::string_view prompt) {
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(23, 1);
+    console.clear_to_end_of_line();
+    console.put_text(prompt);
+    remove_by_number(console, table);
+}
+
 void add_entry(console::Console& console, EntryTable& table, const std::function<void(int)>& form) {
     if (append_entry(console, table, table.count + 1)) {
         form(table.count);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 
@@ -73,6 +74,10 @@ int entries_in_use(const EntryTable& table);
 // entry and brings back the previous page when the page shown has lost its last entry.
 // A line that does not start with a number removes nothing, silently.
 void remove_by_number(console::Console& console, EntryTable& table);
+
+// The R command of the lists: clears rows 24 and 23, shows the prompt at (23, 1), then
+// removes the entry whose number is typed right after it.
+void ask_and_remove_entry(console::Console& console, EntryTable& table, std::string_view prompt);
 
 // The number at the start of a typed line, after blanks: an optional sign and digits, two
 // characters at most; false when the line does not start with one.

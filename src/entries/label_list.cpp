@@ -127,10 +127,7 @@ void label_list(shell::Context& context, EntryTable& table) {
                 last_page(table);
                 break;
             case 'R':
-                clear_line(console, 24);
-                clear_line(console, 23);
-                console.put_text("Num\x82ro du libell\x82 \x85 supprimer ? ");
-                remove_by_number(console, table);
+                ask_and_remove_entry(console, table, "Num\x82ro du libell\x82 \x85 supprimer ? ");
                 break;
             case 'Q':
                 return;

@@ -145,13 +145,8 @@ void add_signature(shell::Context& context, NetworkState& state, entries::EntryT
 
 // R: the number of the signature to remove, asked on row 23.
 void remove_signature(console::Console& console, NetworkState& state, entries::EntryTable& table) {
-    console.set_cursor(24, 1);
-    console.clear_to_end_of_line();
-    console.set_cursor(23, 1);
-    console.clear_to_end_of_line();
-    console.put_text("Num\x82ro de la signature \x85 supprimer ? ");
     const int before = table.count;
-    entries::remove_by_number(console, table);
+    entries::ask_and_remove_entry(console, table, "Num\x82ro de la signature \x85 supprimer ? ");
     // Without a removal the count is the byte already, unless the byte lies above the 16
     // records: then it goes back as read.
     if (table.count != before) {
