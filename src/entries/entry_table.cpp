@@ -158,6 +158,12 @@ void add_entry(console::Console& console, EntryTable& table, const std::function
     (void)console::read_key(console);
 }
 
+PageSpan page_span(const EntryTable& table) {
+    const int first = std::max(0, static_cast<int>(table.page)) * table.per_page + 1;
+    const int last = std::min((table.page + 1) * table.per_page, entries_in_use(table));
+    return {first, last};
+}
+
 void next_page(EntryTable& table) {
     if ((table.page + 1) * table.per_page < table.count) {
         table.page = static_cast<std::int16_t>(table.page + 1);

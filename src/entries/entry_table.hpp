@@ -87,6 +87,14 @@ void ask_and_remove_entry(console::Console& console, EntryTable& table, std::str
 // (20, 15) and waits for a key when the table is full.
 void add_entry(console::Console& console, EntryTable& table, const std::function<void(int)>& form);
 
+// The entries the current page shows, first to last (none when last < first): up to
+// per_page of them from page x per_page + 1, never past the entries in use.
+struct PageSpan {
+    int first = 1;
+    int last = 0;
+};
+PageSpan page_span(const EntryTable& table);
+
 // Paging rules of the list screens.
 void next_page(EntryTable& table);
 void previous_page(EntryTable& table);

@@ -68,9 +68,8 @@ void show_label_page(shell::Context& context, const EntryTable& table) {
         "clar\x82(s).",
         static_cast<int>(table.count));
     console.set_cursor(5, 1);
-    const int first = std::max(0, static_cast<int>(table.page)) * table.per_page + 1;
-    const int last = std::min((table.page + 1) * table.per_page, entries_in_use(table));
-    for (int k = first; k <= last; ++k) show_entry(console, table, k);
+    const PageSpan shown = page_span(table);
+    for (int k = shown.first; k <= shown.last; ++k) show_entry(console, table, k);
 }
 
 void label_form(shell::Context& context, EntryTable& table, int n) {

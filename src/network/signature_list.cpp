@@ -127,9 +127,8 @@ void show_signature_page(console::Console& console, const NetworkState& state,
         "e(s).",
         state.config.signature_count());
     console.set_cursor(5, 1);
-    const int first = table.page * table.per_page + 1;
-    const int last = std::min<int>((table.page + 1) * table.per_page, table.count);
-    for (int n = first; n <= last; ++n) show_entry(console, table, n);
+    const entries::PageSpan shown = entries::page_span(table);
+    for (int n = shown.first; n <= shown.last; ++n) show_entry(console, table, n);
     console.set_cursor(24, 41);
 }
 
