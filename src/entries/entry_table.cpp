@@ -57,8 +57,12 @@ std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record,
     return std::string(first, std::find(first, last, std::uint8_t{0}));
 }
 
+unsigned char stored_digit_char(std::uint8_t stored) {
+    return static_cast<unsigned char>(stored + 0x2F);
+}
+
 unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& record) {
-    return static_cast<unsigned char>(record[FileReference::kDriveOffset] + 0x2F);
+    return stored_digit_char(record[FileReference::kDriveOffset]);
 }
 
 void show_file_reference(console::Console& console,

@@ -54,6 +54,9 @@ std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record,
 // it, then the name and the extension (each up to a zero byte).
 unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& record);
 
+// The character of any disk or drive number stored as digit + 1: the byte + 0x2F.
+unsigned char stored_digit_char(std::uint8_t stored);
+
 // Shows a record's file reference at the cursor: "%c:%s.%s" with the drive character, the
 // name and the extension.
 void show_file_reference(console::Console& console,

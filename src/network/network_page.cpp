@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/input.hpp"
+#include "entries/entry_table.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -16,11 +17,6 @@ constexpr int kTitlePageColumn = 21;
 constexpr int kFormFeedColumn = 46;
 constexpr int kDiskRow = 17;
 constexpr int kFirstDiskColumn = 21;
-
-// Disk numbers are shown as the character of their stored value + 0x2F, whatever it is.
-std::uint8_t disk_character(std::uint8_t stored) {
-    return static_cast<std::uint8_t>(stored + 0x2F);
-}
 
 bool is_leaving_key(int key) {
     return key == console::key_up || key == console::key_down || key == '+' || key == 'Q';
@@ -36,7 +32,8 @@ void show_return_file(console::Console& console, const NetworkConfig& config) {
     std::memcpy(name.data(), config.return_name(), NetworkConfig::kReturnNameSize);
     console.set_cursor(3, kReturnValueColumn);
     console.reverse_on();
-    console.print_formatted("%c:%-8.8s ", disk_character(config.return_disk()), name.data());
+    console.print_formatted("%c:%-8.8s ", entries::stored_digit_char(config.return_disk()),
+                            name.data());
     console.reverse_off();
 }
 
@@ -54,7 +51,7 @@ void show_printers(console::Console& console, const NetworkConfig& config) {
 
 void show_spool_value(console::Console& console, const NetworkConfig& config) {
     console.reverse_on();
-    console.put_char(disk_character(config.spool_disk()));
+    console.put_char(entries::stored_digit_char(config.spool_disk()));
     console.reverse_off();
 }
 
