@@ -82,13 +82,17 @@ void input_text_field(Console& console, int max, char* buffer) {
         }
         if (stored == 0) {
             // The first character blanks the whole field before it is shown.
-            for (int i = 0; i < max; ++i) console.put_char(' ');
-            for (int i = 0; i < max; ++i) console.put_char(0x08);
+            blank_ahead(console, max);
         }
         buffer[stored++] = static_cast<char>(key);
         console.put_char(static_cast<std::uint8_t>(key));
     }
     buffer[stored] = '\0';
+}
+
+void blank_ahead(Console& console, int count) {
+    for (int i = 0; i < count; ++i) console.put_char(' ');
+    for (int i = 0; i < count; ++i) console.put_char(0x08);
 }
 
 bool is_hex_digit(int key) {

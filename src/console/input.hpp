@@ -22,6 +22,9 @@ int read_key(Console& console);
 // Waits for O or N (beeping at anything else), echoes it and returns true for O.
 bool ask_yes_no(Console& console);
 
+// Blanks count columns from the cursor, in the current video mode, and comes back.
+void blank_ahead(Console& console, int count);
+
 // Edits at most max characters into buffer (max + 1 bytes at least), from the cursor.
 void input_text_field(Console& console, int max, char* buffer);
 

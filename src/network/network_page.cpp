@@ -22,11 +22,6 @@ bool is_leaving_key(int key) {
     return key == console::key_up || key == console::key_down || key == '+' || key == 'Q';
 }
 
-void put_blanks_and_back(console::Console& console, int count) {
-    for (int i = 0; i < count; ++i) console.put_char(' ');
-    for (int i = 0; i < count; ++i) console.put_char(0x08);
-}
-
 void show_return_file(console::Console& console, const NetworkConfig& config) {
     std::array<char, NetworkConfig::kReturnNameSize + 1> name{};
     std::memcpy(name.data(), config.return_name(), NetworkConfig::kReturnNameSize);
@@ -138,7 +133,7 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
             }
             --count;
             console.put_char(0x08);
-            put_blanks_and_back(console, 9);
+            console::blank_ahead(console, 9);
         } else if (key == console::key_right || key == console::key_up) {
             console.beep();
         } else {
@@ -146,7 +141,7 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
             entry[static_cast<std::size_t>(count++)] = static_cast<char>(byte);
             console.put_char(byte);
             if (!blanked) {
-                put_blanks_and_back(console, 9);
+                console::blank_ahead(console, 9);
                 blanked = true;
             }
         }
