@@ -10,6 +10,7 @@
 #include "app/session.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "entries/entry_table.hpp"
 #include "entries/label_printout.hpp"
 #include "entries/menu_file.hpp"
 #include "network/network_config.hpp"
@@ -140,7 +141,7 @@ void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
     std::string name(reinterpret_cast<const char*>(config.return_name()),
                      network::NetworkConfig::kReturnNameSize);
     name = name.substr(0, name.find('\0'));
-    out.line("Fichier RETOUR au SYSTEME : %c:%s", network::disk_character(config.return_disk()),
+    out.line("Fichier RETOUR au SYSTEME : %c:%s", entries::stored_digit_char(config.return_disk()),
              name.c_str());
     for (int printer = 0; printer < network::kPrinterPorts; ++printer) {
         out.line(
@@ -148,7 +149,7 @@ void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
             "es :%d= %s",
             printer, yes_no(config.printer_connected(printer) == 1));
     }
-    out.line("Disque SPOOL (0-9) : %c", network::disk_character(config.spool_disk()));
+    out.line("Disque SPOOL (0-9) : %c", entries::stored_digit_char(config.spool_disk()));
     out.line("Titre sur une page : %s", yes_no(!config.no_title_page()));
     out.line("Saut de page : %s", yes_no(!config.no_form_feed()));
     for (int disk = 0; disk < network::kDiskCount; ++disk) {

@@ -82,8 +82,7 @@ void input_text_field(Console& console, int max, char* buffer) {
         }
         if (stored == 0) {
             // The first character blanks the whole field before it is shown.
-            for (int i = 0; i < max; ++i) console.put_char(' ');
-            for (int i = 0; i < max; ++i) console.put_char(0x08);
+            blank_ahead(console, max);
         }
         buffer[stored++] = static_cast<char>(key);
         console.put_char(static_cast<std::uint8_t>(key));
@@ -91,8 +90,17 @@ void input_text_field(Console& console, int max, char* buffer) {
     buffer[stored] = '\0';
 }
 
+void blank_ahead(Console& console, int count) {
+    for (int i = 0; i < count; ++i) console.put_char(' ');
+    for (int i = 0; i < count; ++i) console.put_char(0x08);
+}
+
 bool is_hex_digit(int key) {
     return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
+}
+
+int hex_digit_value(int key) {
+    return key <= '9' ? key - '0' : key - 'A' + 10;
 }
 
 int input_hex_digit(Console& console, const HexGrid& grid, int& cell) {

@@ -22,6 +22,9 @@ int read_key(Console& console);
 // Waits for O or N (beeping at anything else), echoes it and returns true for O.
 bool ask_yes_no(Console& console);
 
+// Blanks count columns from the cursor, in the current video mode, and comes back.
+void blank_ahead(Console& console, int count);
+
 // Edits at most max characters into buffer (max + 1 bytes at least), from the cursor.
 void input_text_field(Console& console, int max, char* buffer);
 
@@ -41,6 +44,9 @@ int input_hex_digit(Console& console, const HexGrid& grid, int& cell);
 
 // True for the digits that input_hex_digit takes: '0'..'9' and 'A'..'F'.
 bool is_hex_digit(int key);
+
+// The value, 0 to 15, of a digit that is_hex_digit takes.
+int hex_digit_value(int key);
 
 // Puts the cursor on the first digit column of a grid cell.
 void place_hex_cursor(Console& console, const HexGrid& grid, int cell);

@@ -57,8 +57,20 @@ std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record,
     return std::string(first, std::find(first, last, std::uint8_t{0}));
 }
 
+unsigned char stored_digit_char(std::uint8_t stored) {
+    return static_cast<unsigned char>(stored + 0x2F);
+}
+
 unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& record) {
-    return static_cast<unsigned char>(record[FileReference::kDriveOffset] + 0x2F);
+    return stored_digit_char(record[FileReference::kDriveOffset]);
+}
+
+void show_file_reference(console::Console& console,
+                         const std::array<std::uint8_t, kEntryRecordSize>& record) {
+    console.print_formatted(
+        "%c:%s.%s", drive_char(record),
+        field_text(record, FileReference::kNameOffset, FileReference::kNameSize).c_str(),
+        field_text(record, FileReference::kExtOffset, FileReference::kExtSize).c_str());
 }
 
 int entries_in_use(const EntryTable& table) {
@@ -131,6 +143,15 @@ void remove_by_number(console::Console& console, EntryTable& table) {
     }
 }
 
+void ask_and_remove_entry(console::Console& console, EntryTable& table, std::string_view prompt) {
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(23, 1);
+    console.clear_to_end_of_line();
+    console.put_text(prompt);
+    remove_by_number(console, table);
+}
+
 void add_entry(console::Console& console, EntryTable& table, const std::function<void(int)>& form) {
     if (append_entry(console, table, table.count + 1)) {
         form(table.count);
@@ -139,6 +160,12 @@ void add_entry(console::Console& console, EntryTable& table, const std::function
     console.set_cursor(20, 15);
     console.put_text("Plus de place");
     (void)console::read_key(console);
+}
+
+PageSpan page_span(const EntryTable& table) {
+    const int first = std::max(0, static_cast<int>(table.page)) * table.per_page + 1;
+    const int last = std::min((table.page + 1) * table.per_page, entries_in_use(table));
+    return {first, last};
 }
 
 void next_page(EntryTable& table) {

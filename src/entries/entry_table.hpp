@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 
@@ -53,6 +54,14 @@ std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record,
 // it, then the name and the extension (each up to a zero byte).
 unsigned char drive_char(const std::array<std::uint8_t, kEntryRecordSize>& record);
 
+// The character of any disk or drive number stored as digit + 1: the byte + 0x2F.
+unsigned char stored_digit_char(std::uint8_t stored);
+
+// Shows a record's file reference at the cursor: "%c:%s.%s" with the drive character, the
+// name and the extension.
+void show_file_reference(console::Console& console,
+                         const std::array<std::uint8_t, kEntryRecordSize>& record);
+
 // The count as an index bound: never below 0 nor past the slots, whatever the table holds.
 int entries_in_use(const EntryTable& table);
 
@@ -69,6 +78,10 @@ int entries_in_use(const EntryTable& table);
 // A line that does not start with a number removes nothing, silently.
 void remove_by_number(console::Console& console, EntryTable& table);
 
+// The R command of the lists: clears rows 24 and 23, shows the prompt at (23, 1), then
+// removes the entry whose number is typed right after it.
+void ask_and_remove_entry(console::Console& console, EntryTable& table, std::string_view prompt);
+
 // The number at the start of a typed line, after blanks: an optional sign and digits, two
 // characters at most; false when the line does not start with one.
 [[nodiscard]] bool parse_entry_number(const std::string& line, int& number);
@@ -76,6 +89,14 @@ void remove_by_number(console::Console& console, EntryTable& table);
 // Appends an entry and runs the form on it (with its number), or says "Plus de place" at
 // (20, 15) and waits for a key when the table is full.
 void add_entry(console::Console& console, EntryTable& table, const std::function<void(int)>& form);
+
+// The entries the current page shows, first to last (none when last < first): up to
+// per_page of them from page x per_page + 1, never past the entries in use.
+struct PageSpan {
+    int first = 1;
+    int last = 0;
+};
+PageSpan page_span(const EntryTable& table);
 
 // Paging rules of the list screens.
 void next_page(EntryTable& table);

@@ -49,15 +49,8 @@ void save_menu_file(shell::Context& context, const EntryTable& table) {
     console.clear_screen();
     console.set_cursor(10, 1);
     const shell::SaveOutcome saved = write_menu_file(context, table);
-    // The question about a file changed on disk may have moved the cursor.
-    console.set_cursor(10, 1);
-    if (saved != shell::SaveOutcome::saved) {
-        console.print_formatted("mise \x85 jour de %s impossible", name);
-        console::press_any_key(console);
-        return;
-    }
-    console.print_formatted("%s mis \x85 jour\n", name);
-    console::press_any_key(console);
+    shell::report_save_outcome(console, name, saved);
+    if (saved != shell::SaveOutcome::saved) return;
     console.clear_screen();
     console.set_cursor(12, 1);
     console.put_text("Voulez-vous sortir sur imprimante");

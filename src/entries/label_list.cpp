@@ -48,10 +48,9 @@ void show_entry(console::Console& console, const EntryTable& table, int k) {
     console.print_formatted(
         " Lib : %s\n",
         field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize).c_str());
-    console.print_formatted(
-        "    Fich: %c:%s.%s\n", drive_char(record),
-        field_text(record, FileReference::kNameOffset, FileReference::kNameSize).c_str(),
-        field_text(record, FileReference::kExtOffset, FileReference::kExtSize).c_str());
+    console.put_text("    Fich: ");
+    show_file_reference(console, record);
+    console.print_formatted("\n");
     console.print_formatted(
         "    Rep : %s\n",
         field_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize).c_str());
@@ -69,9 +68,8 @@ void show_label_page(shell::Context& context, const EntryTable& table) {
         "clar\x82(s).",
         static_cast<int>(table.count));
     console.set_cursor(5, 1);
-    const int first = std::max(0, static_cast<int>(table.page)) * table.per_page + 1;
-    const int last = std::min((table.page + 1) * table.per_page, entries_in_use(table));
-    for (int k = first; k <= last; ++k) show_entry(console, table, k);
+    const PageSpan shown = page_span(table);
+    for (int k = shown.first; k <= shown.last; ++k) show_entry(console, table, k);
 }
 
 void label_form(shell::Context& context, EntryTable& table, int n) {
@@ -128,10 +126,7 @@ void label_list(shell::Context& context, EntryTable& table) {
                 last_page(table);
                 break;
             case 'R':
-                clear_line(console, 24);
-                clear_line(console, 23);
-                console.put_text("Num\x82ro du libell\x82 \x85 supprimer ? ");
-                remove_by_number(console, table);
+                ask_and_remove_entry(console, table, "Num\x82ro du libell\x82 \x85 supprimer ? ");
                 break;
             case 'Q':
                 return;

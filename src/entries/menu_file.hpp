@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "entries/entry_table.hpp"
@@ -37,10 +36,6 @@ struct LabelEntry {
 static_assert(LabelEntry::kSize == kEntryRecordSize);
 static_assert(LabelEntry::kLabelOffset + LabelEntry::kLabelSize == FileReference::kDriveOffset);
 static_assert(FileReference::kEnd == LabelEntry::kDirectoryOffset);
-
-// A text field of a record: its bytes up to the first zero, at most size of them.
-std::string field_text(const std::array<std::uint8_t, kEntryRecordSize>& record, std::size_t offset,
-                       std::size_t size);
 
 // Takes the count and the 20 records from a file's bytes; false, with the table unchanged,
 // when the file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is

@@ -73,15 +73,7 @@ void save_network_file(shell::Context& context, const NetworkState& state,
     console.clear_screen();
     console.set_cursor(10, 1);
     const shell::SaveOutcome saved = write_network_file(context, state, table);
-    // A question about a file changed meanwhile may have moved the cursor.
-    console.set_cursor(10, 1);
-    const char* name = context.current_file.name.data();
-    if (saved == shell::SaveOutcome::saved) {
-        console.print_formatted("%s mis \x85 jour\n", name);
-    } else {
-        console.print_formatted("mise \x85 jour de %s impossible", name);
-    }
-    console::press_any_key(console);
+    shell::report_save_outcome(console, context.current_file.name.data(), saved);
 }
 
 }  // namespace orbiconf::network

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/input.hpp"
+#include "entries/entry_table.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -21,17 +22,13 @@ bool is_leaving_key(int key) {
     return key == console::key_up || key == console::key_down || key == '+' || key == 'Q';
 }
 
-void put_blanks_and_back(console::Console& console, int count) {
-    for (int i = 0; i < count; ++i) console.put_char(' ');
-    for (int i = 0; i < count; ++i) console.put_char(0x08);
-}
-
 void show_return_file(console::Console& console, const NetworkConfig& config) {
     std::array<char, NetworkConfig::kReturnNameSize + 1> name{};
     std::memcpy(name.data(), config.return_name(), NetworkConfig::kReturnNameSize);
     console.set_cursor(3, kReturnValueColumn);
     console.reverse_on();
-    console.print_formatted("%c:%-8.8s ", disk_character(config.return_disk()), name.data());
+    console.print_formatted("%c:%-8.8s ", entries::stored_digit_char(config.return_disk()),
+                            name.data());
     console.reverse_off();
 }
 
@@ -49,7 +46,7 @@ void show_printers(console::Console& console, const NetworkConfig& config) {
 
 void show_spool_value(console::Console& console, const NetworkConfig& config) {
     console.reverse_on();
-    console.put_char(disk_character(config.spool_disk()));
+    console.put_char(entries::stored_digit_char(config.spool_disk()));
     console.reverse_off();
 }
 
@@ -136,7 +133,7 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
             }
             --count;
             console.put_char(0x08);
-            put_blanks_and_back(console, 9);
+            console::blank_ahead(console, 9);
         } else if (key == console::key_right || key == console::key_up) {
             console.beep();
         } else {
@@ -144,7 +141,7 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
             entry[static_cast<std::size_t>(count++)] = static_cast<char>(byte);
             console.put_char(byte);
             if (!blanked) {
-                put_blanks_and_back(console, 9);
+                console::blank_ahead(console, 9);
                 blanked = true;
             }
         }
@@ -310,10 +307,6 @@ void show_yes_no(console::Console& console, bool yes) {
         console.put_text("non");
         console.reverse_off();
     }
-}
-
-std::uint8_t disk_character(std::uint8_t stored) {
-    return static_cast<std::uint8_t>(stored + 0x2F);
 }
 
 std::uint8_t drive_letter(std::uint8_t code) {

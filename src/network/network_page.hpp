@@ -19,10 +19,6 @@ int edit_network_field(console::Console& console, NetworkState& state, int field
 // A yes/no selector at the cursor: "oui" or "non" in reverse video.
 void show_yes_no(console::Console& console, bool yes);
 
-// A disk number as the pages show it: the character of its stored value + 0x2F, whatever
-// it is.
-std::uint8_t disk_character(std::uint8_t stored);
-
 // The letter of a drive code as the pages show it, a blank for no drive.
 std::uint8_t drive_letter(std::uint8_t code);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "console/input.hpp"
@@ -12,8 +11,6 @@
 
 namespace orbiconf::network {
 namespace {
-
-using entries::FileReference;
 
 constexpr int kGridRow = 12;
 constexpr int kGridColumn = 11;
@@ -31,20 +28,6 @@ std::int16_t listed_count(const NetworkConfig& config) {
     return static_cast<std::int16_t>(std::min<int>(config.signature_count(), kSignatureRecords));
 }
 
-// An entry's file reference as "%c:%-.8s.%-.3s" shows it: the stored fields have no
-// terminator, and the drive is shown as its character, whatever it holds.
-struct ShownReference {
-    explicit ShownReference(const entries::EntryTable& table, int n) {
-        const auto& record = entries::entry(table, n);
-        drive = entries::drive_char(record);
-        std::memcpy(name.data(), &record[FileReference::kNameOffset], FileReference::kNameSize);
-        std::memcpy(ext.data(), &record[FileReference::kExtOffset], FileReference::kExtSize);
-    }
-    std::uint8_t drive = 0;
-    std::array<char, FileReference::kNameSize + 1> name{};
-    std::array<char, FileReference::kExtSize + 1> ext{};
-};
-
 void print_signature_bytes(console::Console& console, const std::uint8_t* bytes) {
     for (int i = 0; i < 16; ++i) {
         console.put_char(' ');
@@ -59,9 +42,8 @@ void show_entry(console::Console& console, const entries::EntryTable& table, int
     console.print_formatted("%2d ", n);
     console.reverse_off();
     console.put_text(" Fichier  : ");
-    const ShownReference reference(table, n);
-    console.print_formatted("%c:%-.8s.%-.3s\n\n", reference.drive, reference.name.data(),
-                            reference.ext.data());
+    entries::show_file_reference(console, entries::entry(table, n));
+    console.print_formatted("\n\n");
     const std::uint8_t* signature = entries::entry(table, n).data();
     console.put_text("    Signature:");
     print_signature_bytes(console, signature);
@@ -69,10 +51,6 @@ void show_entry(console::Console& console, const entries::EntryTable& table, int
     console.put_text("              ");
     print_signature_bytes(console, signature + 16);
     console.print_formatted("\n\n");
-}
-
-int hex_value(int digit) {
-    return digit <= '9' ? digit - '0' : digit - 'A' + 10;
 }
 
 // The signature line: 32 cells in two half-lines, the arrows free or locked.
@@ -107,7 +85,8 @@ void input_signature(console::Console& console, std::uint8_t* signature) {
         do {
             second = console::input_hex_digit(console, kLockedGrid, cell);
         } while (!console::is_hex_digit(second));
-        signature[cell] = static_cast<std::uint8_t>(hex_value(first) << 4 | hex_value(second));
+        signature[cell] = static_cast<std::uint8_t>(console::hex_digit_value(first) << 4 |
+                                                    console::hex_digit_value(second));
         ++cell;
     }
 }
@@ -148,9 +127,8 @@ void show_signature_page(console::Console& console, const NetworkState& state,
         "e(s).",
         state.config.signature_count());
     console.set_cursor(5, 1);
-    const int first = table.page * table.per_page + 1;
-    const int last = std::min<int>((table.page + 1) * table.per_page, table.count);
-    for (int n = first; n <= last; ++n) show_entry(console, table, n);
+    const entries::PageSpan shown = entries::page_span(table);
+    for (int n = shown.first; n <= shown.last; ++n) show_entry(console, table, n);
     console.set_cursor(24, 41);
 }
 
@@ -166,13 +144,8 @@ void add_signature(shell::Context& context, NetworkState& state, entries::EntryT
 
 // R: the number of the signature to remove, asked on row 23.
 void remove_signature(console::Console& console, NetworkState& state, entries::EntryTable& table) {
-    console.set_cursor(24, 1);
-    console.clear_to_end_of_line();
-    console.set_cursor(23, 1);
-    console.clear_to_end_of_line();
-    console.put_text("Num\x82ro de la signature \x85 supprimer ? ");
     const int before = table.count;
-    entries::remove_by_number(console, table);
+    entries::ask_and_remove_entry(console, table, "Num\x82ro de la signature \x85 supprimer ? ");
     // Without a removal the count is the byte already, unless the byte lies above the 16
     // records: then it goes back as read.
     if (table.count != before) {
@@ -250,9 +223,8 @@ void modify_signature_file(shell::Context& context, entries::EntryTable& table) 
 
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
-    const ShownReference reference(table, n);
-    console.print_formatted("Fichier: %c:%-.8s.%-.3s", reference.drive, reference.name.data(),
-                            reference.ext.data());
+    console.put_text("Fichier: ");
+    entries::show_file_reference(console, entries::entry(table, n));
     console.set_cursor(24, 10);
     auto& record = entries::entry(table, n);
     std::copy_n(record.begin(), kSignatureEntrySize, table.spare_slot.begin());

@@ -17,10 +17,6 @@ constexpr int kCodeColumn = 1;
 constexpr int kFirstCellColumn = 8;
 constexpr int kLastCell = kMaxOutputBytes - 1;
 
-int digit_value(int key) {
-    return key <= '9' ? key - '0' : key - 'A' + 10;
-}
-
 // Reads a byte typed as two digits; the first is given, the second is read with the arrows
 // locked and only a digit is taken, so a byte is always made of two real digits.
 std::uint8_t complete_byte(console::Console& console, int row, int first_column, int cell,
@@ -31,7 +27,8 @@ std::uint8_t complete_byte(console::Console& console, int row, int first_column,
             .row = row, .first_column = first_column, .last_cell = cell, .arrows_locked = true};
         second = console::input_hex_digit(console, locked, cell);
     } while (!console::is_hex_digit(second));
-    return static_cast<std::uint8_t>(digit_value(first_digit) << 4 | digit_value(second));
+    return static_cast<std::uint8_t>(console::hex_digit_value(first_digit) << 4 |
+                                     console::hex_digit_value(second));
 }
 
 void draw_free_cell(console::Console& console) {

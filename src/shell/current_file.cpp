@@ -128,6 +128,16 @@ void show_validation_question(console::Console& console, const char* name) {
     console.put_text(" (O/N)");
 }
 
+void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome) {
+    console.set_cursor(10, 1);
+    if (outcome == SaveOutcome::saved) {
+        console.print_formatted("%s mis \x85 jour\n", name);
+    } else {
+        console.print_formatted("mise \x85 jour de %s impossible", name);
+    }
+    console::press_any_key(console);
+}
+
 void report_busy_file(Context& context) {
     context.console.set_cursor(18, 1);
     context.console.put_text("Fichier en cours de modification sur un autre terminal");

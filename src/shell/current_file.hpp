@@ -42,6 +42,10 @@ enum class SaveOutcome {
 // the cursor is left after it for the answer.
 void show_validation_question(console::Console& console, const char* name);
 
+// The message of a save flow's write at (10, 1), where a question about a file changed on
+// disk may have moved the cursor from: "%s mis à jour" or its failure, then a key.
+void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome);
+
 // The message of a run whose file another run is editing, then a key.
 void report_busy_file(Context& context);
 
