@@ -272,10 +272,22 @@ public:
     // A second descriptor on the temporary holding its lock (flock), so that the file is
     // locked before it takes the target's name and stays so after the first is closed.
     // Opened for writing: NFS turns flock into a write lock, which needs it.
-    [[nodiscard]] FileHandle lock() {
-        FileHandle lock(files_, files_.open(path_.c_str(), O_RDWR | O_NOCTTY));
-        if (lock.is_open() && files_.lock_exclusive(lock.get()) != 0) close_quietly(lock);
-        return lock;
+    // On a file system without locks the new file goes in place unlocked, as the old one was.
+    [[nodiscard]] bool lock(FileHandle& lock) {
+        lock = FileHandle(files_, files_.open(path_.c_str(), O_RDWR | O_NOCTTY));
+        if (!lock.is_open()) return false;
+        switch (lock_for_editing(files_, lock.get())) {
+            case LockOutcome::locked:
+                return true;
+            case LockOutcome::unavailable:
+                close_quietly(lock);
+                return true;
+            case LockOutcome::busy:
+            case LockOutcome::failed:
+                break;
+        }
+        close_quietly(lock);
+        return false;
     }
 
     [[nodiscard]] bool rename_to(const std::string& target) {
@@ -287,6 +299,14 @@ public:
     const std::string& path() const { return path_; }
     // The file is no longer ours to remove: it has another name now, or could not be unlinked.
     void keep() { path_.clear(); }
+
+    // Closes and unlinks it; false (errno set) when it is still there.
+    [[nodiscard]] bool discard() {
+        handle_.reset();
+        if (files_.unlink(path_.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
 
     // Closes and unlinks it, keeping errno.
     void remove() {
@@ -304,6 +324,33 @@ private:
     FileHandle handle_;
 };
 
+// A change of owner or mode that this file system or this user may not make: only writing
+// in place then keeps what the file had. FAT and shares without owners refuse both calls.
+bool change_refused(int error) {
+    return error == EPERM || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == ENOTSUP;
+}
+
+// Gives the temporary the target's owner and mode, calling only for what differs: on FAT
+// every file already has the owner and mode of the mount, and the calls are refused.
+[[nodiscard]] Replacement match_owner_and_mode(FileOps& files, int temporary,
+                                               const struct stat& target) {
+    struct stat own;
+    if (files.fstat(temporary, &own) != 0) return Replacement::failed;
+    auto refused = [] {
+        return change_refused(errno) ? Replacement::write_in_place : Replacement::failed;
+    };
+    if ((own.st_uid != target.st_uid || own.st_gid != target.st_gid) &&
+        files.fchown(temporary, target.st_uid, target.st_gid) != 0) {
+        return refused();
+    }
+    if ((own.st_mode & 07777) != (target.st_mode & 07777) &&
+        files.fchmod(temporary, target.st_mode & 07777) != 0) {
+        return refused();
+    }
+    return Replacement::done;
+}
+
 // Writes content into the temporary with the target's owner and mode, syncs and closes it.
 [[nodiscard]] Replacement fill_temporary(FileOps& files, FileHandle& temporary,
                                          const struct stat& info,
@@ -311,15 +358,9 @@ private:
     if (!write_all(files, temporary.get(), content.data(), content.size())) {
         return Replacement::failed;
     }
-    if (files.fchown(temporary.get(), info.st_uid, info.st_gid) != 0) {
-        // Not allowed to give the file away: only writing in place keeps its owner.
-        const bool in_place = errno == EPERM || errno == EINVAL;
-        return in_place ? Replacement::write_in_place : Replacement::failed;
-    }
-    if (files.fchmod(temporary.get(), info.st_mode & 07777) != 0 ||
-        files.fsync(temporary.get()) != 0 || temporary.reset() != 0) {
-        return Replacement::failed;
-    }
+    const Replacement owned = match_owner_and_mode(files, temporary.get(), info);
+    if (owned != Replacement::done) return owned;
+    if (files.fsync(temporary.get()) != 0 || temporary.reset() != 0) return Replacement::failed;
     return Replacement::done;
 }
 
@@ -329,10 +370,15 @@ private:
     return target_file.reset() == 0 && temporary.rename_to(target);
 }
 
+// What a file system answers to a call it does not implement.
+bool unsupported_call(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
 // The new file is in place; it is saved only once its directory entry is on disk.
-// Some file systems cannot sync a directory (EINVAL): nothing more can be done there.
+// Some file systems cannot sync a directory (EINVAL, ENOSYS): nothing more can be done there.
 [[nodiscard]] bool sync_directory(FileOps& files, FileHandle& directory) {
-    if (files.fsync(directory.get()) != 0 && errno != EINVAL) {
+    if (files.fsync(directory.get()) != 0 && !unsupported_call(errno)) {
         close_quietly(directory);
         return false;
     }
@@ -356,9 +402,8 @@ private:
     FileHandle new_lock;
     Replacement outcome =
         temporary.create(parts, 0600) ? Replacement::done : when_no_temporary(errno);
-    if (outcome == Replacement::done && lock != nullptr) {
-        new_lock = temporary.lock();
-        if (!new_lock.is_open()) outcome = Replacement::failed;
+    if (outcome == Replacement::done && lock != nullptr && !temporary.lock(new_lock)) {
+        outcome = Replacement::failed;
     }
     if (outcome == Replacement::done) {
         outcome = fill_temporary(files, temporary.handle(), info, content);
@@ -375,11 +420,6 @@ private:
     // The new file is in place and keeps the lock whatever follows.
     if (lock != nullptr) *lock = std::move(new_lock);
     return sync_directory(files, directory) ? Replacement::done : Replacement::failed;
-}
-
-// What a file system answers to a call it does not implement.
-bool unsupported_call(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
 // MS-DOS knows one file per name whatever its case; without a listing that cannot be told,
@@ -400,8 +440,8 @@ bool unsupported_call(int error) {
 // The bytes content gives, written into the new file and synced; the file is then closed.
 [[nodiscard]] CreationOutcome write_new_file(
     FileOps& files, FileHandle& file,
-    const std::function<bool(std::vector<std::uint8_t>&)>& content) {
-    std::vector<std::uint8_t> bytes;
+    const std::function<bool(std::vector<std::uint8_t>&)>& content,
+    std::vector<std::uint8_t>& bytes) {
     try {
         if (!content(bytes)) return CreationOutcome::no_content;
     } catch (const std::bad_alloc&) {
@@ -415,21 +455,50 @@ bool unsupported_call(int error) {
     return CreationOutcome::created;
 }
 
-// Gives the complete temporary the new name. Neither call replaces a name that has appeared
-// meanwhile. renameat2 first: the file systems of DOS disks have no hard links. link only
-// where the rename is refused as unsupported (an older kernel, or a file system without
-// RENAME_NOREPLACE).
-[[nodiscard]] CreationOutcome link_into_place(FileOps& files, Temporary& temporary,
-                                              const std::string& name) {
-    auto taken_or_failed = [](int error) {
-        return error == EEXIST ? CreationOutcome::not_created : CreationOutcome::not_written;
-    };
+CreationOutcome taken_or_failed(int error) {
+    return error == EEXIST ? CreationOutcome::not_created : CreationOutcome::not_written;
+}
+
+// Where neither a rename without replacing nor a hard link exists (FAT through FUSE, some
+// shares), the new name itself is made with O_EXCL, which never replaces anything either,
+// and filled; a name that cannot be completed is removed again. The temporary goes first,
+// so that success leaves nothing hidden behind.
+[[nodiscard]] CreationOutcome write_under_new_name(FileOps& files, Temporary& temporary,
+                                                   const std::string& name,
+                                                   const std::vector<std::uint8_t>& bytes) {
+    if (!temporary.discard()) return CreationOutcome::not_written;
+    FileHandle file(files, files.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+    if (!file.is_open()) return taken_or_failed(errno);
+    if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
+        file.reset() != 0) {
+        const int error = errno;
+        file.reset();
+        files.unlink(name.c_str());
+        errno = error;
+        return CreationOutcome::not_written;
+    }
+    return CreationOutcome::created;
+}
+
+// Gives the complete temporary the new name. None of the ways replaces a name that has
+// appeared meanwhile. renameat2 first: the file systems of DOS disks have no hard links.
+// link only where the rename is refused as unsupported (an older kernel, or a file system
+// without RENAME_NOREPLACE); the new name written directly where both are.
+[[nodiscard]] CreationOutcome put_into_place(FileOps& files, Temporary& temporary,
+                                             const std::string& name,
+                                             const std::vector<std::uint8_t>& bytes) {
     if (files.rename_noreplace(temporary.path().c_str(), name.c_str()) == 0) {
         temporary.keep();
         return CreationOutcome::created;
     }
     if (!unsupported_call(errno)) return taken_or_failed(errno);
-    if (files.link(temporary.path().c_str(), name.c_str()) != 0) return taken_or_failed(errno);
+    if (files.link(temporary.path().c_str(), name.c_str()) != 0) {
+        // EPERM: this file system makes no hard links.
+        if (errno == EPERM || unsupported_call(errno)) {
+            return write_under_new_name(files, temporary, name, bytes);
+        }
+        return taken_or_failed(errno);
+    }
     if (files.unlink(temporary.path().c_str()) != 0) {
         // The file would stay hard-linked to a hidden twin: take the new name back.
         const int error = errno;
@@ -444,16 +513,27 @@ bool unsupported_call(int error) {
 
 }  // namespace
 
+LockOutcome lock_for_editing(FileOps& files, int fd) {
+    if (files.lock_exclusive(fd) == 0) return LockOutcome::locked;
+    if (errno == EWOULDBLOCK) return LockOutcome::busy;
+    // Some network shares and FUSE file systems have no locks at all.
+    if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP) {
+        return LockOutcome::unavailable;
+    }
+    return LockOutcome::failed;
+}
+
 std::string match_file_name(FileOps& files, const std::string& name) {
     const NameParts parts = split_name(name);
     if (parts.base.empty()) return name;
-    struct stat info;
-    if (files.stat(name.c_str(), &info) == 0) return name;
+    // Listed even when the name as typed opens: a file system that ignores case (FAT, a
+    // share) opens "OC3.DAT" for "oc3.dat", and a save by rename under the typed name would
+    // change the case of the file's own name.
     const auto entries = files.list_directory(parts.directory.c_str());
     if (!entries) return name;
     const std::string* best = nullptr;
     for (const std::string& entry : *entries) {
-        if (entry == parts.base) return name;  // exists, though stat cannot see it
+        if (entry == parts.base) return name;
         if (equal_ignoring_case(entry, parts.base) &&
             (best == nullptr || byte_less(entry, *best))) {
             best = &entry;
@@ -540,8 +620,11 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
     // Mode 0666: the umask (or a default ACL) makes it that of any new file.
     Temporary temporary(files);
     if (!temporary.create(parts, 0666)) return CreationOutcome::not_created;
-    CreationOutcome outcome = write_new_file(files, temporary.handle(), content);
-    if (outcome == CreationOutcome::created) outcome = link_into_place(files, temporary, name);
+    std::vector<std::uint8_t> bytes;
+    CreationOutcome outcome = write_new_file(files, temporary.handle(), content, bytes);
+    if (outcome == CreationOutcome::created) {
+        outcome = put_into_place(files, temporary, name, bytes);
+    }
     if (outcome != CreationOutcome::created) {
         temporary.remove();
         return outcome;

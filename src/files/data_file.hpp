@@ -23,6 +23,16 @@ std::string match_file_name(FileOps& files, const std::string& name);
 // EACCES). Only regular files open; anything else is refused before it is opened.
 int open_read_write(FileOps& files, const std::string& name);
 
+enum class LockOutcome {
+    locked,       // the descriptor holds an exclusive advisory lock (flock)
+    unavailable,  // the file system has no locks (ENOLCK, ENOSYS, EOPNOTSUPP): none is held
+    busy,         // another descriptor holds the lock
+    failed,
+};
+
+// Takes the exclusive lock that keeps a second editor off the file, without waiting.
+LockOutcome lock_for_editing(FileOps& files, int fd);
+
 // Reads up to size bytes, looping on short reads and EINTR; the count read (less than size
 // only at end of file), or -1 on error.
 long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);
@@ -32,14 +42,16 @@ long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);
 // holding the old bytes with the region laid over them, the original owner and mode, fsync,
 // rename over it, fsync of the directory. The file's length becomes the larger of its old
 // length and offset + size; every byte outside the region is kept. Files that a rename
-// would change for their users (several hard links, setuid or setgid, an owner that cannot
-// be restored, a directory without room for a temporary) are written in place instead.
+// would change for their users (several hard links, setuid or setgid, an owner or mode that
+// cannot be given to the temporary, a directory without room for a temporary) are written
+// in place instead; owner and mode are given only where they differ from the temporary's.
 // A read-only file is never written. False on any failure; a failure that comes after the
 // rename (syncing the directory) leaves the new bytes in place and still reports false.
 // With lock given, a file replaced by rename is locked (flock) before it takes the name,
 // and lock receives the descriptor that holds it: the caller's lock on the old file no
 // longer guards anything once the name points at the new one. A file written in place
-// keeps whatever lock it had, and lock is left as it was.
+// keeps whatever lock it had, and lock is left as it was; so is lock where the file system
+// has no locks.
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
                  const std::uint8_t* bytes, std::size_t size, FileHandle* lock = nullptr);
 
@@ -53,7 +65,8 @@ enum class CreationOutcome {
 // Creates the file name, with mode 0666 less the umask, holding the bytes that content puts
 // in its vector. The file appears only when complete: it is written and synced under a
 // hidden temporary name beside it, then put in place with renameat2(RENAME_NOREPLACE), or
-// with link() where that is refused as unsupported; neither replaces anything. Refused
+// with link() where that is refused as unsupported, or, where both are refused (FAT), by
+// writing the new name itself, made with O_EXCL; none of them replaces anything. Refused
 // (errno EEXIST) when the directory holds an entry of that name in any letter case, and
 // when the directory cannot be listed. The temporary is made before content is called, so
 // a name that cannot be created is known before anything is read. On any failure no file

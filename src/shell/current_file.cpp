@@ -55,8 +55,16 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
         const int fd = files::open_read_write(files, matched);
         if (fd < 0) return OpenOutcome::failed;
         files::FileHandle handle(files, fd);
-        if (files.lock_exclusive(fd) != 0) {
-            return errno == EWOULDBLOCK ? OpenOutcome::busy : OpenOutcome::failed;
+        // Without locks on this file system the run goes on unlocked: the check that the
+        // bytes on disk are still those loaded guards the save.
+        switch (files::lock_for_editing(files, fd)) {
+            case files::LockOutcome::locked:
+            case files::LockOutcome::unavailable:
+                break;
+            case files::LockOutcome::busy:
+                return OpenOutcome::busy;
+            case files::LockOutcome::failed:
+                return OpenOutcome::failed;
         }
         struct stat locked;
         struct stat named;

@@ -396,7 +396,6 @@ TEST(DataFileSave, WrittenInPlaceWhenNoTemporaryCanStand) {
         {"directory cannot be opened", Op::open, 2, EACCES},
         {"directory refuses a new entry", Op::open, 3, EACCES},
         {"file system full for new entries", Op::open, 3, ENOSPC},
-        {"owner cannot be given back", Op::fchown, 1, EPERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -413,6 +412,138 @@ TEST(DataFileSave, WrittenInPlaceWhenNoTemporaryCanStand) {
         EXPECT_EQ(read_file("PRINTER.SYS"), region + old_bytes.substr(1024));
         EXPECT_EQ(files.calls(Op::rename), 0);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
+    }
+}
+
+// FAT and shares without owners: every file has the mount's owner and mode, and fchown and
+// fchmod are refused. Owner and mode are given only where they differ; a refused change
+// keeps the file's by writing in place, any other failure fails the save.
+TEST(DataFileSave, OwnerAndModeGivenOnlyWhereTheyDiffer) {
+    struct Case {
+        const char* why;
+        Op op;
+        int error;
+        bool owner_differs;  // the target belongs to another user (needs root to set up)
+        mode_t mode;         // the target's; the temporary is made 0600
+        bool in_place;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"fchown ENOSYS, same owner", Op::fchown, ENOSYS, false, 0600, false, true},
+        {"fchown EPERM, same owner", Op::fchown, EPERM, false, 0600, false, true},
+        {"fchown ENOSYS, other owner", Op::fchown, ENOSYS, true, 0600, true, true},
+        {"fchown EPERM, other owner", Op::fchown, EPERM, true, 0600, true, true},
+        {"fchown EIO, other owner", Op::fchown, EIO, true, 0600, false, false},
+        {"fchmod ENOSYS, same mode", Op::fchmod, ENOSYS, false, 0600, false, true},
+        {"fchmod EPERM, same mode", Op::fchmod, EPERM, false, 0600, false, true},
+        {"fchmod ENOSYS, other mode", Op::fchmod, ENOSYS, false, 0644, true, true},
+        {"fchmod EPERM, other mode", Op::fchmod, EPERM, false, 0644, true, true},
+        {"fchmod EOPNOTSUPP, other mode", Op::fchmod, EOPNOTSUPP, false, 0644, true, true},
+        {"fchmod EIO, other mode", Op::fchmod, EIO, false, 0644, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // Giving the fixture to another user needs root; other users run the other rows.
+        if (c.owner_differs && ::geteuid() != 0) continue;
+        ScopedTempDir dir;
+        const std::string old_bytes = pattern(1100, 29);
+        make_file("PRINTER.SYS", old_bytes, c.mode);
+        if (c.owner_differs) {
+            ASSERT_EQ(::chown("PRINTER.SYS", 4321, 4321), 0);
+        }
+        const struct stat original = lstat_of("PRINTER.SYS");
+        const std::string region = pattern(1024, 30);
+        FaultyFileOps files;
+        files.fail_call(c.op, 1, c.error);
+        EXPECT_EQ(save(files, "PRINTER.SYS", 0, region), c.saved);
+        EXPECT_EQ(files.calls(c.op), c.in_place || !c.saved ? 1 : 0);
+        const struct stat now = lstat_of("PRINTER.SYS");
+        EXPECT_EQ(now.st_ino == original.st_ino, c.in_place || !c.saved);
+        EXPECT_EQ(now.st_uid, original.st_uid);
+        EXPECT_EQ(now.st_mode, original.st_mode);
+        EXPECT_EQ(read_file("PRINTER.SYS"), c.saved ? region + old_bytes.substr(1024) : old_bytes);
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
+    }
+}
+
+// A file system without locks (ENOLCK, ENOSYS, EOPNOTSUPP) still saves by rename; the new
+// file is simply not locked. A lock held elsewhere or a failing lock fails the save.
+TEST(DataFileSave, FileSystemWithoutLocksStillSaves) {
+    struct Case {
+        int error;
+        bool saved;
+    };
+    const Case cases[] = {{ENOLCK, true}, {ENOSYS, true}, {EOPNOTSUPP, true}, {EIO, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        ScopedTempDir dir;
+        const std::string old_bytes = pattern(1024, 44);
+        make_file("PRINTER.SYS", old_bytes);
+        const std::string region = pattern(1024, 45);
+        FaultyFileOps files;
+        files.fail_call(Op::lock_exclusive, 1, c.error);
+        files::FileHandle lock;
+        EXPECT_EQ(files::save_region(files, "PRINTER.SYS", 0, data(region), region.size(), &lock),
+                  c.saved);
+        EXPECT_TRUE(files.fault_fired());
+        EXPECT_FALSE(lock.is_open());
+        EXPECT_EQ(read_file("PRINTER.SYS"), c.saved ? region : old_bytes);
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
+    }
+}
+
+// Some file systems cannot sync a directory at all; a disk error there still fails.
+TEST(DataFileSave, DirectorySyncUnsupportedIsNoFailure) {
+    struct Case {
+        int error;
+        bool succeeds;
+    };
+    for (const Case c :
+         {Case{EINVAL, true}, Case{ENOSYS, true}, Case{EOPNOTSUPP, true}, Case{EIO, false}}) {
+        SCOPED_TRACE(c.error);
+        ScopedTempDir dir;
+        make_file("PRINTER.SYS", pattern(1024, 49));
+        const std::string region = pattern(1024, 50);
+        FaultyFileOps saving;
+        saving.fail_call(Op::fsync, 2, c.error);  // the temporary's, then the directory's
+        EXPECT_EQ(save(saving, "PRINTER.SYS", 0, region), c.succeeds);
+        EXPECT_TRUE(saving.fault_fired());
+        EXPECT_EQ(read_file("PRINTER.SYS"), region);  // in place once renamed, either way
+
+        const std::string bytes = pattern(100, 51);
+        FaultyFileOps creating;
+        creating.fail_call(Op::fsync, 2, c.error);  // the new file's, then the directory's
+        EXPECT_EQ(files::create_file_exclusive(creating, "NEW.DAT", data(bytes), bytes.size()),
+                  c.succeeds);
+        EXPECT_TRUE(creating.fault_fired());
+        EXPECT_EQ(file_exists("NEW.DAT"), c.succeeds);
+    }
+}
+
+TEST(DataFileLock, OutcomeOfEachAnswer) {
+    struct Case {
+        int error;  // 0: the lock is granted
+        files::LockOutcome outcome;
+    };
+    const Case cases[] = {
+        {0, files::LockOutcome::locked},
+        {EWOULDBLOCK, files::LockOutcome::busy},
+        {ENOLCK, files::LockOutcome::unavailable},
+        {ENOSYS, files::LockOutcome::unavailable},
+        {EOPNOTSUPP, files::LockOutcome::unavailable},
+        {EBADF, files::LockOutcome::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        ScopedTempDir dir;
+        make_file("OC3.DAT", "x");
+        FaultyFileOps files;
+        if (c.error != 0) {
+            files.fail_call(Op::lock_exclusive, 1, c.error);
+        }
+        files::FileHandle file(files, files.open("OC3.DAT", O_RDWR));
+        ASSERT_TRUE(file.is_open());
+        EXPECT_EQ(files::lock_for_editing(files, file.get()), c.outcome);
     }
 }
 
@@ -638,8 +769,8 @@ TEST(DataFileCreate, RefusedPlacementLeavesNoFile) {
         {"disk error on the rename", EIO, 0, files::CreationOutcome::not_written, 0},
         {"name taken meanwhile", EEXIST, 0, files::CreationOutcome::not_created, 0},
         {"permission", EACCES, 0, files::CreationOutcome::not_written, 0},
-        {"FAT: neither call works", EINVAL, EPERM, files::CreationOutcome::not_written, 1},
         {"taken before the link", ENOSYS, EEXIST, files::CreationOutcome::not_created, 1},
+        {"disk error on the link", ENOSYS, EIO, files::CreationOutcome::not_written, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -657,6 +788,82 @@ TEST(DataFileCreate, RefusedPlacementLeavesNoFile) {
         EXPECT_EQ(files.calls(Op::link), c.links);
         EXPECT_TRUE(directory_listing(".").empty());
     }
+}
+
+// FAT through FUSE: renameat2 answers EINVAL and link EPERM. The new name is then made
+// with O_EXCL and written; the temporary is gone first.
+TEST(DataFileCreate, WrittenUnderTheNewNameWhereNeitherRenameNorLinkWorks) {
+    for (const int link_error : {EPERM, ENOSYS, EOPNOTSUPP}) {
+        SCOPED_TRACE(link_error);
+        ScopedTempDir dir;
+        ScopedUmask mask(022);
+        const std::string bytes = pattern(732, 46);
+        FaultyFileOps files;
+        files.fail_call(Op::rename_noreplace, 1, EINVAL);
+        files.fail_call(Op::link, 1, link_error);
+        ASSERT_TRUE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_EQ(read_file("NEW.DAT"), bytes);
+        EXPECT_EQ(lstat_of("NEW.DAT").st_mode & 07777, 0644u);
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"NEW.DAT"});
+    }
+}
+
+TEST(DataFileCreate, FailureAtEachStepOfTheNewNameWayLeavesNoFile) {
+    const std::string bytes = pattern(732, 47);
+    auto fat = [](FaultyFileOps& files) {
+        files.fail_call(Op::rename_noreplace, 1, EINVAL);
+        files.fail_call(Op::link, 1, EPERM);
+    };
+    FaultyFileOps probe;
+    {
+        ScopedTempDir dir;
+        fat(probe);
+        ASSERT_TRUE(files::create_file_exclusive(probe, "NEW.DAT", data(bytes), bytes.size()));
+    }
+    // Every call from the link on belongs to this way: removing the temporary, making,
+    // writing, syncing and closing the new name, then syncing the directory.
+    std::size_t first = 0;
+    while (probe.log()[first].op != Op::link) ++first;
+    for (int k = static_cast<int>(first) + 2; k <= probe.total_calls(); ++k) {
+        SCOPED_TRACE(probe.describe(k));
+        ScopedTempDir dir;
+        FaultyFileOps files;
+        fat(files);
+        files.fail_any_call(k, EIO);
+        EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_TRUE(files.fault_fired());
+        EXPECT_FALSE(file_exists("NEW.DAT"));
+        for (const std::string& entry : directory_listing(".")) {
+            // Only a temporary whose every removal failed may stay, and never as NEW.DAT.
+            EXPECT_EQ(entry.rfind(".NEW.DAT.orbiconf-", 0), 0u) << entry;
+        }
+    }
+}
+
+TEST(DataFileCreate, NewNameWayNeverReplacesANameThatAppeared) {
+    ScopedTempDir dir;
+    const std::string bytes = pattern(100, 48);
+    // The name appears just before the O_EXCL open: that open must refuse it.
+    class AppearsAtLink : public FaultyFileOps {
+    public:
+        int link(const char* from, const char* to) override {
+            write_file(to, "other");
+            return FaultyFileOps::link(from, to);
+        }
+    };
+    AppearsAtLink appearing;
+    appearing.fail_call(Op::rename_noreplace, 1, EINVAL);
+    appearing.fail_call(Op::link, 1, EPERM);
+    errno = 0;
+    EXPECT_EQ(files::create_file_with(appearing, "NEW.DAT",
+                                      [&](std::vector<std::uint8_t>& content) {
+                                          content.assign(bytes.begin(), bytes.end());
+                                          return true;
+                                      }),
+              files::CreationOutcome::not_created);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(read_file("NEW.DAT"), "other");
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"NEW.DAT"});
 }
 
 // A name that appears between the check and the placement, as another program may make it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,53 @@ TEST(CurrentFile, AFileReplacedBeforeTheLockIsOpenedAgain) {
     EXPECT_NE(files.lock_exclusive(other), 0);
     files.close(other);
     shell::close_current_file(h.shell());
+    EXPECT_EQ(files.open_descriptors(), 0);
+}
+
+// Some shares and FUSE file systems have no locks: the run goes on without one, and the
+// check of the bytes on disk still guards the save.
+class WithoutLocks : public files::MemoryFileOps {
+public:
+    explicit WithoutLocks(int error) : files::MemoryFileOps("/server"), error_(error) {}
+    int lock_exclusive(int) override {
+        errno = error_;
+        return -1;
+    }
+
+private:
+    int error_;
+};
+
+TEST(CurrentFile, AFileSystemWithoutLocksIsEditedUnlocked) {
+    for (const int error : {ENOLCK, ENOSYS, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        WithoutLocks files(error);
+        ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
+        Harness h(&files);
+        ASSERT_EQ(shell::open_current_file(h.shell(), "oc3.dat"), shell::OpenOutcome::opened);
+        const Bytes region(28, 2);
+        ASSERT_EQ(shell::save_current_file(h.shell(), 0, region.data(), region.size()),
+                  shell::SaveOutcome::saved);
+        EXPECT_EQ((*files.contents("OC3.DAT"))[0], 2);
+        // Another program's write is still caught at the next save.
+        ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 7)));
+        h.terminal.keys("n");
+        shell::SaveOutcome outcome = shell::SaveOutcome::failed;
+        ASSERT_TRUE(h.run([&] {
+            outcome = shell::save_current_file(h.shell(), 0, region.data(), region.size());
+        }));
+        EXPECT_EQ(outcome, shell::SaveOutcome::declined);
+        EXPECT_EQ((*files.contents("OC3.DAT"))[0], 7);
+        shell::close_current_file(h.shell());
+        EXPECT_EQ(files.open_descriptors(), 0);
+    }
+}
+
+TEST(CurrentFile, AFailingLockIsNotTakenForAMissingOne) {
+    WithoutLocks files(EBADF);
+    ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
+    Harness h(&files);
+    EXPECT_EQ(shell::open_current_file(h.shell(), "oc3.dat"), shell::OpenOutcome::failed);
     EXPECT_EQ(files.open_descriptors(), 0);
 }
 
