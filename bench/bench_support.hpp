@@ -16,17 +16,17 @@
 
 #include "app/session.hpp"
 #include "console/console.hpp"
-#include "console/printer_sink.hpp"
-#include "console/terminal_io.hpp"
 #include "files/file_ops.hpp"
+#include "platform/printer_sink.hpp"
+#include "platform/terminal_io.hpp"
 
 namespace orbiconf::bench {
 
 // No keyboard, no screen: nothing here reads a key. Counts what is sent, and the writes.
-class NullTerminal : public console::TerminalIo {
+class NullTerminal : public platform::TerminalIo {
 public:
-    console::ReadResult read(std::uint8_t*, std::size_t, int) override {
-        return {console::ReadStatus::closed, 0};
+    platform::ReadResult read(std::uint8_t*, std::size_t, int) override {
+        return {platform::ReadStatus::closed, 0};
     }
     bool write(const char*, std::size_t size) override {
         bytes += size;
@@ -39,7 +39,7 @@ public:
 };
 
 // Counts the printout's bytes and throws them away.
-class CountingPrinter : public console::PrinterSink {
+class CountingPrinter : public platform::PrinterSink {
 public:
     void begin() override {}
     void write(const char*, std::size_t size) override { bytes += size; }

@@ -4,13 +4,14 @@
 cd "$(dirname "$0")/../src" || exit 2
 allowed() {
     case "$1" in
-        console) echo "console" ;;
+        platform) echo "platform" ;;
+        console) echo "platform console" ;;
         files) echo "files" ;;
-        shell) echo "console files shell" ;;
-        printers) echo "console files shell printers" ;;
-        entries) echo "console files shell entries" ;;
-        network) echo "console files shell entries network" ;;
-        app) echo "console files shell printers entries network app" ;;
+        shell) echo "platform console files shell" ;;
+        printers) echo "platform console files shell printers" ;;
+        entries) echo "platform console files shell entries" ;;
+        network) echo "platform console files shell entries network" ;;
+        app) echo "platform console files shell printers entries network app" ;;
         *) echo "" ;;
     esac
 }

@@ -13,9 +13,9 @@
 #include "app/report.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
-#include "console/posix_terminal.hpp"
-#include "console/printer_sinks.hpp"
 #include "files/file_ops.hpp"
+#include "platform/posix_terminal.hpp"
+#include "platform/printer_sinks.hpp"
 
 #ifndef ORBICONF_VERSION
 #define ORBICONF_VERSION "0.0.0"
@@ -49,11 +49,11 @@ int print_report(const std::string& path) {
 }
 
 int run_editor(const std::string& printer) {
-    console::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    platform::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     if (!terminal.start()) return 1;
     int status = 0;
     try {
-        console::SystemPrinter printer_sink(printer);
+        platform::SystemPrinter printer_sink(printer);
         files::FileOps files;
         console::Console console(terminal, printer_sink);
         // The first frame goes out before the editors' buffers (some 40 KiB) are allocated

@@ -9,13 +9,13 @@
 #include "app/report_file_reader.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
-#include "console/cp437.hpp"
 #include "entries/entry_table.hpp"
 #include "entries/label_printout.hpp"
 #include "entries/menu_file.hpp"
 #include "network/network_config.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
+#include "platform/cp437.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
 
@@ -25,17 +25,17 @@ namespace {
 constexpr const char* kNotLoaded = "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT";
 
 // No terminal: nothing drawn is shown, and a key asked for ends the report.
-class DiscardingTerminal : public console::TerminalIo {
+class DiscardingTerminal : public platform::TerminalIo {
 public:
-    console::ReadResult read(std::uint8_t*, std::size_t, int) override {
-        return {console::ReadStatus::closed, 0};
+    platform::ReadResult read(std::uint8_t*, std::size_t, int) override {
+        return {platform::ReadStatus::closed, 0};
     }
     bool write(const char*, std::size_t) override { return true; }
     std::int64_t now_ms() override { return 0; }
 };
 
 // Keeps every printout byte.
-class CollectingPrinter : public console::PrinterSink {
+class CollectingPrinter : public platform::PrinterSink {
 public:
     void begin() override {}
     void write(const char* data, std::size_t size) override { bytes.append(data, size); }
@@ -222,7 +222,7 @@ std::string printout_to_utf8(std::string_view bytes) {
         if (byte == '\n' || byte == '\r' || byte == '\f' || byte == '\t') {
             out.push_back(c);
         } else {
-            console::append_utf8(out, console::cp437_to_unicode(byte));
+            platform::append_utf8(out, platform::cp437_to_unicode(byte));
         }
     }
     return out;

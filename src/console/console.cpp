@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/cp437.hpp"
 #include "console/titles.hpp"
+#include "platform/cp437.hpp"
 
 namespace orbiconf::console {
 namespace {
@@ -42,7 +42,7 @@ __attribute__((format(printf, 1, 0))) std::string format_bytes(const char* forma
 
 }  // namespace
 
-Console::Console(TerminalIo& terminal, PrinterSink& printer)
+Console::Console(platform::TerminalIo& terminal, platform::PrinterSink& printer)
     : terminal_(terminal), printer_(printer) {
     out_.reserve(kOutputCapacity);
 }
@@ -73,7 +73,7 @@ void Console::emit_data_byte(std::uint8_t byte) {
     }
     // Every other byte is a glyph: a name read from a file never reaches the terminal
     // as a control sequence.
-    append_utf8(out_, cp437_to_unicode(byte));
+    platform::append_utf8(out_, platform::cp437_to_unicode(byte));
     mirror_.put_glyph(byte, reverse_);
 }
 
@@ -221,14 +221,14 @@ void Console::repaint() {
                 out_ += cell.reverse ? "\x1b[7m" : "\x1b[0m";
                 reverse = cell.reverse;
             }
-            append_utf8(out_, cp437_to_unicode(cell.byte));
+            platform::append_utf8(out_, platform::cp437_to_unicode(cell.byte));
         }
     }
     if (reverse != reverse_) out_ += reverse_ ? "\x1b[7m" : "\x1b[0m";
     append_position(mirror_.row(), mirror_.column());
 }
 
-DosKey Console::wait_for_key() {
+platform::DosKey Console::wait_for_key() {
     flush();
     std::uint8_t buffer[256];
     for (;;) {
@@ -245,20 +245,20 @@ DosKey Console::wait_for_key() {
         if (auto deadline = decoder_.deadline()) {
             timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
         }
-        ReadResult result = terminal_.read(buffer, sizeof buffer, timeout);
+        platform::ReadResult result = terminal_.read(buffer, sizeof buffer, timeout);
         switch (result.status) {
-            case ReadStatus::data:
+            case platform::ReadStatus::data:
                 decoder_.push(buffer, result.count, terminal_.now_ms());
                 break;
-            case ReadStatus::timeout:
+            case platform::ReadStatus::timeout:
                 break;
-            case ReadStatus::interrupted:
+            case platform::ReadStatus::interrupted:
                 if (terminal_.take_events().repaint) {
                     repaint();
                     flush();
                 }
                 break;
-            case ReadStatus::closed:
+            case platform::ReadStatus::closed:
                 if (auto key = decoder_.finish()) return *key;
                 throw InputClosed();
         }
@@ -267,7 +267,7 @@ DosKey Console::wait_for_key() {
 
 std::uint8_t Console::read_keyboard_byte() {
     if (keyboard_.empty()) {
-        DosKey key = wait_for_key();
+        platform::DosKey key = wait_for_key();
         keyboard_.push_back(key.code);
         if (key.extended()) keyboard_.push_back(key.scan);
     }

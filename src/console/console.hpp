@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_decoder.hpp"
-#include "console/printer_sink.hpp"
 #include "console/screen_mirror.hpp"
-#include "console/terminal_io.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/printer_sink.hpp"
+#include "platform/terminal_io.hpp"
 
 namespace orbiconf::console {
 
@@ -25,7 +25,7 @@ public:
 // sent with one write before each key is waited for; the mirror keeps what is on screen.
 class Console {
 public:
-    Console(TerminalIo& terminal, PrinterSink& printer);
+    Console(platform::TerminalIo& terminal, platform::PrinterSink& printer);
 
     // Output operations. Texts are code page 437 bytes.
     void put_text(std::string_view text);  // bytes unchanged: LF stays LF
@@ -65,16 +65,16 @@ private:
     void emit_formatted(const char* format, va_list args, bool to_printer)
         __attribute__((format(printf, 2, 0)));
     void append_position(int row, int column);
-    DosKey wait_for_key();
+    platform::DosKey wait_for_key();
 
-    TerminalIo& terminal_;
-    PrinterSink& printer_;
+    platform::TerminalIo& terminal_;
+    platform::PrinterSink& printer_;
     std::string out_;
     ScreenMirror mirror_;
     bool reverse_ = false;
     int saved_row_ = 1;
     int saved_column_ = 1;
-    KeyDecoder decoder_;
+    platform::KeyDecoder decoder_;
     std::deque<std::uint8_t> keyboard_;
     bool printout_failed_ = false;
 };

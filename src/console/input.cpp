@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/dos_scan_codes.hpp"
+#include "platform/dos_scan_codes.hpp"
 
 namespace orbiconf::console {
 namespace {
@@ -28,13 +28,13 @@ int read_key_kind(Console& console, bool& extended) {
     }
     std::uint8_t scan = console.read_keyboard_byte();
     switch (scan) {
-        case scan_code::up:
+        case platform::scan_code::up:
             return key_up;
-        case scan_code::down:
+        case platform::scan_code::down:
             return key_down;
-        case scan_code::right:
+        case platform::scan_code::right:
             return key_right;
-        case scan_code::left:
+        case platform::scan_code::left:
             return key_left;
         default:
             return static_cast<std::int8_t>(scan);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/key_decoder.hpp"
 #include "fuzz_check.hpp"
+#include "platform/key_decoder.hpp"
 
 using orbiconf::console::DosKey;
 using orbiconf::console::KeyDecoder;

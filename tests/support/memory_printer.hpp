@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "console/printer_sink.hpp"
+#include "platform/printer_sink.hpp"
 
 namespace orbiconf::testing {
 
 // A printer that keeps every byte it receives; can be told to refuse the printout.
-class MemoryPrinter : public console::PrinterSink {
+class MemoryPrinter : public platform::PrinterSink {
 public:
     void begin() override { ++printouts; }
     void write(const char* data, std::size_t size) override {

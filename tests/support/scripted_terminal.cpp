@@ -5,8 +5,8 @@
 
 namespace orbiconf::testing {
 
-using console::ReadResult;
-using console::ReadStatus;
+using platform::ReadResult;
+using platform::ReadStatus;
 
 ScriptedTerminal& ScriptedTerminal::keys(const std::string& bytes) {
     if (!bytes.empty()) steps_.push_back(Step{Kind::bytes, bytes, 0});
@@ -59,8 +59,8 @@ bool ScriptedTerminal::write(const char* data, std::size_t size) {
     return true;
 }
 
-console::TerminalEvents ScriptedTerminal::take_events() {
-    console::TerminalEvents events;
+platform::TerminalEvents ScriptedTerminal::take_events() {
+    platform::TerminalEvents events;
     events.repaint = repaint_pending_;
     repaint_pending_ = false;
     return events;

@@ -4,21 +4,21 @@
 #include <deque>
 #include <string>
 
-#include "console/terminal_io.hpp"
+#include "platform/terminal_io.hpp"
 
 namespace orbiconf::testing {
 
 // A terminal fed from a script: chunks of bytes (one read never spans two chunks), pauses
 // on a virtual clock, repaint events. The end of the script is the end of input.
-class ScriptedTerminal : public console::TerminalIo {
+class ScriptedTerminal : public platform::TerminalIo {
 public:
     ScriptedTerminal& keys(const std::string& bytes);
     ScriptedTerminal& pause(int ms);
     ScriptedTerminal& repaint_event();
 
-    console::ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
+    platform::ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
     bool write(const char* data, std::size_t size) override;
-    console::TerminalEvents take_events() override;
+    platform::TerminalEvents take_events() override;
     std::int64_t now_ms() override { return clock_ms_; }
 
     const std::string& output() const { return output_; }

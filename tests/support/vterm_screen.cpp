@@ -4,7 +4,7 @@ extern "C" {
 #include <vterm.h>
 }
 
-#include "console/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace orbiconf::testing {
 
@@ -38,7 +38,7 @@ std::string VtermScreen::text(int row, int column, int length) const {
             out.push_back(' ');
         } else {
             for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-                console::append_utf8(out, cell.chars[i]);
+                platform::append_utf8(out, cell.chars[i]);
             }
         }
     }

@@ -1,10 +1,10 @@
-#include "console/size_message.hpp"
+#include "platform/size_message.hpp"
 
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 // U+00A0: kept with its neighbours, so that no line starts with ":" or "x".
@@ -86,4 +86,4 @@ std::string size_message(int columns, int rows, int needed_columns, int needed_r
     return out;
 }
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -1,4 +1,4 @@
-#include "console/key_decoder.hpp"
+#include "platform/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/memory_printer.hpp"
 #include "support/scripted_terminal.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 void PrintTo(const DosKey& key, std::ostream* os) {
     char text[32];
@@ -389,24 +389,24 @@ TEST(KeyDecoder, ConsoleAppliesTheDelayOnTheTerminalClock) {
         SCOPED_TRACE(c.pause);
         testing::ScriptedTerminal terminal;
         testing::MemoryPrinter printer;
-        Console console(terminal, printer);
+        console::Console console(terminal, printer);
         terminal.keys("\x1b").pause(c.pause).keys("[A");
         std::vector<std::uint8_t> bytes;
         for (std::size_t i = 0; i < c.bytes.size(); ++i)
             bytes.push_back(console.read_keyboard_byte());
         EXPECT_EQ(bytes, c.bytes);
-        EXPECT_THROW(console.read_keyboard_byte(), InputClosed);
+        EXPECT_THROW(console.read_keyboard_byte(), console::InputClosed);
     }
 }
 
 TEST(KeyDecoder, ConsoleDeliversAnEscapeLeftAtTheEndOfInput) {
     testing::ScriptedTerminal terminal;
     testing::MemoryPrinter printer;
-    Console console(terminal, printer);
+    console::Console console(terminal, printer);
     terminal.keys("\x1b");
     EXPECT_EQ(console.read_keyboard_byte(), 0x1B);
-    EXPECT_THROW(console.read_keyboard_byte(), InputClosed);
+    EXPECT_THROW(console.read_keyboard_byte(), console::InputClosed);
 }
 
 }  // namespace
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

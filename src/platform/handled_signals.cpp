@@ -1,6 +1,6 @@
-#include "console/handled_signals.hpp"
+#include "platform/handled_signals.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 void reset_handled_signals() {
     struct sigaction action {};
@@ -17,4 +17,4 @@ sigset_t handled_signal_set() {
     return set;
 }
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -1,4 +1,4 @@
-#include "console/cp437.hpp"
+#include "platform/cp437.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 // The UTF-8 text glibc gives for one CP437 byte.
@@ -86,4 +86,4 @@ TEST(Cp437, Utf8EncodingOfEachLength) {
 }
 
 }  // namespace
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

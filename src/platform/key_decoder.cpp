@@ -1,11 +1,11 @@
-#include "console/key_decoder.hpp"
+#include "platform/key_decoder.hpp"
 
 #include <string_view>
 
-#include "console/cp437.hpp"
-#include "console/dos_scan_codes.hpp"
+#include "platform/cp437.hpp"
+#include "platform/dos_scan_codes.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -283,4 +283,4 @@ std::optional<DosKey> KeyDecoder::finish() {
     return key;
 }
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 // A key as an MS-DOS keyboard gives it: one character byte, or 0 followed by a PC scan code.
 struct DosKey {
@@ -56,4 +56,4 @@ private:
     std::int64_t pending_since_ = 0;  // when the last byte of the incomplete input came
 };
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

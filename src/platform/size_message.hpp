@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 // The message shown while the window is smaller than the screen the program draws, in
 // UTF-8, wrapped at word boundaries for a window of that size: lines of at most columns
@@ -12,4 +12,4 @@ namespace orbiconf::console {
 std::string size_message(int columns, int rows, int needed_columns, int needed_rows,
                          bool esc_leaves = true);
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 // Owns one open descriptor of the console's own (the printer's file or pipe) and closes it
 // once. The data files have their own owner, files::FileHandle, which closes through the
@@ -41,4 +41,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

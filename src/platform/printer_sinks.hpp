@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "console/printer_sink.hpp"
-#include "console/unique_fd.hpp"
+#include "platform/printer_sink.hpp"
+#include "platform/unique_fd.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 // The printer as the --printer option names it: "|COMMAND" pipes each printout to
 // /bin/sh -c COMMAND, anything else is a file each printout is appended to.
@@ -38,4 +38,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

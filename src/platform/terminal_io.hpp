@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 enum class ReadStatus {
     data,         // count bytes were read
@@ -46,4 +46,4 @@ public:
     virtual std::int64_t now_ms() = 0;
 };
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -1,4 +1,4 @@
-#include "console/printer_sinks.hpp"
+#include "platform/printer_sinks.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 
 #include <utility>
 
-#include "console/handled_signals.hpp"
+#include "platform/handled_signals.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 bool is_command(const std::string& destination) {
@@ -173,4 +173,4 @@ bool SystemPrinter::wait_for_command() {
     return delivered;
 }
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 // Where printouts go. One printout is begin(), any number of write(), then finish().
 class PrinterSink {
@@ -24,4 +24,4 @@ public:
     virtual std::string destination() const = 0;
 };
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 // What the terminal layer does with each signal it takes over.
 enum class SignalRole {
@@ -41,4 +41,4 @@ void reset_handled_signals();
 // The handled signals as a set, for sigprocmask.
 sigset_t handled_signal_set();
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

@@ -1,4 +1,4 @@
-#include "console/printer_sinks.hpp"
+#include "platform/printer_sinks.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/handled_signals.hpp"
+#include "platform/handled_signals.hpp"
 #include "support/harness.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 using testing::file_exists;
@@ -215,4 +215,4 @@ TEST(SystemPrinter, PrintoutLeftOpenIsDeliveredWhenThePrinterGoes) {
 }
 
 }  // namespace
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

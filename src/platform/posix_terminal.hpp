@@ -5,11 +5,11 @@
 
 #include <array>
 
-#include "console/handled_signals.hpp"
-#include "console/key_decoder.hpp"
-#include "console/terminal_io.hpp"
+#include "platform/handled_signals.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/terminal_io.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 
 // The user's settings made raw: no echo, no line editing, no flow control, no output
 // processing, eight-bit characters; Ctrl+C, Ctrl+\ and Ctrl+Z still raise their signals.
@@ -43,20 +43,24 @@ public:
     std::int64_t now_ms() override;
 
 private:
+    // Where the program stands with its window. Starting: the window was too small at
+    // start, the size message offers Esc. Window too small: the program runs but draws
+    // nothing, the size message stands in for the screen. Running: drawn as it comes.
+    enum class Phase { starting, window_too_small, running };
     enum class Wait { input, timeout, signal, failed };
+    enum class Outcome { input, timeout, repaint, started, left, failed };
 
-    Wait wait_for_input(int timeout_ms, bool watch_input = true);
+    Outcome wait(std::int64_t deadline);
+    Wait wait_for_input(int timeout_ms, bool watch_input);
+    [[nodiscard]] bool read_start_keys(KeyDecoder& decoder);
     void collect_signals();
     bool window_size(int& columns, int& rows) const;
-    void update_window_size();
+    void update_phase();
     [[nodiscard]] bool take_terminal();
     void save_user_settings();
     [[nodiscard]] bool enter_screen();
-    [[nodiscard]] bool wait_for_large_window();
-    [[nodiscard]] bool show_size_message(int columns, int rows, bool esc_leaves);
+    [[nodiscard]] bool show_size_message();
     [[nodiscard]] bool write_to_terminal(const char* data, std::size_t size);
-    [[nodiscard]] bool say_window_too_small();
-    [[nodiscard]] bool wait_during_small_window(KeyDecoder& decoder);
     void install_handlers();
     void restore_handlers();
 
@@ -66,12 +70,12 @@ private:
     bool output_is_terminal_ = false;
     bool started_ = false;
     bool handlers_installed_ = false;
-    bool window_small_ = false;
-    // The size the message last named while the program runs; 0 when not shown.
+    Phase phase_ = Phase::running;
+    // The size the message last named; 0 when it is not on screen.
     int shown_columns_ = 0;
     int shown_rows_ = 0;
     bool repaint_pending_ = false;
     std::array<struct sigaction, kHandledSignals.size()> previous_actions_{};
 };
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

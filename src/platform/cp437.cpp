@@ -1,10 +1,10 @@
-#include "console/cp437.hpp"
+#include "platform/cp437.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 constexpr std::array<char16_t, 256> kCodePage = {
@@ -79,4 +79,4 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

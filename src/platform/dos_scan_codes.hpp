@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The PC keyboard's scan codes, as MS-DOS gives them after a 0 byte for an extended key.
-namespace orbiconf::console::scan_code {
+namespace orbiconf::platform::scan_code {
 
 inline constexpr std::uint8_t ctrl_at = 0x03;  // Ctrl+@, which a terminal sends as NUL
 inline constexpr std::uint8_t shift_tab = 0x0F;
@@ -30,4 +30,4 @@ inline constexpr std::uint8_t del = 0x53;
 inline constexpr std::uint8_t f11 = 0x85;
 inline constexpr std::uint8_t f12 = 0x86;
 
-}  // namespace orbiconf::console::scan_code
+}  // namespace orbiconf::platform::scan_code

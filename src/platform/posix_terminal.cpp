@@ -1,4 +1,4 @@
-#include "console/posix_terminal.hpp"
+#include "platform/posix_terminal.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,13 +10,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string>
 
-#include "console/handled_signals.hpp"
-#include "console/key_decoder.hpp"
-#include "console/size_message.hpp"
+#include "platform/handled_signals.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/size_message.hpp"
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 constexpr int kNeededColumns = 80;
@@ -270,11 +271,11 @@ void PosixTerminal::restore_handlers() {
 
 bool PosixTerminal::start() {
     if (started_) return true;
-    if (!take_terminal() || !wait_for_large_window()) {
+    if (!take_terminal() || wait(-1) != Outcome::started) {
         stop();
         return false;
     }
-    repaint_pending_ = false;
+    repaint_pending_ = false;  // the program's first screen clears the size message
     return true;
 }
 
@@ -290,6 +291,8 @@ bool PosixTerminal::take_terminal() {
     install_handlers();
     started_ = true;
     g_state.active = 1;
+    phase_ = Phase::starting;
+    shown_columns_ = shown_rows_ = 0;
     return enter_screen();
 }
 
@@ -337,42 +340,44 @@ bool PosixTerminal::window_size(int& columns, int& rows) const {
     return true;
 }
 
-void PosixTerminal::update_window_size() {
+// Measures the window and moves between the phases. A window that cannot be measured
+// (output not a terminal, a pseudo-terminal nobody sized) leaves the phase as it is, once
+// started.
+void PosixTerminal::update_phase() {
     int columns = 0;
     int rows = 0;
-    if (!window_size(columns, rows)) return;
-    bool small = columns < kNeededColumns || rows < kNeededRows;
-    // What was cut off while the window was too small is drawn again.
-    if (window_small_ && !small) repaint_pending_ = true;
-    if (!small) shown_columns_ = shown_rows_ = 0;
-    window_small_ = small;
-}
-
-// While the program runs in a window too small for its screen, the size message stands in
-// for the screen, written again whenever the size changes; false when the terminal is gone.
-bool PosixTerminal::say_window_too_small() {
-    int columns = 0;
-    int rows = 0;
-    if (!window_size(columns, rows)) return true;
-    if (columns == shown_columns_ && rows == shown_rows_) return true;
-    shown_columns_ = columns;
-    shown_rows_ = rows;
-    return show_size_message(columns, rows, false);
+    const bool measured =
+        (output_is_terminal_ || phase_ != Phase::starting) && window_size(columns, rows);
+    if (!measured) {
+        if (phase_ == Phase::starting) phase_ = Phase::running;
+        return;
+    }
+    const bool small = columns < kNeededColumns || rows < kNeededRows;
+    if (!small) {
+        // What was cut off while the window was too small is drawn again.
+        if (phase_ == Phase::window_too_small) repaint_pending_ = true;
+        phase_ = Phase::running;
+        shown_columns_ = shown_rows_ = 0;
+    } else if (phase_ == Phase::running) {
+        phase_ = Phase::window_too_small;
+    }
 }
 
 void PosixTerminal::collect_signals() {
+    bool measure = phase_ == Phase::starting;
     if (g_state.resumed) {
         g_state.resumed = 0;
-        repaint_pending_ = true;
+        if (phase_ != Phase::starting) repaint_pending_ = true;
         // A fresh alternate screen: a size message must be written again, and the window
         // may have changed while the process was stopped.
         shown_columns_ = shown_rows_ = 0;
-        g_state.resized = 1;
+        measure = true;
     }
     if (g_state.resized) {
         g_state.resized = 0;
-        update_window_size();
+        measure = true;
     }
+    if (measure) update_phase();
 }
 
 PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms, bool watch_input) {
@@ -393,25 +398,72 @@ PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms, bool watch_inp
     return Wait::input;
 }
 
-ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
-    const std::int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+// The terminal's one wait, until input can be read (running), the deadline passes
+// (negative: none), the screen must be drawn again, the window is large enough at
+// start, the user leaves at start (Esc) or the terminal fails. Keys typed into a window
+// too small are held, unread, until it is large again: the user cannot see what they would
+// act on. At start only a keyboard is read, for its Esc: piped keys are meant for the
+// program once it runs.
+PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
+    const bool starting = phase_ == Phase::starting;
+    KeyDecoder start_keys;
     for (;;) {
         collect_signals();
-        if (repaint_pending_) return {ReadStatus::interrupted, 0};
-        if (window_small_ && !say_window_too_small()) return {ReadStatus::closed, 0};
-        int remaining = -1;
-        if (deadline >= 0)
-            remaining = static_cast<int>(std::max<std::int64_t>(0, deadline - now_ms()));
-        // Keys typed into a window too small are held, unread, until it is large again: the
-        // user cannot see what they would act on.
-        switch (wait_for_input(remaining, !window_small_)) {
+        if (starting && phase_ == Phase::running) return Outcome::started;
+        if (phase_ != Phase::starting && repaint_pending_) return Outcome::repaint;
+        if (phase_ != Phase::running && !show_size_message()) return Outcome::failed;
+        std::optional<std::int64_t> until;
+        if (deadline >= 0) until = deadline;
+        if (phase_ == Phase::starting) {
+            while (auto key = start_keys.next(now_ms())) {
+                if (*key == character_key(0x1B)) return Outcome::left;
+            }
+            until = start_keys.deadline();
+        }
+        int timeout = -1;
+        if (until) timeout = static_cast<int>(std::max<std::int64_t>(0, *until - now_ms()));
+        const bool watch_input =
+            phase_ == Phase::running || (phase_ == Phase::starting && input_is_terminal_);
+        switch (wait_for_input(timeout, watch_input)) {
             case Wait::signal:
                 continue;
             case Wait::timeout:
-                return {ReadStatus::timeout, 0};
+                if (phase_ == Phase::starting) continue;
+                return Outcome::timeout;
             case Wait::failed:
-                return {ReadStatus::closed, 0};
+                return Outcome::failed;
             case Wait::input:
+                break;
+        }
+        if (phase_ == Phase::running) return Outcome::input;
+        if (!read_start_keys(start_keys)) return Outcome::left;
+    }
+}
+
+// Reads what the keyboard sent during the wait at start; false when the input is gone.
+bool PosixTerminal::read_start_keys(KeyDecoder& decoder) {
+    std::uint8_t buffer[256];
+    ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder.push(buffer, static_cast<std::size_t>(n), now_ms());
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
+    const std::int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+    for (;;) {
+        switch (wait(deadline)) {
+            case Outcome::repaint:
+                return {ReadStatus::interrupted, 0};
+            case Outcome::timeout:
+                return {ReadStatus::timeout, 0};
+            case Outcome::started:  // only a wait at start ends so
+            case Outcome::left:
+            case Outcome::failed:
+                return {ReadStatus::closed, 0};
+            case Outcome::input:
                 break;
         }
         ssize_t n = ::read(input_fd_, buffer, capacity);
@@ -426,7 +478,7 @@ bool PosixTerminal::write(const char* data, std::size_t size) {
     collect_signals();
     // Drawn into a window too small, the screen would scroll and every later field would
     // land on the wrong row: nothing is drawn, the console's mirror repaints it later.
-    if (window_small_) return say_window_too_small();
+    if (phase_ == Phase::window_too_small) return show_size_message();
     return write_to_terminal(data, size);
 }
 
@@ -463,71 +515,19 @@ std::int64_t PosixTerminal::now_ms() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// A window smaller than the screen the system draws: say so and wait for it to grow.
-bool PosixTerminal::wait_for_large_window() {
+// The size message, written again whenever the size it names changes; false when the
+// terminal is gone. At start Esc leaves; once the program runs the keys are held for it,
+// so the message does not offer to leave.
+bool PosixTerminal::show_size_message() {
     int columns = 0;
     int rows = 0;
-    if (!output_is_terminal_ || !window_size(columns, rows)) return true;
-    KeyDecoder decoder;
-    int shown_columns = 0;
-    int shown_rows = 0;
-    for (;;) {
-        g_state.resized = 0;
-        if (g_state.resumed) {
-            // Back from Ctrl+Z on a fresh alternate screen: say it again.
-            g_state.resumed = 0;
-            shown_columns = 0;
-        }
-        if (!window_size(columns, rows)) return true;
-        if (columns >= kNeededColumns && rows >= kNeededRows) {
-            window_small_ = false;  // the program's first screen clears the message
-            return true;
-        }
-        if (columns != shown_columns || rows != shown_rows) {
-            if (!show_size_message(columns, rows, true)) return false;
-            shown_columns = columns;
-            shown_rows = rows;
-        }
-        if (!wait_during_small_window(decoder)) return false;
-    }
-}
-
-// At start Esc leaves; once the program runs the keys are held for it, so the message does
-// not offer to leave. Written even while drawing is held back for a small window.
-bool PosixTerminal::show_size_message(int columns, int rows, bool esc_leaves) {
-    const std::string message =
-        kClear + size_message(columns, rows, kNeededColumns, kNeededRows, esc_leaves);
+    if (!window_size(columns, rows)) return true;
+    if (columns == shown_columns_ && rows == shown_rows_) return true;
+    shown_columns_ = columns;
+    shown_rows_ = rows;
+    const std::string message = kClear + size_message(columns, rows, kNeededColumns, kNeededRows,
+                                                      phase_ == Phase::starting);
     return write_to_terminal(message.data(), message.size());
 }
 
-// One wait for a key, a signal or the decoder's deadline; false when the user typed Esc or
-// the input is gone (the program then leaves without starting).
-bool PosixTerminal::wait_during_small_window(KeyDecoder& decoder) {
-    std::int64_t now = now_ms();
-    while (auto key = decoder.next(now)) {
-        if (*key == character_key(0x1B)) return false;
-    }
-    int timeout = -1;
-    if (auto deadline = decoder.deadline()) {
-        timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
-    }
-    // Piped keys are meant for the program once it starts: only a keyboard is read here.
-    switch (wait_for_input(timeout, input_is_terminal_)) {
-        case Wait::signal:
-        case Wait::timeout:
-            return true;
-        case Wait::failed:
-            return false;
-        case Wait::input:
-            break;
-    }
-    std::uint8_t buffer[256];
-    ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
-    if (n > 0) {
-        decoder.push(buffer, static_cast<std::size_t>(n), now_ms());
-        return true;
-    }
-    return n < 0 && (errno == EINTR || errno == EAGAIN);
-}
-
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform

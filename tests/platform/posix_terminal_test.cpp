@@ -1,10 +1,10 @@
-#include "console/posix_terminal.hpp"
+#include "platform/posix_terminal.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace orbiconf::console {
+namespace orbiconf::platform {
 namespace {
 
 // A seven-bit line with parity, as some serial terminals and old settings have it.
@@ -40,4 +40,4 @@ TEST(RawModeSettings, EightBitsInNoEchoNoLineEditingSignalsKept) {
 }
 
 }  // namespace
-}  // namespace orbiconf::console
+}  // namespace orbiconf::platform
