@@ -7,10 +7,11 @@ allowed() {
         console) echo "console" ;;
         files) echo "files" ;;
         shell) echo "console files shell" ;;
+        lists) echo "console lists" ;;
         printers) echo "console files shell printers" ;;
-        entries) echo "console files shell entries" ;;
-        network) echo "console files shell entries network" ;;
-        app) echo "console files shell printers entries network app" ;;
+        entries) echo "console files shell lists entries" ;;
+        network) echo "console files shell lists network" ;;
+        app) echo "console files shell lists printers entries network app" ;;
         *) echo "" ;;
     esac
 }

@@ -16,7 +16,6 @@
 #include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
 #include "shell/open_or_create.hpp"
-#include "support/entry_shapes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
@@ -42,14 +41,13 @@ TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
         write_file("XMENU.MO5", before.bytes);
         FaultyFileOps files;
         Harness h(&files);
-        shape_as_labels(h.session->entry_table);
         shell::set_current_name(h.shell().current_file, "XMENU.MO5");
-        ASSERT_EQ(entries::load_menu_file(h.shell(), h.session->entry_table),
+        ASSERT_EQ(entries::load_menu_file(h.shell(), h.session->labels),
                   shell::LoadOutcome::loaded);
-        h.session->entry_table.count = 1;
+        h.session->labels.count = 1;
         failure.arm(files);
         h.terminal.keys("OkN");
-        EXPECT_TRUE(h.run([&] { entries::save_menu_file(h.shell(), h.session->entry_table); }));
+        EXPECT_TRUE(h.run([&] { entries::save_menu_file(h.shell(), h.session->labels); }));
         EXPECT_TRUE(h.terminal.script_done());
         shell::close_current_file(h.shell());
         auto screen = h.screen();
@@ -80,14 +78,12 @@ TEST(NetworkSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
         FaultyFileOps files;
         Harness h(&files);
         shell::set_current_name(h.shell().current_file, "OC3.DAT");
-        ASSERT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
+        ASSERT_EQ(network::load_network_file(h.shell(), h.session->network),
                   shell::LoadOutcome::loaded);
         h.session->network.config.bytes[27] = 2;
         failure.arm(files);
         h.terminal.keys("Ok");
-        EXPECT_TRUE(h.run([&] {
-            network::save_network_file(h.shell(), h.session->network, h.session->entry_table);
-        }));
+        EXPECT_TRUE(h.run([&] { network::save_network_file(h.shell(), h.session->network); }));
         EXPECT_TRUE(h.terminal.script_done());
         shell::close_current_file(h.shell());
         const std::string message = h.screen()->trimmed_row(10);

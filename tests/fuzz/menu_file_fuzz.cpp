@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "entries/entry_table.hpp"
+#include "entries/label_table.hpp"
 #include "entries/label_list.hpp"
 #include "entries/label_printout.hpp"
 #include "entries/menu_file.hpp"
@@ -27,7 +27,7 @@ using namespace orbiconf;
 
 namespace {
 
-bool same_table(const entries::EntryTable& a, const entries::EntryTable& b) {
+bool same_table(const entries::LabelTable& a, const entries::LabelTable& b) {
     return a.count == b.count && a.slots == b.slots;
 }
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shell::Context context(console, files);
     shell::set_current_name(context.current_file, "XMENU.MO5");
     context.target_machine = entries::kMachineMo5;
-    auto table = std::make_unique<entries::EntryTable>();
+    auto table = std::make_unique<entries::LabelTable>();
     table->record_size = 108;
     table->capacity = 20;
     table->per_page = 4;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.put_file("XMENU.MO5", samples::menu_file(false).data());
     FUZZ_CHECK(entries::load_menu_file(context, *table) == shell::LoadOutcome::loaded);
     shell::close_current_file(context);
-    const auto before = std::make_unique<entries::EntryTable>(*table);
+    const auto before = std::make_unique<entries::LabelTable>(*table);
 
     files.put_file("XMENU.MO5", input.file);
     files.forget_changes();
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the keys did, what is saved loads again as it was.
     FUZZ_CHECK(entries::write_menu_file(context, *table) == shell::SaveOutcome::saved);
     shell::close_current_file(context);
-    const auto edited = std::make_unique<entries::EntryTable>(*table);
+    const auto edited = std::make_unique<entries::LabelTable>(*table);
     FUZZ_CHECK(entries::load_menu_file(context, *table) == shell::LoadOutcome::loaded);
     FUZZ_CHECK(same_table(*table, *edited));
     shell::close_current_file(context);

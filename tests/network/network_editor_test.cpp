@@ -8,7 +8,6 @@
 #include "../../tools/samples.hpp"
 #include "network/network_fixtures.hpp"
 #include "shell/current_file.hpp"
-#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -16,8 +15,6 @@ namespace {
 
 // The table and name the main menu sets before an S run.
 void prepare(Harness& h) {
-    auto& table = h.session->entry_table;
-    shape_as_signatures(table);
     shell::set_current_name(h.shell().current_file, "OC3.DAT");
 }
 
@@ -25,8 +22,7 @@ void prepare(Harness& h) {
 bool run_editor(Harness& h, const std::string& keys) {
     prepare(h);
     h.terminal.keys(keys);
-    return h.run(
-        [&] { network::network_editor(h.shell(), h.session->network, h.session->entry_table); });
+    return h.run([&] { network::network_editor(h.shell(), h.session->network); });
 }
 
 const char kQuestion[] = "Validation des modifications dans:  OC3.DAT  (O/N)";
@@ -319,9 +315,7 @@ TEST(NetworkRun, EveryKeyCostsOneWrite) {
         } else {
             for (char c : keys) h.terminal.keys(std::string(1, c));
         }
-        ASSERT_TRUE(h.run([&] {
-            network::network_editor(h.shell(), h.session->network, h.session->entry_table);
-        }));
+        ASSERT_TRUE(h.run([&] { network::network_editor(h.shell(), h.session->network); }));
         EXPECT_EQ(h.terminal.write_calls(), key_count + 1);
     }
 }

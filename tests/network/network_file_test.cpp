@@ -21,23 +21,20 @@ std::string header_of(const network::NetworkConfig& config) {
     return std::string(config.bytes.begin(), config.bytes.end());
 }
 
-std::string record_in_slot(const entries::EntryTable& table, int slot) {
-    const auto& bytes = table.slots[static_cast<std::size_t>(slot)];
-    return std::string(bytes.begin(), bytes.begin() + 44);
+std::string record_in_slot(const network::NetworkState& state, int slot) {
+    const auto& bytes = state.signatures[static_cast<std::size_t>(slot)].bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A session with the current file named OC3.DAT and loaded.
 void load(Harness& h, const char* name = "OC3.DAT") {
     shell::set_current_name(h.shell().current_file, name);
-    ASSERT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
-              LoadOutcome::loaded);
+    ASSERT_EQ(network::load_network_file(h.shell(), h.session->network), LoadOutcome::loaded);
 }
 
 void save(Harness& h, const std::string& keys) {
     h.terminal.keys(keys);
-    ASSERT_TRUE(h.run([&] {
-        network::save_network_file(h.shell(), h.session->network, h.session->entry_table);
-    }));
+    ASSERT_TRUE(h.run([&] { network::save_network_file(h.shell(), h.session->network); }));
 }
 
 TEST(NetworkLoad, FileLengthsAndWhatLoads) {
@@ -58,21 +55,20 @@ TEST(NetworkLoad, FileLengthsAndWhatLoads) {
         Harness h;
         // Earlier contents of the buffers, which a refused file must not disturb.
         h.session->network.config.bytes.fill(0xEE);
-        h.session->entry_table.slots[15].fill(0xEE);
+        h.session->network.signatures[15].bytes.fill(0xEE);
         shell::set_current_name(h.shell().current_file, "OC3.DAT");
-        EXPECT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
-                  c.outcome);
+        EXPECT_EQ(network::load_network_file(h.shell(), h.session->network), c.outcome);
         const auto& config = h.session->network.config;
         if (c.outcome == LoadOutcome::loaded) {
             EXPECT_EQ(header_of(config), image.bytes.substr(0, 28));
             for (int r = 0; r < 16; ++r) {
                 SCOPED_TRACE(r);
-                EXPECT_EQ(record_in_slot(h.session->entry_table, r), image.record_bytes(r));
+                EXPECT_EQ(record_in_slot(h.session->network, r), image.record_bytes(r));
             }
-            EXPECT_EQ(h.session->entry_table.count, 3);
+            EXPECT_EQ(network::listed_signatures(config), 3);
         } else {
             EXPECT_EQ(header_of(config), std::string(28, '\xEE'));
-            EXPECT_EQ(record_in_slot(h.session->entry_table, 15), std::string(44, '\xEE'));
+            EXPECT_EQ(record_in_slot(h.session->network, 15), std::string(44, '\xEE'));
         }
         shell::close_current_file(h.shell());
     }
@@ -82,8 +78,7 @@ TEST(NetworkLoad, MissingFileIsDefective) {
     ScopedTempDir dir;
     Harness h;
     shell::set_current_name(h.shell().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
-              LoadOutcome::defective);
+    EXPECT_EQ(network::load_network_file(h.shell(), h.session->network), LoadOutcome::defective);
 }
 
 TEST(NetworkLoad, NameIsMatchedWithoutRegardToCase) {
@@ -102,13 +97,12 @@ TEST(NetworkLoad, SecondRunOnTheSameFileIsBusy) {
     load(first);
     Harness second;
     shell::set_current_name(second.shell().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(second.shell(), second.session->network,
-                                         second.session->entry_table),
+    EXPECT_EQ(network::load_network_file(second.shell(), second.session->network),
               LoadOutcome::busy);
     shell::close_current_file(first.shell());
 }
 
-// Counts from a file, the table's count they give and the byte kept for the save.
+// Counts from a file, the count the list takes from them and the byte kept for the save.
 TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
     struct Case {
         int stored;
@@ -120,20 +114,20 @@ TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
         NetworkImage image = typical_network();
         image.signature_count(c.stored);
         network::NetworkConfig config;
-        entries::EntryTable table;
+        network::SignatureRecords signatures;
         const auto* data = reinterpret_cast<const std::uint8_t*>(image.bytes.data());
-        ASSERT_EQ(network::parse_network_file(data, image.bytes.size(), config, table),
+        ASSERT_EQ(network::parse_network_file(data, image.bytes.size(), config, signatures),
                   LoadOutcome::loaded);
-        EXPECT_EQ(table.count, c.table_count);
+        EXPECT_EQ(network::listed_signatures(config), c.table_count);
         EXPECT_EQ(config.signature_count(), c.stored);
-        EXPECT_EQ(network::network_image(config, table)[27], c.stored);
+        EXPECT_EQ(network::network_image(config, signatures)[27], c.stored);
     }
 }
 
 TEST(NetworkParse, NoBytesAtAllIsDefective) {
     network::NetworkConfig config;
-    entries::EntryTable table;
-    EXPECT_EQ(network::parse_network_file(nullptr, 0, config, table), LoadOutcome::defective);
+    network::SignatureRecords signatures;
+    EXPECT_EQ(network::parse_network_file(nullptr, 0, config, signatures), LoadOutcome::defective);
 }
 
 TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {
@@ -160,7 +154,7 @@ TEST(NetworkSave, NoLeavesTheFileUntouchedAndShowsNothingMore) {
     Harness h;
     load(h);
     h.session->network.config.return_disk() = 5;
-    h.session->entry_table.slots[0][0] = 0x99;
+    h.session->network.signatures[0].bytes[0] = 0x99;
     save(h, "xN");
     EXPECT_EQ(read_file("OC3.DAT"), original);
     auto screen = h.screen();
@@ -188,7 +182,7 @@ TEST(NetworkSave, UntouchedBytesComeBackAsRead) {
     config.set_no_title_page(false);
     config.set_no_form_feed(true);
     config.return_disk() = 4;
-    h.session->entry_table.slots[1][40] = 'Z';
+    h.session->network.signatures[1].bytes[40] = 'Z';
     save(h, "ox");
 
     const std::string saved = read_file("OC3.DAT");
