@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -112,9 +113,8 @@ TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
 }
 
 TEST(MainMenu, NetworkRunAfterASaveOffersTheDefaultNameAgain) {
-    ScopedTempDir dir;
-    write_file("SALLE2.DAT", std::string(732, '\0'));
-    Harness h;
+    FileRun fixture("SALLE2.DAT", std::string(732, '\0'));
+    Harness& h = fixture.h;
     h.terminal.keys("s").keys("salle2.dat\r");
     h.terminal.keys("+Q").keys("Ox");  // disk page left, quit, saved
     h.terminal.keys("s");

@@ -8,6 +8,7 @@
 
 #include "entries/label_table.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
 
@@ -102,10 +103,9 @@ void load(Harness& h, entries::LabelTable& table, const char* name) {
 }
 
 TEST(MenuFileLoad, OpensTheNameWithoutRegardToCaseAndKeepsItLocked) {
-    ScopedTempDir dir;
     const MenuImage image = MenuImage(3000).count(2);
-    write_file("xmenu.mo5", image.bytes);
-    Harness h;
+    FileRun fixture("xmenu.mo5", image.bytes);
+    Harness& h = fixture.h;
     entries::LabelTable table = used_table();
     load(h, table, "XMENU.MO5");
     EXPECT_EQ(table.count, 2);
@@ -116,7 +116,6 @@ TEST(MenuFileLoad, OpensTheNameWithoutRegardToCaseAndKeepsItLocked) {
     entries::LabelTable other_table = used_table();
     shell::set_current_name(other.shell().current_file, "xmenu.MO5");
     EXPECT_EQ(entries::load_menu_file(other.shell(), other_table), shell::LoadOutcome::busy);
-    shell::close_current_file(h.shell());
 }
 
 TEST(MenuFileLoad, MissingOrDefectiveFile) {
@@ -135,14 +134,13 @@ TEST(MenuFileLoad, MissingOrDefectiveFile) {
 TEST(MenuFileWrite, OnlyTheCountAndTheRecordsChange) {
     for (const std::size_t size : {std::size_t{2338}, std::size_t{4000}}) {
         SCOPED_TRACE(size);
-        ScopedTempDir dir;
         MenuImage image(size);
         image.count(3)
             .slot(1, label_record("UN", 1, "UN      ", "MO5", "A"))
             .slot(2, label_record("DEUX", 2, "DEUX    ", "MO5", "B"))
             .slot(3, label_record("TROIS", 3, "TROIS   ", "MO5", ""));
-        write_file("XMENU.MO5", image.bytes);
-        Harness h;
+        FileRun fixture("XMENU.MO5", image.bytes);
+        Harness& h = fixture.h;
         entries::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
         ASSERT_TRUE(entries::remove_entry(h.console, table, 2));
@@ -160,26 +158,23 @@ TEST(MenuFileWrite, OnlyTheCountAndTheRecordsChange) {
 }
 
 TEST(MenuFileWrite, NothingChangedRewritesTheSameBytes) {
-    ScopedTempDir dir;
     const MenuImage image = MenuImage(2900).count(20);
-    write_file("PROG.TO7", image.bytes);
-    Harness h;
+    FileRun fixture("PROG.TO7", image.bytes);
+    Harness& h = fixture.h;
     entries::LabelTable table = used_table();
     load(h, table, "PROG.TO7");
     ASSERT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::saved);
     EXPECT_EQ(read_file("PROG.TO7"), image.bytes);
     EXPECT_EQ(entries::menu_table_bytes(table), as_bytes(image.bytes.substr(177, 2161)));
-    shell::close_current_file(h.shell());
 }
 
 TEST(MenuFileWrite, FailedSaveLeavesTheFileWhole) {
     for (const Op op : {Op::write, Op::fsync, Op::rename}) {
         SCOPED_TRACE(FaultyFileOps::op_name(op));
-        ScopedTempDir dir;
         const MenuImage image = MenuImage(2600).count(4);
-        write_file("XMENU.MO5", image.bytes);
         FaultyFileOps files;
-        Harness h(&files);
+        FileRun fixture("XMENU.MO5", image.bytes, &files);
+        Harness& h = fixture.h;
         entries::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
         table.count = 1;
@@ -187,7 +182,6 @@ TEST(MenuFileWrite, FailedSaveLeavesTheFileWhole) {
         EXPECT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::failed);
         EXPECT_EQ(read_file("XMENU.MO5"), image.bytes);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"XMENU.MO5"});
-        shell::close_current_file(h.shell());
     }
 }
 

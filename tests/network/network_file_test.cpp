@@ -9,6 +9,7 @@
 #include "network/network_fixtures.hpp"
 #include "shell/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -48,11 +49,10 @@ TEST(NetworkLoad, FileLengthsAndWhatLoads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        ScopedTempDir dir;
         NetworkImage image = typical_network();
         image.bytes.resize(c.size, '\x77');
-        write_file("OC3.DAT", image.bytes);
-        Harness h;
+        FileRun fixture("OC3.DAT", image.bytes);
+        Harness& h = fixture.h;
         // Earlier contents of the buffers, which a refused file must not disturb.
         h.session->network.config.bytes.fill(0xEE);
         h.session->network.signatures[15].bytes.fill(0xEE);
@@ -70,7 +70,6 @@ TEST(NetworkLoad, FileLengthsAndWhatLoads) {
             EXPECT_EQ(header_of(config), std::string(28, '\xEE'));
             EXPECT_EQ(record_in_slot(h.session->network, 15), std::string(44, '\xEE'));
         }
-        shell::close_current_file(h.shell());
     }
 }
 
@@ -82,12 +81,10 @@ TEST(NetworkLoad, MissingFileIsDefective) {
 }
 
 TEST(NetworkLoad, NameIsMatchedWithoutRegardToCase) {
-    ScopedTempDir dir;
-    write_file("reseau.dat", typical_network().bytes);
-    Harness h;
+    FileRun fixture("reseau.dat", typical_network().bytes);
+    Harness& h = fixture.h;
     load(h, "RESEAU.DAT");
     EXPECT_EQ(h.session->network.config.return_name()[0], 'O');
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkLoad, SecondRunOnTheSameFileIsBusy) {
@@ -131,11 +128,10 @@ TEST(NetworkParse, NoBytesAtAllIsDefective) {
 }
 
 TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("OC3.DAT", original);
     FaultyFileOps files;
-    Harness h(&files);
+    FileRun fixture("OC3.DAT", original, &files);
+    Harness& h = fixture.h;
     load(h);
     const int renames_before = files.calls(Op::rename);
     save(h, "ox");
@@ -144,14 +140,12 @@ TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "OC3.DAT mis à jour");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkSave, NoLeavesTheFileUntouchedAndShowsNothingMore) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("OC3.DAT", original);
-    Harness h;
+    FileRun fixture("OC3.DAT", original);
+    Harness& h = fixture.h;
     load(h);
     h.session->network.config.return_disk() = 5;
     h.session->network.signatures[0].bytes[0] = 0x99;
@@ -164,19 +158,17 @@ TEST(NetworkSave, NoLeavesTheFileUntouchedAndShowsNothingMore) {
     EXPECT_FALSE(screen->reverse(10, 45));
     EXPECT_EQ(screen->trimmed_row(20), "");
     EXPECT_EQ(beeps(h), 1u);  // the x
-    shell::close_current_file(h.shell());
 }
 
 // Whatever the screens changed, the bytes they never touch come back as read: the
 // preserved bytes, the six other option bits, the records past the count and the tail.
 TEST(NetworkSave, UntouchedBytesComeBackAsRead) {
-    ScopedTempDir dir;
     NetworkImage image = typical_network();
     std::string tail;
     for (int i = 0; i < 300; ++i) tail.push_back(static_cast<char>(i * 13));
     image.bytes += tail;
-    write_file("OC3.DAT", image.bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", image.bytes);
+    Harness& h = fixture.h;
     load(h);
     auto& config = h.session->network.config;
     config.set_no_title_page(false);
@@ -196,15 +188,13 @@ TEST(NetworkSave, UntouchedBytesComeBackAsRead) {
         EXPECT_EQ(saved.substr(NetworkImage::record_offset(r), 44), image.record_bytes(r));
     }
     EXPECT_EQ(saved.substr(732), tail);
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkSave, FailedWriteIsReportedAndLeavesTheFile) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("OC3.DAT", original);
     FaultyFileOps files;
-    Harness h(&files);
+    FileRun fixture("OC3.DAT", original, &files);
+    Harness& h = fixture.h;
     load(h);
     h.session->network.config.spool_disk() = 9;
     files.fail_calls_from(Op::fsync, 1);
@@ -214,7 +204,6 @@ TEST(NetworkSave, FailedWriteIsReportedAndLeavesTheFile) {
     EXPECT_EQ(screen->trimmed_row(10), "mise à jour de OC3.DAT impossible");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
@@ -224,9 +213,8 @@ TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
     };
     for (const Case c : {Case{"N", false}, Case{"O", true}}) {
         SCOPED_TRACE(c.answer);
-        ScopedTempDir dir;
-        write_file("OC3.DAT", typical_network().bytes);
-        Harness h;
+        FileRun fixture("OC3.DAT", typical_network().bytes);
+        Harness& h = fixture.h;
         load(h);
         h.session->network.config.spool_disk() = 9;
         NetworkImage other = typical_network();
@@ -241,7 +229,6 @@ TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
         EXPECT_EQ(saved[25], c.replaced ? 9 : 7);
         EXPECT_EQ(screen->trimmed_row(10),
                   c.replaced ? "OC3.DAT mis à jour" : "mise à jour de OC3.DAT impossible");
-        shell::close_current_file(h.shell());
     }
 }
 
