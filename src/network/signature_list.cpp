@@ -1,6 +1,5 @@
 #include "network/signature_list.hpp"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
