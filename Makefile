@@ -2,12 +2,13 @@
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
+CLANG_BUILD := build-clang
 # Seconds each fuzz target runs: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS in `make test`.
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 15
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test deps bench format format-check tidy clean release install uninstall deb fuzz fuzz-build
+.PHONY: all build demo test deps bench format format-check tidy clang-test clean release install uninstall deb fuzz fuzz-build
 
 all: build
 
@@ -29,12 +30,21 @@ test: deps format-check
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) tidy
+	$(MAKE) clang-test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORBICONF_TESTS=ON -DORBICONF_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-build
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+
+# The in-process unit tests built with clang as well, unoptimised to stay quick.
+clang-test:
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORBICONF_TESTS=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(CLANG_BUILD) -j $(JOBS) --target orbiconf_tests
+	$(CLANG_BUILD)/tests/orbiconf_tests --gtest_brief=1
 
 # The libFuzzer targets of tests/fuzz, built with clang; their tests run each target over
 # its seeds and then for FUZZ_SMOKE_SECONDS.
@@ -67,7 +77,7 @@ tidy:
 	find src -name '*.cpp' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD)
 
 # Installation as Debian tools are installed: PREFIX (default /usr/local) and DESTDIR are
 # honoured. The release tree builds only the program and its manual page.

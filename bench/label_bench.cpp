@@ -49,14 +49,9 @@ std::vector<std::uint8_t> full_menu_file() {
     return file;
 }
 
-// A session on XMENU.MO5, its table shaped as the MO5 menu's.
+// A session on XMENU.MO5.
 struct LabelBench : bench::Bench {
-    LabelBench() {
-        session.entry_table.record_size = 108;
-        session.entry_table.capacity = 20;
-        session.entry_table.per_page = 4;
-        shell::set_current_name(session.shell.current_file, "XMENU.MO5");
-    }
+    LabelBench() { shell::set_current_name(session.shell.current_file, "XMENU.MO5"); }
 };
 
 int timings() {
@@ -68,7 +63,8 @@ int timings() {
 
     LabelBench bench;
     shell::Context& context = bench.session.shell;
-    entries::EntryTable& table = bench.session.entry_table;
+    entries::LabelTable& table = bench.session.labels;
+    const lists::Pager pager{entries::kLabelsPerPage};
     bool ok = true;
     report("load_menu_file (open, lock, read)", 20000, [&] {
         ok = entries::load_menu_file(context, table) == shell::LoadOutcome::loaded && ok;
@@ -80,7 +76,7 @@ int timings() {
     bench.terminal.bytes = 0;
     bench.terminal.writes = 0;
     report("label page redraw (4 full entries)", 20000, [&] {
-        entries::show_label_page(context, table);
+        entries::show_label_page(context, table, pager);
         bench.console.flush();
     });
     std::printf("page redraw: %zu bytes in %zu write per frame\n", bench.terminal.bytes / 20001,

@@ -29,14 +29,9 @@ using namespace orbiconf;
 using bench::fail;
 using bench::report;
 
-// A session on OC3.DAT, its table shaped as the signature list's.
+// A session on OC3.DAT.
 struct NetworkBench : bench::Bench {
-    NetworkBench() {
-        session.entry_table.record_size = 108;
-        session.entry_table.capacity = 16;
-        session.entry_table.per_page = 3;
-        shell::set_current_name(session.shell.current_file, "OC3.DAT");
-    }
+    NetworkBench() { shell::set_current_name(session.shell.current_file, "OC3.DAT"); }
 };
 
 // One redraw timed, then its size in bytes and in writes to the terminal.
@@ -61,17 +56,17 @@ int timings() {
     NetworkBench bench;
     shell::Context& context = bench.session.shell;
     network::NetworkState& state = bench.session.network;
-    entries::EntryTable& table = bench.session.entry_table;
+    const lists::Pager pager{network::kSignaturesPerPage};
     bool ok = true;
     report("load_network_file (open, lock, read)", 20000, [&] {
-        ok = network::load_network_file(context, state, table) == shell::LoadOutcome::loaded && ok;
+        ok = network::load_network_file(context, state) == shell::LoadOutcome::loaded && ok;
         shell::close_current_file(context);
     });
     const samples::Bytes sample = samples::network_file();
     const auto& loaded = sample.data();
     report("parse_network_file", 200000, [&] {
-        ok = network::parse_network_file(loaded.data(), loaded.size(), state.config, table) ==
-                 shell::LoadOutcome::loaded &&
+        ok = network::parse_network_file(loaded.data(), loaded.size(), state.config,
+                                         state.signatures) == shell::LoadOutcome::loaded &&
              ok;
     });
     network::build_drive_types(state);
@@ -88,13 +83,13 @@ int timings() {
         network::show_network_page(bench.console, state);
     });
     report_redraw(bench, "signature page redraw (3 entries)",
-                  [&] { network::show_signature_page(bench.console, state, table); });
+                  [&] { network::show_signature_page(bench.console, state, pager); });
 
-    if (network::load_network_file(context, state, table) != shell::LoadOutcome::loaded) {
+    if (network::load_network_file(context, state) != shell::LoadOutcome::loaded) {
         return fail("load");
     }
     report("write_network_file (safe save)", 200, [&] {
-        ok = network::write_network_file(context, state, table) == shell::SaveOutcome::saved && ok;
+        ok = network::write_network_file(context, state) == shell::SaveOutcome::saved && ok;
     });
     shell::close_current_file(context);
 

@@ -1,20 +1,19 @@
 #!/bin/sh
-# Fails when a file of src/ includes a header of a layer above its own. The layers, bottom
-# first; a layer may include its own folder and those listed before it on its line.
-cd "$(dirname "$0")/../src" || exit 2
+# Fails when a file of src/ includes a header of a layer above its own. The layers are read
+# from the orbiconf_layer() lines of CMakeLists.txt, the one place they are declared: a
+# layer may include its own folder and the folders it names after BELOW.
+cd "$(dirname "$0")/.." || exit 2
+layers=$(sed -n 's/^orbiconf_layer(\([A-Za-z_ ]*\))$/\1/p' CMakeLists.txt | sed 's/ BELOW / /')
+if [ -z "$layers" ]; then
+    echo "check-layers: no orbiconf_layer() line in CMakeLists.txt" >&2
+    exit 2
+fi
 allowed() {
-    case "$1" in
-        platform) echo "platform" ;;
-        console) echo "platform console" ;;
-        files) echo "files" ;;
-        shell) echo "platform console files shell" ;;
-        printers) echo "platform console files shell printers" ;;
-        entries) echo "platform console files shell entries" ;;
-        network) echo "platform console files shell entries network" ;;
-        app) echo "platform console files shell printers entries network app" ;;
-        *) echo "" ;;
-    esac
+    echo "$layers" | while read -r name below; do
+        [ "$name" = "$1" ] && echo "$name $below"
+    done
 }
+cd src || exit 2
 status=0
 for layer in */; do
     layer=${layer%/}

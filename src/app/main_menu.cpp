@@ -43,14 +43,14 @@ void run_main_loop(Session& session, MenuShown shown) {
         switch (key) {
             case 'L':
                 prepare_label_run(session, "XMENU.MO5");
-                entries::label_editor(session.shell, session.entry_table);
+                entries::label_editor(session.shell, session.labels);
                 break;
             case 'P':
                 printers::printer_editor(session.shell, session.printers);
                 break;
             case 'S':
                 prepare_network_run(session, "OC3.DAT");
-                network::network_editor(session.shell, session.network, session.entry_table);
+                network::network_editor(session.shell, session.network);
                 break;
             case 'Q':
                 session.shell.console.clear_screen();

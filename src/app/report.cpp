@@ -9,9 +9,9 @@
 #include "app/report_file_reader.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
-#include "entries/entry_table.hpp"
 #include "entries/label_printout.hpp"
 #include "entries/menu_file.hpp"
+#include "lists/file_reference.hpp"
 #include "network/network_config.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
@@ -93,10 +93,10 @@ std::string base_name(const std::string& path) {
 bool report_menu_file(ReportSession& report, const std::string& path) {
     Session& session = *report.session;
     prepare_label_run(session, base_name(path).c_str());
-    if (entries::load_menu_file(session.shell, session.entry_table) != shell::LoadOutcome::loaded) {
+    if (entries::load_menu_file(session.shell, session.labels) != shell::LoadOutcome::loaded) {
         return false;
     }
-    entries::print_menu_file(session.shell.console, session.entry_table);
+    entries::print_menu_file(session.shell.console, session.labels);
     return true;
 }
 
@@ -141,7 +141,7 @@ void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
     std::string name(reinterpret_cast<const char*>(config.return_name()),
                      network::NetworkConfig::kReturnNameSize);
     name = name.substr(0, name.find('\0'));
-    out.line("Fichier RETOUR au SYSTEME : %c:%s", entries::stored_digit_char(config.return_disk()),
+    out.line("Fichier RETOUR au SYSTEME : %c:%s", lists::stored_digit_char(config.return_disk()),
              name.c_str());
     for (int printer = 0; printer < network::kPrinterPorts; ++printer) {
         out.line(
@@ -149,7 +149,7 @@ void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
             "es :%d= %s",
             printer, yes_no(config.printer_connected(printer) == 1));
     }
-    out.line("Disque SPOOL (0-9) : %c", entries::stored_digit_char(config.spool_disk()));
+    out.line("Disque SPOOL (0-9) : %c", lists::stored_digit_char(config.spool_disk()));
     out.line("Titre sur une page : %s", yes_no(!config.no_title_page()));
     out.line("Saut de page : %s", yes_no(!config.no_form_feed()));
     for (int disk = 0; disk < network::kDiskCount; ++disk) {
@@ -161,21 +161,21 @@ void settings_lines(NetworkLines& out, const network::NetworkConfig& config) {
 
 // The declared count, then each signature's file and bytes.
 void signature_lines(NetworkLines& out, const network::NetworkConfig& config,
-                     const entries::EntryTable& table) {
-    const int count = std::min<int>(config.signature_count(), network::kSignatureRecords);
+                     const network::SignatureRecords& signatures) {
+    const int count = network::listed_signatures(config);
     out.line(
         "%d signature(s) d\x82"
         "clar\x82"
         "e(s).",
         config.signature_count());
     for (int n = 1; n <= count; ++n) {
-        const auto& record = entries::entry(table, n);
-        out.line("%2d Fichier  : %c:%-.8s.%-.3s", n, entries::drive_char(record),
-                 entries::field_text(record, network::SignatureEntry::kFileNameOffset,
-                                     network::SignatureEntry::kFileNameSize)
+        const auto& record = signatures[static_cast<std::size_t>(n - 1)].bytes;
+        out.line("%2d Fichier  : %c:%-.8s.%-.3s", n, lists::drive_char(record),
+                 lists::field_text(record, network::SignatureEntry::kFileNameOffset,
+                                   network::SignatureEntry::kFileNameSize)
                      .c_str(),
-                 entries::field_text(record, network::SignatureEntry::kFileExtOffset,
-                                     network::SignatureEntry::kFileExtSize)
+                 lists::field_text(record, network::SignatureEntry::kFileExtOffset,
+                                   network::SignatureEntry::kFileExtSize)
                      .c_str());
         std::string signature;
         char cell[8];
@@ -187,21 +187,21 @@ void signature_lines(NetworkLines& out, const network::NetworkConfig& config,
     }
 }
 
-std::string network_lines(const network::NetworkConfig& config, const entries::EntryTable& table) {
+std::string network_lines(const network::NetworkConfig& config,
+                          const network::SignatureRecords& signatures) {
     NetworkLines out;
     settings_lines(out, config);
-    signature_lines(out, config, table);
+    signature_lines(out, config, signatures);
     return out.bytes;
 }
 
 bool report_network_file(ReportSession& report, const std::string& path) {
     Session& session = *report.session;
     prepare_network_run(session, base_name(path).c_str());
-    if (network::load_network_file(session.shell, session.network, session.entry_table) !=
-        shell::LoadOutcome::loaded) {
+    if (network::load_network_file(session.shell, session.network) != shell::LoadOutcome::loaded) {
         return false;
     }
-    report.printer.bytes = network_lines(session.network.config, session.entry_table);
+    report.printer.bytes = network_lines(session.network.config, session.network.signatures);
     return true;
 }
 

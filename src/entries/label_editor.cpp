@@ -18,7 +18,7 @@ void show_title(shell::Context& context) {
 
 }  // namespace
 
-void label_editor(shell::Context& context, EntryTable& table) {
+void label_editor(shell::Context& context, LabelTable& table) {
     show_title(context);
     const int dot = shell::choose_menu_file(context);
     if (context.status_flag != 0) return;
@@ -39,7 +39,7 @@ void label_editor(shell::Context& context, EntryTable& table) {
     save_menu_file(context, table);
 }
 
-void save_menu_file(shell::Context& context, const EntryTable& table) {
+void save_menu_file(shell::Context& context, const LabelTable& table) {
     console::Console& console = context.console;
     const char* name = context.current_file.name.data();
     show_title(context);

@@ -8,6 +8,7 @@
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "entries/menu_file.hpp"
+#include "lists/file_reference.hpp"
 
 namespace orbiconf::entries {
 namespace {
@@ -23,8 +24,8 @@ void clear_line(console::Console& console, int row) {
 }
 
 // Copies an answer into a text field, zero-filled after it when shorter.
-void store_text(std::array<std::uint8_t, kEntryRecordSize>& record, std::size_t offset,
-                std::size_t size, const char* text) {
+void store_text(LabelEntry& label, std::size_t offset, std::size_t size, const char* text) {
+    auto& record = label.bytes;
     const std::size_t length = std::min(std::strlen(text), size);
     std::copy_n(text, length, record.begin() + static_cast<std::ptrdiff_t>(offset));
     std::fill(record.begin() + static_cast<std::ptrdiff_t>(offset + length),
@@ -35,46 +36,47 @@ void store_text(std::array<std::uint8_t, kEntryRecordSize>& record, std::size_t 
 bool valid_directory(const char* text) {
     if (text[0] == '\\') return false;
     for (const char* c = text; *c != '\0'; ++c) {
-        if (*c != '/' && !valid_name_char(static_cast<std::uint8_t>(*c))) return false;
+        if (*c != '/' && !lists::valid_name_char(static_cast<std::uint8_t>(*c))) return false;
     }
     return true;
 }
 
-void show_entry(console::Console& console, const EntryTable& table, int k) {
-    const auto& record = entry(table, k);
+void show_entry(console::Console& console, const LabelTable& table, int k) {
+    const auto& record = entry(table, k).bytes;
     console.reverse_on();
     console.print_formatted("%2d ", k);
     console.reverse_off();
     console.print_formatted(
         " Lib : %s\n",
-        field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize).c_str());
+        lists::field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize).c_str());
     console.put_text("    Fich: ");
-    show_file_reference(console, record);
+    lists::show_file_reference(console, record);
     console.print_formatted("\n");
     console.print_formatted(
         "    Rep : %s\n",
-        field_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize).c_str());
+        lists::field_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize)
+            .c_str());
     console.print_formatted("\n");
 }
 
 }  // namespace
 
-void show_label_page(shell::Context& context, const EntryTable& table) {
+void show_label_page(shell::Context& context, const LabelTable& table, const lists::Pager& pager) {
     console::Console& console = context.console;
     console::title_menu_file(console, context.current_file.name.data());
     console.set_cursor(3, 1);
     console.print_formatted(
         "%d libell\x82(s) d\x82"
         "clar\x82(s).",
-        static_cast<int>(table.count));
+        table.count);
     console.set_cursor(5, 1);
-    const PageSpan shown = page_span(table);
+    const lists::PageSpan shown = pager.span(entries_in_use(table));
     for (int k = shown.first; k <= shown.last; ++k) show_entry(console, table, k);
 }
 
-void label_form(shell::Context& context, EntryTable& table, int n) {
+void label_form(shell::Context& context, LabelTable& table, int n) {
     console::Console& console = context.console;
-    auto& record = entry(table, n);
+    LabelEntry& record = entry(table, n);
     console::title_menu_file(console, context.current_file.name.data());
     Answer answer{};
 
@@ -96,19 +98,19 @@ void label_form(shell::Context& context, EntryTable& table, int n) {
     do {
         // Cleared, so that a one-character answer is never read past its end.
         answer.fill('\0');
-        forget_extension(table, n);
+        lists::forget_extension(record.bytes);
         console.set_cursor(14, 1);
         console.put_text("Fichier \x85 charger : ");
         console.clear_to_end_of_line();
         console::input_text_field(console, kFileAnswerSize, answer.data());
-    } while (!accept_file_reference(table, n, answer.data(), context.target_machine));
+    } while (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine));
 }
 
-void label_list(shell::Context& context, EntryTable& table) {
+void label_list(shell::Context& context, LabelTable& table) {
     console::Console& console = context.console;
-    table.page = 0;
+    lists::Pager pager{kLabelsPerPage};
     for (;;) {
-        show_label_page(context, table);
+        show_label_page(context, table, pager);
         console.set_cursor(23, 1);
         console.put_text(
             "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\x82"
@@ -116,17 +118,18 @@ void label_list(shell::Context& context, EntryTable& table) {
             "dente,[+] page suivante");
         switch (console::read_key(console)) {
             case '+':
-                next_page(table);
+                pager.next(table.count);
                 break;
             case '-':
-                previous_page(table);
+                pager.previous();
                 break;
             case 'A':
                 add_entry(console, table, [&](int n) { label_form(context, table, n); });
-                last_page(table);
+                pager.to_last(table.count);
                 break;
             case 'R':
-                ask_and_remove_entry(console, table, "Num\x82ro du libell\x82 \x85 supprimer ? ");
+                ask_and_remove_entry(console, table, pager,
+                                     "Num\x82ro du libell\x82 \x85 supprimer ? ");
                 break;
             case 'Q':
                 return;

@@ -4,7 +4,7 @@
 
 namespace orbiconf::entries {
 
-bool parse_menu_file(const std::vector<std::uint8_t>& bytes, EntryTable& table) {
+bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table) {
     using Layout = MenuFileLayout;
     if (bytes.size() < Layout::kEnd) return false;
     if (bytes[Layout::kMarkerOffset] != 0x01 || bytes[Layout::kMarkerOffset + 1] != 0x00) {
@@ -14,14 +14,14 @@ bool parse_menu_file(const std::vector<std::uint8_t>& bytes, EntryTable& table) 
     if (count > Layout::kMaxCount) return false;
     table.count = count;
     auto in = bytes.begin() + static_cast<std::ptrdiff_t>(Layout::kRecordsOffset);
-    for (auto& slot : table.slots) {
-        std::copy_n(in, slot.size(), slot.begin());
-        in += static_cast<std::ptrdiff_t>(slot.size());
+    for (LabelEntry& label : table.entries) {
+        std::copy_n(in, label.bytes.size(), label.bytes.begin());
+        in += static_cast<std::ptrdiff_t>(label.bytes.size());
     }
     return true;
 }
 
-shell::LoadOutcome load_menu_file(shell::Context& context, EntryTable& table) {
+shell::LoadOutcome load_menu_file(shell::Context& context, LabelTable& table) {
     const shell::LoadOutcome opened =
         shell::open_for_load(context, context.current_file.name.data());
     if (opened != shell::LoadOutcome::loaded) return opened;
@@ -29,15 +29,17 @@ shell::LoadOutcome load_menu_file(shell::Context& context, EntryTable& table) {
                                                                : shell::LoadOutcome::defective;
 }
 
-std::vector<std::uint8_t> menu_table_bytes(const EntryTable& table) {
+std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(MenuFileLayout::kWrittenSize);
     bytes.push_back(static_cast<std::uint8_t>(entries_in_use(table)));
-    for (const auto& slot : table.slots) bytes.insert(bytes.end(), slot.begin(), slot.end());
+    for (const LabelEntry& label : table.entries) {
+        bytes.insert(bytes.end(), label.bytes.begin(), label.bytes.end());
+    }
     return bytes;
 }
 
-shell::SaveOutcome write_menu_file(shell::Context& context, const EntryTable& table) {
+shell::SaveOutcome write_menu_file(shell::Context& context, const LabelTable& table) {
     const std::vector<std::uint8_t> bytes = menu_table_bytes(table);
     return shell::save_current_file(context, MenuFileLayout::kCountOffset, bytes.data(),
                                     bytes.size());

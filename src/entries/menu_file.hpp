@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "entries/entry_table.hpp"
+#include "entries/label_table.hpp"
 #include "shell/context.hpp"
 #include "shell/current_file.hpp"
 
@@ -18,39 +18,27 @@ struct MenuFileLayout {
     static constexpr std::size_t kCountOffset = 177;
     static constexpr std::size_t kRecordsOffset = 178;
     static constexpr std::size_t kRecordCount = 20;
-    static constexpr std::size_t kWrittenSize = 1 + kRecordCount * kEntryRecordSize;  // 2161
-    static constexpr std::size_t kEnd = kCountOffset + kWrittenSize;                  // 2338
+    static constexpr std::size_t kWrittenSize = 1 + kRecordCount * LabelEntry::kSize;  // 2161
+    static constexpr std::size_t kEnd = kCountOffset + kWrittenSize;                   // 2338
     static constexpr std::uint8_t kMaxCount = 20;
 };
 static_assert(MenuFileLayout::kEnd == 2338);
-static_assert(MenuFileLayout::kRecordCount == kEntrySlots);
-
-// One label of the menu, 108 bytes; its drive, name and extension are the FileReference.
-struct LabelEntry {
-    static constexpr std::size_t kLabelOffset = 0;  // zero-ended when shorter than 32
-    static constexpr std::size_t kLabelSize = 32;
-    static constexpr std::size_t kDirectoryOffset = 44;  // zero-ended when shorter than 64
-    static constexpr std::size_t kDirectorySize = 64;
-    static constexpr std::size_t kSize = kDirectoryOffset + kDirectorySize;
-};
-static_assert(LabelEntry::kSize == kEntryRecordSize);
-static_assert(LabelEntry::kLabelOffset + LabelEntry::kLabelSize == FileReference::kDriveOffset);
-static_assert(FileReference::kEnd == LabelEntry::kDirectoryOffset);
+static_assert(MenuFileLayout::kRecordCount == kLabelSlots);
 
 // Takes the count and the 20 records from a file's bytes; false, with the table unchanged,
 // when the file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is
 // above 20. The records are taken as they are.
-[[nodiscard]] bool parse_menu_file(const std::vector<std::uint8_t>& bytes, EntryTable& table);
+[[nodiscard]] bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table);
 
 // Opens the current file for the rest of the run (kept open and locked) and loads its
 // label table.
-[[nodiscard]] shell::LoadOutcome load_menu_file(shell::Context& context, EntryTable& table);
+[[nodiscard]] shell::LoadOutcome load_menu_file(shell::Context& context, LabelTable& table);
 
 // The count byte and the 20 records as they are written back from offset 177.
-std::vector<std::uint8_t> menu_table_bytes(const EntryTable& table);
+std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table);
 
 // Writes the count and the 20 records (slots past the count as they are) from offset 177,
 // safely: nothing else in the file changes, nor its length.
-[[nodiscard]] shell::SaveOutcome write_menu_file(shell::Context& context, const EntryTable& table);
+[[nodiscard]] shell::SaveOutcome write_menu_file(shell::Context& context, const LabelTable& table);
 
 }  // namespace orbiconf::entries

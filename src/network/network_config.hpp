@@ -74,7 +74,6 @@ private:
 static_assert(sizeof(NetworkConfig) == kNetworkConfigSize);
 
 // One signature record, 44 bytes: the ROM's 32 bytes, then the file reference it loads.
-// In memory the records fill the first 44 bytes of the entry table's slots.
 struct SignatureEntry {
     std::array<std::uint8_t, kSignatureEntrySize> bytes{};
 
@@ -85,8 +84,20 @@ struct SignatureEntry {
     static constexpr std::size_t kFileNameSize = 8;  // space filled
     static constexpr std::size_t kFileExtOffset = 41;
     static constexpr std::size_t kFileExtSize = 3;
+
+    bool operator==(const SignatureEntry&) const = default;
 };
 static_assert(sizeof(SignatureEntry) == kSignatureEntrySize);
+
+// The 16 records of the file, those past the count included.
+using SignatureRecords = std::array<SignatureEntry, kSignatureRecords>;
+
+// The signatures the list shows and edits: signature_count, which may lie above the 16
+// records in a file from elsewhere, kept to them.
+inline int listed_signatures(const NetworkConfig& config) {
+    return config.signature_count() < kSignatureRecords ? config.signature_count()
+                                                        : kSignatureRecords;
+}
 
 enum class DriveType { none, floppy, ram, hard };
 

@@ -2,6 +2,7 @@
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
+#include "lists/file_reference.hpp"
 #include "network/disk_definitions.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
@@ -19,7 +20,7 @@ void show_title(shell::Context& context) {
 
 }  // namespace
 
-void network_pages(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+void network_pages(shell::Context& context, NetworkState& state) {
     console::Console& console = context.console;
     edit_disk_definitions(console, state);
     show_title(context);
@@ -27,14 +28,14 @@ void network_pages(shell::Context& context, NetworkState& state, entries::EntryT
     int field = 0;
     for (;;) {
         int key = edit_network_field(console, state, field);
-        if (key == '+') key = signature_list(context, state, table);
+        if (key == '+') key = signature_list(context, state);
         if (key == console::key_up && field > 0) --field;
         if (key == console::key_down && field < kNetworkFields - 1) ++field;
         if (key == 'Q') return;
     }
 }
 
-void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+void network_editor(shell::Context& context, NetworkState& state) {
     show_title(context);
     shell::choose_network_file(context);
     if (context.status_flag != 0) return;
@@ -42,15 +43,15 @@ void network_editor(shell::Context& context, NetworkState& state, entries::Entry
     if (context.status_flag != 0) return;
 
     shell::CloseCurrentFileAtEnd close_at_end(context);
-    const shell::LoadOutcome loaded = load_network_file(context, state, table);
+    const shell::LoadOutcome loaded = load_network_file(context, state);
     if (loaded != shell::LoadOutcome::loaded) {
         show_title(context);
         shell::report_failed_load(context, loaded);
         return;
     }
-    context.target_machine = entries::kMachineEither;
-    network_pages(context, state, table);
-    save_network_file(context, state, table);
+    context.target_machine = lists::kMachineEither;
+    network_pages(context, state);
+    save_network_file(context, state);
 }
 
 }  // namespace orbiconf::network

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "entries/entry_table.hpp"
 #include "network/network_state.hpp"
 #include "shell/context.hpp"
 
 namespace orbiconf::network {
 
 // The S run: name dialogue, open or create, load, the disk, network and signature pages,
-// then the save. The signatures live in the entry table the label editor also uses.
-void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table);
+// then the save.
+void network_editor(shell::Context& context, NetworkState& state);
 
 // The pages of a loaded file: the disk definitions once, then the network configuration
 // page and the signature pages until "Q". The current field is kept across the signature
 // pages.
-void network_pages(shell::Context& context, NetworkState& state, entries::EntryTable& table);
+void network_pages(shell::Context& context, NetworkState& state);
 
 }  // namespace orbiconf::network

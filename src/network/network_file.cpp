@@ -24,55 +24,50 @@ void show_save_question(shell::Context& context) {
 }  // namespace
 
 shell::LoadOutcome parse_network_file(const std::uint8_t* bytes, std::size_t size,
-                                      NetworkConfig& config, entries::EntryTable& table) {
+                                      NetworkConfig& config, SignatureRecords& signatures) {
     if (bytes == nullptr || size < kNetworkFileSize) return shell::LoadOutcome::defective;
     std::copy(bytes, bytes + kNetworkConfigSize, config.bytes.begin());
     for (int record = 0; record < kSignatureRecords; ++record) {
         const std::uint8_t* from = bytes + record_offset(record);
         std::copy(from, from + kSignatureEntrySize,
-                  table.slots[static_cast<std::size_t>(record)].begin());
+                  signatures[static_cast<std::size_t>(record)].bytes.begin());
     }
-    table.count =
-        static_cast<std::int16_t>(std::min<int>(config.signature_count(), kSignatureRecords));
     return shell::LoadOutcome::loaded;
 }
 
-shell::LoadOutcome load_network_file(shell::Context& context, NetworkState& state,
-                                     entries::EntryTable& table) {
+shell::LoadOutcome load_network_file(shell::Context& context, NetworkState& state) {
     const shell::LoadOutcome opened =
         shell::open_for_load(context, std::string(context.current_file.name.data()));
     if (opened != shell::LoadOutcome::loaded) return opened;
     const std::vector<std::uint8_t>& content = context.current_file.loaded;
-    return parse_network_file(content.data(), content.size(), state.config, table);
+    return parse_network_file(content.data(), content.size(), state.config, state.signatures);
 }
 
 std::array<std::uint8_t, kNetworkFileSize> network_image(const NetworkConfig& config,
-                                                         const entries::EntryTable& table) {
+                                                         const SignatureRecords& signatures) {
     std::array<std::uint8_t, kNetworkFileSize> image{};
     std::copy(config.bytes.begin(), config.bytes.end(), image.begin());
     for (int record = 0; record < kSignatureRecords; ++record) {
-        const auto& slot = table.slots[static_cast<std::size_t>(record)];
-        std::copy(slot.begin(), slot.begin() + kSignatureEntrySize,
+        const auto& bytes = signatures[static_cast<std::size_t>(record)].bytes;
+        std::copy(bytes.begin(), bytes.end(),
                   image.begin() + static_cast<std::ptrdiff_t>(record_offset(record)));
     }
     return image;
 }
 
-shell::SaveOutcome write_network_file(shell::Context& context, const NetworkState& state,
-                                      const entries::EntryTable& table) {
-    const auto image = network_image(state.config, table);
+shell::SaveOutcome write_network_file(shell::Context& context, const NetworkState& state) {
+    const auto image = network_image(state.config, state.signatures);
     return shell::save_current_file(context, 0, image.data(), image.size());
 }
 
-void save_network_file(shell::Context& context, const NetworkState& state,
-                       const entries::EntryTable& table) {
+void save_network_file(shell::Context& context, const NetworkState& state) {
     console::Console& console = context.console;
     show_save_question(context);
     if (!console::ask_yes_no(console)) return;
 
     console.clear_screen();
     console.set_cursor(10, 1);
-    const shell::SaveOutcome saved = write_network_file(context, state, table);
+    const shell::SaveOutcome saved = write_network_file(context, state);
     shell::report_save_outcome(console, context.current_file.name.data(), saved);
 }
 

@@ -4,37 +4,32 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "entries/entry_table.hpp"
 #include "network/network_state.hpp"
 #include "shell/context.hpp"
 #include "shell/current_file.hpp"
 
 namespace orbiconf::network {
 
-// Reads the header and the 16 signature records from a file's bytes: the records go into
-// the first 44 bytes of slots 0 to 15, and the table's count follows signature_count (at
-// most 16). Defective, with nothing changed, when fewer than 732 bytes are given.
+// Reads the header and the 16 signature records from a file's bytes. Defective, with
+// nothing changed, when fewer than 732 bytes are given.
 [[nodiscard]] shell::LoadOutcome parse_network_file(const std::uint8_t* bytes, std::size_t size,
                                                     NetworkConfig& config,
-                                                    entries::EntryTable& table);
+                                                    SignatureRecords& signatures);
 
 // Opens the current file for the rest of the run (locked, matched without regard to case)
 // and parses what it holds.
-[[nodiscard]] shell::LoadOutcome load_network_file(shell::Context& context, NetworkState& state,
-                                                   entries::EntryTable& table);
+[[nodiscard]] shell::LoadOutcome load_network_file(shell::Context& context, NetworkState& state);
 
-// The 732 bytes the editor writes: the header, then the first 44 bytes of slots 0 to 15.
+// The 732 bytes the editor writes: the header, then the 16 records.
 std::array<std::uint8_t, kNetworkFileSize> network_image(const NetworkConfig& config,
-                                                         const entries::EntryTable& table);
+                                                         const SignatureRecords& signatures);
 
 // Writes the 732 bytes at the start of the current file, safely; its length and the bytes
 // after them stay as they are.
 [[nodiscard]] shell::SaveOutcome write_network_file(shell::Context& context,
-                                                    const NetworkState& state,
-                                                    const entries::EntryTable& table);
+                                                    const NetworkState& state);
 
 // The validation question, then on O the write and its message.
-void save_network_file(shell::Context& context, const NetworkState& state,
-                       const entries::EntryTable& table);
+void save_network_file(shell::Context& context, const NetworkState& state);
 
 }  // namespace orbiconf::network

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/input.hpp"
-#include "entries/entry_table.hpp"
+#include "lists/file_reference.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -27,7 +27,7 @@ void show_return_file(console::Console& console, const NetworkConfig& config) {
     std::memcpy(name.data(), config.return_name(), NetworkConfig::kReturnNameSize);
     console.set_cursor(3, kReturnValueColumn);
     console.reverse_on();
-    console.print_formatted("%c:%-8.8s ", entries::stored_digit_char(config.return_disk()),
+    console.print_formatted("%c:%-8.8s ", lists::stored_digit_char(config.return_disk()),
                             name.data());
     console.reverse_off();
 }
@@ -46,7 +46,7 @@ void show_printers(console::Console& console, const NetworkConfig& config) {
 
 void show_spool_value(console::Console& console, const NetworkConfig& config) {
     console.reverse_on();
-    console.put_char(entries::stored_digit_char(config.spool_disk()));
+    console.put_char(lists::stored_digit_char(config.spool_disk()));
     console.reverse_off();
 }
 

@@ -1,16 +1,23 @@
 #include "network/signature_list.hpp"
 
-#include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
+#include "lists/entry_number.hpp"
+#include "lists/file_reference.hpp"
+#include "lists/numbered_records.hpp"
 #include "network/network_config.hpp"
 #include "network/network_page.hpp"
 
 namespace orbiconf::network {
 namespace {
+
+static_assert(SignatureEntry::kDriveOffset == lists::FileReference::kDriveOffset);
+static_assert(SignatureEntry::kFileNameOffset == lists::FileReference::kNameOffset);
+static_assert(SignatureEntry::kFileExtOffset == lists::FileReference::kExtOffset);
 
 constexpr int kGridRow = 12;
 constexpr int kGridColumn = 11;
@@ -23,11 +30,6 @@ constexpr int kModifyAnswerMax = 15;
 constexpr std::string_view kNumberPrompt = "Num\x82ro de la signature?: ";
 constexpr std::size_t kNumberLineMax = 80 - kNumberPrompt.size();
 
-// The records the file holds: the count as the list may use it.
-std::int16_t listed_count(const NetworkConfig& config) {
-    return static_cast<std::int16_t>(std::min<int>(config.signature_count(), kSignatureRecords));
-}
-
 void print_signature_bytes(console::Console& console, const std::uint8_t* bytes) {
     for (int i = 0; i < 16; ++i) {
         console.put_char(' ');
@@ -37,14 +39,22 @@ void print_signature_bytes(console::Console& console, const std::uint8_t* bytes)
     }
 }
 
-void show_entry(console::Console& console, const entries::EntryTable& table, int n) {
+SignatureEntry& record_of(NetworkState& state, int n) {
+    return state.signatures.at(static_cast<std::size_t>(n - 1));
+}
+
+const SignatureEntry& record_of(const NetworkState& state, int n) {
+    return state.signatures.at(static_cast<std::size_t>(n - 1));
+}
+
+void show_entry(console::Console& console, const SignatureEntry& record, int n) {
     console.reverse_on();
     console.print_formatted("%2d ", n);
     console.reverse_off();
     console.put_text(" Fichier  : ");
-    entries::show_file_reference(console, entries::entry(table, n));
+    lists::show_file_reference(console, record.bytes);
     console.print_formatted("\n\n");
-    const std::uint8_t* signature = entries::entry(table, n).data();
+    const std::uint8_t* signature = record.bytes.data() + SignatureEntry::kSignatureOffset;
     console.put_text("    Signature:");
     print_signature_bytes(console, signature);
     console.print_formatted("\n\n");
@@ -93,32 +103,53 @@ void input_signature(console::Console& console, std::uint8_t* signature) {
 
 // The entry number typed for a modification: one of the page's places, and one of the 16
 // records, asked again until it is.
-int ask_modified_number(console::Console& console, const entries::EntryTable& table) {
-    const int first = table.page * table.per_page + 1;
-    const int last = std::min<int>((table.page + 1) * table.per_page, kSignatureRecords);
+int ask_modified_number(console::Console& console, const lists::Pager& pager) {
+    const lists::PageSpan places = pager.span(kSignatureRecords);
     for (;;) {
         console.set_cursor(24, 1);
         console.clear_to_end_of_line();
         console.put_text(kNumberPrompt);
-        int number = 0;
-        if (!entries::parse_entry_number(console::read_line(console, kNumberLineMax), number)) {
-            continue;
-        }
-        if (number >= first && number <= last) return number;
+        const std::optional<int> number =
+            lists::parse_entry_number(console::read_line(console, kNumberLineMax));
+        if (number && *number >= places.first && *number <= places.last) return *number;
     }
+}
+
+// A: the form of a new signature; the list then shows its last page.
+void add_signature(shell::Context& context, NetworkState& state, lists::Pager& pager) {
+    const int listed = listed_signatures(state.config);
+    if (!lists::append_record(context.console, state.signatures, listed, listed + 1)) {
+        lists::report_no_room(context.console);
+        return;
+    }
+    signature_form(context, record_of(state, listed + 1));
+    pager.to_last(listed + 1);
+    state.config.signature_count() = static_cast<std::uint8_t>(listed + 1);
+}
+
+// R: the number of the signature to remove, asked on row 23. Without a removal the byte
+// stays as it is, even above the 16 records.
+void remove_signature(console::Console& console, NetworkState& state, lists::Pager& pager) {
+    lists::show_removal_prompt(console, "Num\x82ro de la signature \x85 supprimer ? ");
+    const int listed = listed_signatures(state.config);
+    const std::optional<int> number = lists::read_entry_number(console);
+    if (!number || !lists::remove_record(console, state.signatures, listed, *number)) {
+        return;
+    }
+    state.config.signature_count() = static_cast<std::uint8_t>(listed - 1);
+    pager.after_removal(listed - 1);
 }
 
 }  // namespace
 
 void show_signature_page(console::Console& console, const NetworkState& state,
-                         entries::EntryTable& table) {
+                         const lists::Pager& pager) {
     console::title_signature_modification(console);
     console.set_cursor(24, 1);
     console.put_text(
         "[Q]uitter,[A]jouter,[R]etirer,[M]odifier\n\r[-] page pr\x82"
         "c\x82"
         "dente,[+] page suivante");
-    table.count = listed_count(state.config);
     console.set_cursor(3, 1);
     // The byte as the file holds it, even above the 16 records listed.
     console.print_formatted(
@@ -127,62 +158,41 @@ void show_signature_page(console::Console& console, const NetworkState& state,
         "e(s).",
         state.config.signature_count());
     console.set_cursor(5, 1);
-    const entries::PageSpan shown = entries::page_span(table);
-    for (int n = shown.first; n <= shown.last; ++n) show_entry(console, table, n);
+    const lists::PageSpan shown = pager.span(listed_signatures(state.config));
+    for (int n = shown.first; n <= shown.last; ++n) {
+        show_entry(console, record_of(state, n), n);
+    }
     console.set_cursor(24, 41);
 }
 
-// A: the form of a new signature; the list then shows its last page.
-void add_signature(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
-    const int before = table.count;
-    entries::add_entry(context.console, table, [&](int n) { signature_form(context, table, n); });
-    if (table.count > before) {
-        entries::last_page(table);
-        state.config.signature_count() = static_cast<std::uint8_t>(table.count);
-    }
-}
-
-// R: the number of the signature to remove, asked on row 23.
-void remove_signature(console::Console& console, NetworkState& state, entries::EntryTable& table) {
-    const int before = table.count;
-    entries::ask_and_remove_entry(console, table, "Num\x82ro de la signature \x85 supprimer ? ");
-    // Without a removal the count is the byte already, unless the byte lies above the 16
-    // records: then it goes back as read.
-    if (table.count != before) {
-        state.config.signature_count() = static_cast<std::uint8_t>(table.count);
-    }
-}
-
-int signature_list(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+int signature_list(shell::Context& context, NetworkState& state) {
     console::Console& console = context.console;
-    table.page = 0;
+    lists::Pager pager{kSignaturesPerPage};
     for (;;) {
-        show_signature_page(console, state, table);
+        show_signature_page(console, state, pager);
         const int key = console::read_key(console);
         switch (key) {
             case '+':
-                entries::next_page(table);
+                pager.next(listed_signatures(state.config));
                 break;
             case '-':
-                if (table.page > 0) {
-                    entries::previous_page(table);
+                if (pager.page > 0) {
+                    pager.previous();
                     break;
                 }
                 console::title_network_file(console, context.current_file.name.data());
                 show_network_page(console, state);
-                table.page = 0;
                 return kSignatureKeyBack;
             case 'A':
-                add_signature(context, state, table);
+                add_signature(context, state, pager);
                 break;
             case 'R':
-                remove_signature(console, state, table);
+                remove_signature(console, state, pager);
                 break;
             case 'M':
-                modify_signature_file(context, table);
+                modify_signature_file(context, state, pager);
                 break;
             case 'Q':
-                table.page = 0;
                 return kSignatureKeyQuit;
             default:
                 console.beep();
@@ -191,26 +201,27 @@ int signature_list(shell::Context& context, NetworkState& state, entries::EntryT
     }
 }
 
-void signature_form(shell::Context& context, entries::EntryTable& table, int n) {
+void signature_form(shell::Context& context, SignatureEntry& record) {
     console::Console& console = context.console;
     console::title_signature_modification(console);
     for (;;) {
         std::array<char, kFormAnswerMax + 1> answer{};
-        entries::forget_extension(table, n);
+        lists::forget_extension(record.bytes);
         console.set_cursor(7, 1);
         console.put_text("Fichier associ\x82 : ");
         console.clear_to_end_of_line();
         console::input_text_field(console, kFormAnswerMax, answer.data());
         if (answer[0] == '\0') continue;
-        if (entries::accept_file_reference(table, n, answer.data(), context.target_machine)) {
+        if (lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
             break;
         }
     }
     draw_empty_grid(console);
-    input_signature(console, entries::entry(table, n).data() + SignatureEntry::kSignatureOffset);
+    input_signature(console, record.bytes.data() + SignatureEntry::kSignatureOffset);
 }
 
-void modify_signature_file(shell::Context& context, entries::EntryTable& table) {
+void modify_signature_file(shell::Context& context, NetworkState& state,
+                           const lists::Pager& pager) {
     console::Console& console = context.console;
     std::array<char, kModifyAnswerMax + 1> answer{};
     console.set_cursor(24, 1);
@@ -219,19 +230,19 @@ void modify_signature_file(shell::Context& context, entries::EntryTable& table) 
     console.clear_to_end_of_line();
     console.set_cursor(23, 1);
     console.put_text("Modifier le nom du fichier associ\x82 \x85 une signature.");
-    const int n = ask_modified_number(console, table);
+    const int n = ask_modified_number(console, pager);
 
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
     console.put_text("Fichier: ");
-    entries::show_file_reference(console, entries::entry(table, n));
+    SignatureEntry& record = record_of(state, n);
+    lists::show_file_reference(console, record.bytes);
     console.set_cursor(24, 10);
-    auto& record = entries::entry(table, n);
-    std::copy_n(record.begin(), kSignatureEntrySize, table.spare_slot.begin());
+    const SignatureEntry before = record;
     console::input_text_field(console, kModifyAnswerMax, answer.data());
     if (answer[0] == '\0') return;
-    if (!entries::accept_file_reference(table, n, answer.data(), context.target_machine)) {
-        std::copy_n(table.spare_slot.begin(), kSignatureEntrySize, record.begin());
+    if (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
+        record = before;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entries/entry_table.hpp"
+#include "lists/pager.hpp"
 #include "network/network_state.hpp"
 #include "shell/context.hpp"
 
@@ -8,21 +8,22 @@ namespace orbiconf::network {
 
 inline constexpr int kSignatureKeyQuit = 'Q';
 inline constexpr int kSignatureKeyBack = '-';
+inline constexpr int kSignaturesPerPage = 3;
 
 // The signature pages: paging, add, remove and modify, until "Q" ('Q' returned) or "-" on
 // the first page ('-' returned, the network configuration page already drawn again). The
 // list never reaches past the 16 records, whatever signature_count holds.
-int signature_list(shell::Context& context, NetworkState& state, entries::EntryTable& table);
+int signature_list(shell::Context& context, NetworkState& state);
 
-// The list screen of the current page; the table's count follows signature_count.
+// The list screen of the pager's page.
 void show_signature_page(console::Console& console, const NetworkState& state,
-                         entries::EntryTable& table);
+                         const lists::Pager& pager);
 
-// Fills the file reference and the 32 signature bytes of the new entry n.
-void signature_form(shell::Context& context, entries::EntryTable& table, int n);
+// Fills the file reference and the 32 signature bytes of a new record.
+void signature_form(shell::Context& context, SignatureEntry& record);
 
 // Replaces the file reference of one signature of the page shown; a refused reference is
-// undone from the spare slot.
-void modify_signature_file(shell::Context& context, entries::EntryTable& table);
+// undone.
+void modify_signature_file(shell::Context& context, NetworkState& state, const lists::Pager& pager);
 
 }  // namespace orbiconf::network

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -68,27 +69,22 @@ TEST(MainMenu, QuitLeavesABlankScreenWithTheCursorHome) {
     }
 }
 
-TEST(MainMenu, EntryRunsGetTheirTableValuesAndDefaultName) {
+TEST(MainMenu, EntryRunsGetTheirDefaultName) {
     struct Case {
         const char* keys;
-        int capacity, per_page;
         const char* title;
         int title_column;
     };
     const Case cases[] = {
-        {"l", 20, 4, " CONFIGURATEUR DE XMENU.MO5 ", 20},
-        {"s", 16, 3, " CONFIGURATEUR DE OC3.DAT ", 25},
-        {"\x1b[3~", 16, 3, " CONFIGURATEUR DE OC3.DAT ", 25},  // Del arrives as S
+        {"l", " CONFIGURATEUR DE XMENU.MO5 ", 20},
+        {"s", " CONFIGURATEUR DE OC3.DAT ", 25},
+        {"\x1b[3~", " CONFIGURATEUR DE OC3.DAT ", 25},  // Del arrives as S
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Harness h;
-        h.session->entry_table.record_size = 1;
         h.terminal.keys(c.keys);
         EXPECT_FALSE(h.run([&] { app::run_main_loop(*h.session); }));
-        EXPECT_EQ(h.session->entry_table.record_size, 108);
-        EXPECT_EQ(h.session->entry_table.capacity, c.capacity);
-        EXPECT_EQ(h.session->entry_table.per_page, c.per_page);
         auto screen = h.screen();
         EXPECT_EQ(screen->text(1, c.title_column, static_cast<int>(std::string(c.title).size())),
                   c.title);
@@ -96,15 +92,11 @@ TEST(MainMenu, EntryRunsGetTheirTableValuesAndDefaultName) {
     }
 }
 
-TEST(MainMenu, PrinterRunLeavesTheEntryTableAlone) {
+TEST(MainMenu, PrinterRunLeavesTheCurrentNameAlone) {
     Harness h;
-    h.session->entry_table.capacity = 7;
-    h.session->entry_table.per_page = 2;
     shell::set_current_name(h.shell().current_file, "KEEP.DAT");
     h.terminal.keys("p");
     h.run([&] { app::run_main_loop(*h.session); });
-    EXPECT_EQ(h.session->entry_table.capacity, 7);
-    EXPECT_EQ(h.session->entry_table.per_page, 2);
     EXPECT_STREQ(h.shell().current_file.name.data(), "KEEP.DAT");
 }
 
@@ -121,9 +113,8 @@ TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
 }
 
 TEST(MainMenu, NetworkRunAfterASaveOffersTheDefaultNameAgain) {
-    ScopedTempDir dir;
-    write_file("SALLE2.DAT", std::string(732, '\0'));
-    Harness h;
+    FileRun fixture("SALLE2.DAT", std::string(732, '\0'));
+    Harness& h = fixture.h;
     h.terminal.keys("s").keys("salle2.dat\r");
     h.terminal.keys("+Q").keys("Ox");  // disk page left, quit, saved
     h.terminal.keys("s");

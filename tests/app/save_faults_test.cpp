@@ -1,11 +1,12 @@
-// The program-menu save, the OC3.DAT save and the creation from a reference file under
-// each failure of the disk or the system: the file byte for byte as before (no file at all,
-// for a creation), no temporary left, the failure message on screen, the run going on.
+// The program-menu, OC3.DAT and PRINTER.SYS saves and the creation from a reference file
+// under each failure of the disk or the system: the file byte for byte as before (no file at
+// all, for a creation), no temporary left, the failure message on screen, the run going on.
 
 #include "support/save_faults.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,16 @@
 #include "entries/menu_file.hpp"
 #include "network/network_file.hpp"
 #include "network/network_fixtures.hpp"
+#include "printers/printer_editor.hpp"
+#include "printers/printer_file.hpp"
 #include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
 #include "shell/open_or_create.hpp"
-#include "support/entry_shapes.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
+#include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -32,77 +36,103 @@ MenuImage menu_sample() {
     return image;
 }
 
-TEST(MenuSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
-    const MenuImage before = menu_sample();
-    MenuImage after = before;
-    after.count(1);
-    for (const InjectedFailure& failure : injected_failures()) {
-        SCOPED_TRACE(failure.name);
-        ScopedTempDir dir;
-        write_file("XMENU.MO5", before.bytes);
-        FaultyFileOps files;
-        Harness h(&files);
-        shape_as_labels(h.session->entry_table);
-        shell::set_current_name(h.shell().current_file, "XMENU.MO5");
-        ASSERT_EQ(entries::load_menu_file(h.shell(), h.session->entry_table),
-                  shell::LoadOutcome::loaded);
-        h.session->entry_table.count = 1;
-        failure.arm(files);
-        h.terminal.keys("OkN");
-        EXPECT_TRUE(h.run([&] { entries::save_menu_file(h.shell(), h.session->entry_table); }));
-        EXPECT_TRUE(h.terminal.script_done());
-        shell::close_current_file(h.shell());
-        auto screen = h.screen();
-        const bool saved =
-            screen->trimmed_row(12).rfind("Voulez-vous sortir sur imprimante", 0) == 0;
-        const std::string file = read_file("XMENU.MO5");
-        const auto listing = directory_listing(".");
-        EXPECT_EQ(listing, std::vector<std::string>{"XMENU.MO5"});
-        EXPECT_EQ(saved, failure.save_completes);
-        EXPECT_EQ(file, failure.save_completes ? after.bytes : before.bytes);
-        if (!saved) {
-            EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
-        }
-        report_outcome("XMENU.MO5 save", failure.name,
-                       save_outcome_text(saved, file == before.bytes || file == after.bytes,
-                                         file == before.bytes, listing.size()));
-    }
+PrinterImage printer_sample() {
+    PrinterImage image;
+    image.record(0, 88, 'P', 0, std::string(" Imprimante 1\0", 14))
+        .record(1, 89, 'S', 2, std::string("*Atelier\0", 9))
+        .record(2, 90, 'P', 1, std::string("-Traceur\0", 9))
+        .record(3, 91, 'S', 3, std::string(" Salle 2\0", 9))
+        .at(88, {0xFF, 0xFF, 0xFF, 0xFF});
+    return image;
 }
 
-TEST(NetworkSaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
-    const NetworkImage before = typical_network();
-    NetworkImage after = before;
-    after.signature_count(2);
-    for (const InjectedFailure& failure : injected_failures()) {
-        SCOPED_TRACE(failure.name);
-        ScopedTempDir dir;
-        write_file("OC3.DAT", before.bytes);
-        FaultyFileOps files;
-        Harness h(&files);
-        shell::set_current_name(h.shell().current_file, "OC3.DAT");
-        ASSERT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
-                  shell::LoadOutcome::loaded);
-        h.session->network.config.bytes[27] = 2;
-        failure.arm(files);
-        h.terminal.keys("Ok");
-        EXPECT_TRUE(h.run([&] {
-            network::save_network_file(h.shell(), h.session->network, h.session->entry_table);
-        }));
-        EXPECT_TRUE(h.terminal.script_done());
-        shell::close_current_file(h.shell());
-        const std::string message = h.screen()->trimmed_row(10);
-        const bool saved = message == "OC3.DAT mis à jour";
-        const std::string file = read_file("OC3.DAT");
-        const auto listing = directory_listing(".");
-        EXPECT_EQ(listing, std::vector<std::string>{"OC3.DAT"});
-        EXPECT_EQ(saved, failure.save_completes) << message;
-        EXPECT_EQ(file, failure.save_completes ? after.bytes : before.bytes);
-        if (!saved) {
-            EXPECT_EQ(message, "mise à jour de OC3.DAT impossible");
+// One save flow under test: the file on disk, how it is loaded and changed, the save with
+// its answers, and the line that shows the save went through.
+struct SaveFlow {
+    const char* file;
+    const char* shown;  // the name the screens give it
+    std::string before;
+    std::string after;  // the file once the change is saved
+    std::function<bool(Harness&)> load;
+    std::function<void(Harness&)> change;
+    std::function<void(Harness&)> save;
+    const char* keys;
+    int saved_row;
+    const char* saved_text;
+};
+
+std::vector<SaveFlow> save_flows() {
+    MenuImage menu_after = menu_sample();
+    menu_after.count(1);
+    NetworkImage network_after = typical_network();
+    network_after.signature_count(2);
+    PrinterImage printer_after = printer_sample();
+    printer_after.at(5, {'J'});
+    return {
+        {"XMENU.MO5", "XMENU.MO5", menu_sample().bytes, menu_after.bytes,
+         [](Harness& h) {
+             shell::set_current_name(h.shell().current_file, "XMENU.MO5");
+             return entries::load_menu_file(h.shell(), h.session->labels) ==
+                    shell::LoadOutcome::loaded;
+         },
+         [](Harness& h) { h.session->labels.count = 1; },
+         [](Harness& h) { entries::save_menu_file(h.shell(), h.session->labels); }, "OkN", 12,
+         "Voulez-vous sortir sur imprimante le contenu de XMENU.MO5 (O/N) ?N"},
+        {"OC3.DAT", "OC3.DAT", typical_network().bytes, network_after.bytes,
+         [](Harness& h) {
+             shell::set_current_name(h.shell().current_file, "OC3.DAT");
+             return network::load_network_file(h.shell(), h.session->network) ==
+                    shell::LoadOutcome::loaded;
+         },
+         [](Harness& h) { h.session->network.config.bytes[27] = 2; },
+         [](Harness& h) { network::save_network_file(h.shell(), h.session->network); }, "Ok", 10,
+         "OC3.DAT mis à jour"},
+        {"printer.sys", "PRINTER.SYS", printer_sample().bytes, printer_after.bytes,
+         [](Harness& h) {
+             if (printers::load_printer_file(h.shell(), h.printers()) !=
+                 shell::LoadOutcome::loaded) {
+                 return false;
+             }
+             printers::unpack_tables(h.printers().config);
+             return true;
+         },
+         [](Harness& h) { h.printers().config.records[0].bytes[5] = 'J'; },
+         [](Harness& h) { printers::save_printer_file(h.shell(), h.printers()); }, "OkN", 12,
+         "Voulez-vous sortir sur imprimante Le contenu de PRINTER.SYS (O/N) ?N"},
+    };
+}
+
+// Each save under each failure: the run goes on, no temporary is left, and the file holds
+// the new bytes when the failure is worked around, else the old ones and the message says so.
+TEST(SaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
+    for (const SaveFlow& flow : save_flows()) {
+        for (const InjectedFailure& failure : injected_failures()) {
+            SCOPED_TRACE(std::string(flow.file) + ": " + failure.name);
+            FaultyFileOps files;
+            FileRun fixture(flow.file, flow.before, &files);
+            Harness& h = fixture.h;
+            ASSERT_TRUE(flow.load(h));
+            flow.change(h);
+            failure.arm(files);
+            h.terminal.keys(flow.keys);
+            EXPECT_TRUE(h.run([&] { flow.save(h); }));
+            EXPECT_TRUE(h.terminal.script_done());
+            shell::close_current_file(h.shell());
+            auto screen = h.screen();
+            const bool saved = screen->trimmed_row(flow.saved_row) == flow.saved_text;
+            const std::string file = read_file(flow.file);
+            const auto listing = directory_listing(".");
+            EXPECT_EQ(listing, std::vector<std::string>{flow.file});
+            EXPECT_EQ(saved, failure.save_completes) << screen->trimmed_row(10);
+            EXPECT_EQ(file, failure.save_completes ? flow.after : flow.before);
+            if (!saved) {
+                EXPECT_EQ(screen->trimmed_row(10),
+                          "mise à jour de " + std::string(flow.shown) + " impossible");
+            }
+            report_outcome(std::string(flow.shown) + " save", failure.name,
+                           save_outcome_text(saved, file == flow.before || file == flow.after,
+                                             file == flow.before, listing.size()));
         }
-        report_outcome("OC3.DAT save", failure.name,
-                       save_outcome_text(saved, file == before.bytes || file == after.bytes,
-                                         file == before.bytes, listing.size()));
     }
 }
 
@@ -120,10 +150,9 @@ TEST(CreationFromReferenceFaults, EachFailureLeavesNoFileAndSaysSo) {
     for (const Kind& kind : kinds) {
         for (const InjectedFailure& failure : injected_failures()) {
             SCOPED_TRACE(std::string(kind.name) + ": " + failure.name);
-            ScopedTempDir dir;
-            write_file(kind.reference, kind.bytes);
             FaultyFileOps files;
-            Harness h(&files);
+            FileRun fixture(kind.reference, kind.bytes, &files);
+            Harness& h = fixture.h;
             shell::set_current_name(h.shell().current_file, kind.name);
             failure.arm(files);
             h.terminal.keys("Ok");

@@ -10,12 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "entries/entry_table.hpp"
 #include "entries/label_list.hpp"
 #include "entries/label_printout.hpp"
+#include "entries/label_table.hpp"
 #include "entries/menu_file.hpp"
 #include "shell/current_file.hpp"
-#include "support/entry_shapes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
@@ -29,9 +28,8 @@ const char kCommands[] = "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+
 const char kMissing[] = "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT";
 
 // The table and the name as the main menu sets them before an L run.
-entries::EntryTable& prepare(Harness& h, const char* name = "XMENU.MO5") {
-    entries::EntryTable& table = h.session->entry_table;
-    shape_as_labels(table);
+entries::LabelTable& prepare(Harness& h, const char* name = "XMENU.MO5") {
+    entries::LabelTable& table = h.session->labels;
     shell::set_current_name(h.shell().current_file, name);
     return table;
 }
@@ -43,18 +41,25 @@ std::string numbered(int k) {
                         "ECOLE/" + std::to_string(k));
 }
 
-void fill(entries::EntryTable& table, int count) {
-    table.count = static_cast<std::int16_t>(count);
+void fill(entries::LabelTable& table, int count) {
+    table.count = count;
     for (int k = 1; k <= 20; ++k) {
         const std::string record = numbered(k);
-        std::copy(record.begin(), record.end(), entries::entry(table, k).begin());
+        std::copy(record.begin(), record.end(), entries::entry(table, k).bytes.begin());
     }
 }
 
-std::string record_of(const entries::EntryTable& table, int n) {
-    const auto& slot = entries::entry(table, n);
+std::string record_of(const entries::LabelTable& table, int n) {
+    const auto& slot = entries::entry(table, n).bytes;
     return std::string(slot.begin(), slot.end());
 }
+
+// The page a label list shows, from the number of its first entry on row 5 (4 a page).
+int page_shown(Harness& h) {
+    return (std::stoi(h.screen()->text(5, 1, 2)) - 1) / 4;
+}
+
+const lists::Pager kFirstPage{entries::kLabelsPerPage};
 
 bool beeped(Harness& h) {
     h.console.flush();
@@ -63,9 +68,9 @@ bool beeped(Harness& h) {
 
 TEST(LabelPage, FirstPageOfFive) {
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     fill(table, 5);
-    h.run([&] { entries::show_label_page(h.shell(), table); });
+    h.run([&] { entries::show_label_page(h.shell(), table, kFirstPage); });
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
     EXPECT_TRUE(screen->reverse_span(1, 20, 47));
@@ -89,18 +94,18 @@ TEST(LabelPage, FirstPageOfFive) {
 
 TEST(LabelPage, SecondPageAndEmptyTable) {
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     fill(table, 5);
-    table.page = 1;
-    h.run([&] { entries::show_label_page(h.shell(), table); });
+    const lists::Pager second_page{entries::kLabelsPerPage, 1};
+    h.run([&] { entries::show_label_page(h.shell(), table, second_page); });
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(5), " 5  Lib : LIBELLE 5");
     EXPECT_EQ(screen->trimmed_row(9), "");
 
     Harness empty;
-    entries::EntryTable& none = prepare(empty);
+    entries::LabelTable& none = prepare(empty);
     fill(none, 0);
-    empty.run([&] { entries::show_label_page(empty.shell(), none); });
+    empty.run([&] { entries::show_label_page(empty.shell(), none, kFirstPage); });
     auto empty_screen = empty.screen();
     EXPECT_EQ(empty_screen->trimmed_row(3), "0 libellé(s) déclaré(s).");
     EXPECT_EQ(empty_screen->trimmed_row(5), "");
@@ -108,18 +113,18 @@ TEST(LabelPage, SecondPageAndEmptyTable) {
 
 TEST(LabelPage, FieldsAreShownWithinTheirWidthAndAsGlyphs) {
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     fill(table, 2);
     const std::string long_label =
         label_record(std::string(32, 'L'), 10, "ABCDEFGH", "MO5", std::string(64, 'D'));
-    std::copy(long_label.begin(), long_label.end(), entries::entry(table, 1).begin());
+    std::copy(long_label.begin(), long_label.end(), entries::entry(table, 1).bytes.begin());
     // Control and escape bytes and a never-filled drive, as a file from elsewhere may hold.
     const std::string odd = label_record("A\x01\x1b[2JB", 0,
                                          "\x1b"
                                          "c      ",
                                          "MO5", "\x7f");
-    std::copy(odd.begin(), odd.end(), entries::entry(table, 2).begin());
-    h.run([&] { entries::show_label_page(h.shell(), table); });
+    std::copy(odd.begin(), odd.end(), entries::entry(table, 2).bytes.begin());
+    h.run([&] { entries::show_label_page(h.shell(), table, kFirstPage); });
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(5), " 1  Lib : " + std::string(32, 'L'));
     EXPECT_EQ(screen->trimmed_row(6), "    Fich: 9:ABCDEFGH.MO5");
@@ -140,7 +145,7 @@ struct ListRun {
         returned = h.run([&] { entries::label_list(h.shell(), *table); });
     }
     Harness h;
-    entries::EntryTable* table = nullptr;
+    entries::LabelTable* table = nullptr;
     bool returned = false;
 };
 
@@ -161,7 +166,6 @@ TEST(LabelList, PagingAndTheCommandLine) {
         SCOPED_TRACE(std::to_string(c.count) + " " + c.keys);
         ListRun run(c.count, c.keys);
         EXPECT_TRUE(run.returned);
-        EXPECT_EQ(run.table->page, c.page);
         EXPECT_EQ(beeped(run.h), c.beep);
         auto screen = run.h.screen();
         EXPECT_EQ(screen->trimmed_row(23), kCommands);
@@ -174,12 +178,14 @@ TEST(LabelList, PagingAndTheCommandLine) {
 
 TEST(LabelList, ListStartsOnTheFirstPage) {
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     fill(table, 9);
-    table.page = 2;
+    h.terminal.keys("++Q");
+    ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
+    EXPECT_EQ(page_shown(h), 2);
+    // A second list, as the next L run opens it, starts again from the first page.
     h.terminal.keys("Q");
     ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
-    EXPECT_EQ(table.page, 0);
     EXPECT_EQ(h.screen()->trimmed_row(5), " 1  Lib : LIBELLE 1");
 }
 
@@ -195,7 +201,7 @@ TEST(LabelList, RemoveByNumber) {
 
     // The prompt stands alone on row 23: the command lines are cleared.
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     fill(table, 5);
     h.terminal.keys("R");
     EXPECT_FALSE(h.run([&] { entries::label_list(h.shell(), table); }));
@@ -208,7 +214,7 @@ TEST(LabelList, RemoveByNumber) {
 TEST(LabelList, RemovingTheOnlyEntryOfTheLastPageShowsThePageBefore) {
     ListRun run(5, "+R1\rQ");
     ASSERT_TRUE(run.returned);
-    EXPECT_EQ(run.table->page, 0);
+    EXPECT_EQ(page_shown(run.h), 0);
     EXPECT_EQ(run.table->count, 4);
 }
 
@@ -216,7 +222,7 @@ TEST(LabelList, AddingAFifthLabelShowsTheSecondPage) {
     ListRun run(4, "Anouveau\r\rjeu.mo5\rQ");
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(run.table->count, 5);
-    EXPECT_EQ(run.table->page, 1);
+    EXPECT_EQ(page_shown(run.h), 1);
     EXPECT_EQ(record_of(*run.table, 5), label_record("NOUVEAU", 1, "JEU     ", "MO5", ""));
     EXPECT_EQ(run.h.screen()->trimmed_row(5), " 5  Lib : NOUVEAU");
 }
@@ -225,7 +231,7 @@ TEST(LabelList, FullTableSaysSoThenShowsTheLastPage) {
     ListRun run(20, "AxQ");
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(run.table->count, 20);
-    EXPECT_EQ(run.table->page, 4);
+    EXPECT_EQ(page_shown(run.h), 4);
     EXPECT_TRUE(beeped(run.h));
     EXPECT_NE(run.h.terminal.output().find("\x1b[20;15HPlus de place"), std::string::npos);
     EXPECT_EQ(run.h.screen()->trimmed_row(5), "17  Lib : LIBELLE 17");
@@ -262,7 +268,7 @@ TEST(LabelForm, RefusedAnswersAreAskedAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Harness h;
-        entries::EntryTable& table = prepare(h, c.machine == 1 ? "MENU2.TO7" : "XMENU.MO5");
+        entries::LabelTable& table = prepare(h, c.machine == 1 ? "MENU2.TO7" : "XMENU.MO5");
         fill(table, 3);
         h.shell().target_machine = c.machine;
         ASSERT_TRUE(entries::append_entry(h.console, table, 4));
@@ -276,7 +282,7 @@ TEST(LabelForm, RefusedAnswersAreAskedAgain) {
 
 TEST(LabelForm, PromptsAndAnswersStandOnTheirRows) {
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     fill(table, 0);
     ASSERT_TRUE(entries::append_entry(h.console, table, 1));
     h.terminal.keys("jeu\rjeux\rJEU.TO7\r9:jeu.mo5\r");
@@ -310,7 +316,7 @@ TEST(LabelForm, RefusedAnswerIsAskedAgainOnACleanRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Harness h;
-        entries::EntryTable& table = prepare(h);
+        entries::LabelTable& table = prepare(h);
         fill(table, 0);
         ASSERT_TRUE(entries::append_entry(h.console, table, 1));
         h.terminal.keys(c.keys);
@@ -327,7 +333,7 @@ TEST(LabelList, EveryKeyIsOneWrite) {
     // table: each key is read on its own and answered with one write of the whole frame.
     const std::string keys = "+-mR2\rAab\rc/d\rjeu.to7\rjeu.mo5\r+-";
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     fill(table, 19);
     for (char key : keys) h.terminal.keys(std::string(1, key));
     h.terminal.keys("A").keys("x");
@@ -341,14 +347,14 @@ TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
     // A file from elsewhere: 20 labels whose every byte is program-like filler.
     const MenuImage image = MenuImage(2600, 3).count(20);
     Harness h;
-    entries::EntryTable& table = prepare(h);
+    entries::LabelTable& table = prepare(h);
     ASSERT_TRUE(entries::parse_menu_file(
         std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()), table));
     std::string keys;
     for (int page = 0; page < 6; ++page) keys += "+";
     h.terminal.keys(keys + "Q");
     ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
-    EXPECT_EQ(table.page, 4);
+    EXPECT_EQ(page_shown(h), 4);
     entries::print_menu_file(h.console, table);
     EXPECT_EQ(h.printer.bytes.substr(0, 22), "\f**************** [20]");
     EXPECT_NE(h.printer.bytes.find("[20]  Lib : "), std::string::npos);
@@ -373,7 +379,7 @@ struct SaveRun {
     ScopedTempDir dir;
     MenuImage image{2700};
     Harness h;
-    entries::EntryTable* table = nullptr;
+    entries::LabelTable* table = nullptr;
 };
 
 const char kValidation[] = "Validation des modifications dans:  XMENU.MO5  (O/N)";
@@ -488,7 +494,7 @@ struct EditorRun {
         returned = h.run([&] { entries::label_editor(h.shell(), *table); });
     }
     Harness h;
-    entries::EntryTable* table = nullptr;
+    entries::LabelTable* table = nullptr;
     bool returned = false;
 };
 

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "entries/entry_table.hpp"
-#include "support/entry_shapes.hpp"
+#include "entries/label_table.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
 
@@ -17,17 +16,16 @@ const std::string kHeaderEnd =
     " libell\x82(s) d\x82"
     "clar\x82(s).****************\n\r\n\r";
 
-entries::EntryTable table_of(const std::vector<std::string>& records) {
-    entries::EntryTable table;
-    shape_as_labels(table);
-    table.count = static_cast<std::int16_t>(records.size());
+entries::LabelTable table_of(const std::vector<std::string>& records) {
+    entries::LabelTable table;
+    table.count = static_cast<int>(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        std::copy(records[i].begin(), records[i].end(), table.slots[i].begin());
+        std::copy(records[i].begin(), records[i].end(), table.entries[i].bytes.begin());
     }
     // A slot past the count that must not be printed.
     if (records.size() < 20) {
         const std::string unused = label_record("CACHE", 1, "CACHE   ", "MO5", "X");
-        std::copy(unused.begin(), unused.end(), table.slots[records.size()].begin());
+        std::copy(unused.begin(), unused.end(), table.entries[records.size()].bytes.begin());
     }
     return table;
 }
@@ -39,7 +37,7 @@ std::string printed_entry(const std::string& number, const std::string& label,
            "\n" + "\n\r      Rep : " + directory + "\n\n";
 }
 
-std::string print(const entries::EntryTable& table) {
+std::string print(const entries::LabelTable& table) {
     Harness h;
     EXPECT_TRUE(h.run([&] { entries::print_menu_file(h.console, table); }));
     EXPECT_EQ(h.printer.printouts, 1);
@@ -84,7 +82,7 @@ TEST(LabelPrintout, EntriesByteForByte) {
 
 TEST(LabelPrintout, EachPieceIsHandedOverAsItIsMade) {
     Harness h;
-    const entries::EntryTable table =
+    const entries::LabelTable table =
         table_of({label_record("JEU", 3, "JEU     ", "MO5", "JEUX/MO5")});
     ASSERT_TRUE(h.run([&] { entries::print_menu_file(h.console, table); }));
     const std::vector<std::string> expected = {
@@ -123,7 +121,7 @@ TEST(LabelPrintout, UndeliveredPrintoutIsReported) {
     Harness h;
     h.printer.fail = true;
     h.terminal.keys("x");
-    const entries::EntryTable table = table_of({label_record("A", 1, "A       ", "MO5", "")});
+    const entries::LabelTable table = table_of({label_record("A", 1, "A       ", "MO5", "")});
     ASSERT_TRUE(h.run([&] { entries::print_menu_file(h.console, table); }));
     EXPECT_EQ(h.screen()->trimmed_row(14), "Impression impossible sur MEMOIRE");
 }

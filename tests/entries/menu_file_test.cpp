@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "entries/entry_table.hpp"
-#include "support/entry_shapes.hpp"
+#include "entries/label_table.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
 
@@ -21,17 +21,16 @@ std::vector<std::uint8_t> as_bytes(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-std::string slot_text(const entries::EntryTable& table, int k) {
-    const auto& slot = entries::entry(table, k);
+std::string slot_text(const entries::LabelTable& table, int k) {
+    const auto& slot = entries::entry(table, k).bytes;
     return std::string(slot.begin(), slot.end());
 }
 
 // A table that already holds something, as after an earlier run.
-entries::EntryTable used_table() {
-    entries::EntryTable table;
-    shape_as_labels(table);
+entries::LabelTable used_table() {
+    entries::LabelTable table;
     table.count = 3;
-    for (auto& slot : table.slots) slot.fill(0x5A);
+    for (auto& label : table.entries) label.bytes.fill(0x5A);
     return table;
 }
 
@@ -57,8 +56,8 @@ TEST(MenuFileParse, AcceptedAndRefusedFiles) {
         image.count(c.count)
             .at(175, static_cast<char>(c.at_175))
             .at(176, static_cast<char>(c.at_176));
-        entries::EntryTable table = used_table();
-        const entries::EntryTable before = table;
+        entries::LabelTable table = used_table();
+        const entries::LabelTable before = table;
         EXPECT_EQ(entries::parse_menu_file(as_bytes(image.bytes), table), c.loads);
         if (c.loads) {
             EXPECT_EQ(table.count, c.count);
@@ -66,7 +65,7 @@ TEST(MenuFileParse, AcceptedAndRefusedFiles) {
             for (int k = 1; k <= 20; ++k) EXPECT_EQ(slot_text(table, k), image.slot_bytes(k)) << k;
         } else {
             EXPECT_EQ(table.count, before.count);
-            EXPECT_EQ(table.slots, before.slots);
+            EXPECT_EQ(table.entries, before.entries);
         }
     }
 }
@@ -76,7 +75,7 @@ TEST(MenuFileParse, ShortFilesAreRefused) {
                                    std::size_t{178}, std::size_t{2000}}) {
         SCOPED_TRACE(size);
         std::string bytes = MenuImage(2600).count(1).bytes.substr(0, size);
-        entries::EntryTable table = used_table();
+        entries::LabelTable table = used_table();
         EXPECT_FALSE(entries::parse_menu_file(as_bytes(bytes), table));
         EXPECT_EQ(table.count, 3);
     }
@@ -89,36 +88,34 @@ TEST(MenuFileParse, RecordsAreTakenAsTheyAre) {
         .slot(1, label_record("\x1b[2J\x07\x01", 0, "\x1b\x0a\x0d", "\xff\x80", "\x1b]0;x\x07"))
         .slot(2, label_record(std::string(32, '\xe9'), 255, std::string(8, 'A'), "MO5",
                               std::string(64, '/')));
-    entries::EntryTable table = used_table();
+    entries::LabelTable table = used_table();
     ASSERT_TRUE(entries::parse_menu_file(as_bytes(image.bytes), table));
     EXPECT_EQ(slot_text(table, 1), image.slot_bytes(1));
     EXPECT_EQ(slot_text(table, 2), image.slot_bytes(2));
-    EXPECT_EQ(entries::field_text(entries::entry(table, 2), 0, 32), std::string(32, '\xe9'));
-    EXPECT_EQ(entries::field_text(entries::entry(table, 2), 44, 64), std::string(64, '/'));
+    EXPECT_EQ(lists::field_text(entries::entry(table, 2).bytes, 0, 32), std::string(32, '\xe9'));
+    EXPECT_EQ(lists::field_text(entries::entry(table, 2).bytes, 44, 64), std::string(64, '/'));
 }
 
 // The current file loaded through the shell, ready for a write.
-void load(Harness& h, entries::EntryTable& table, const char* name) {
+void load(Harness& h, entries::LabelTable& table, const char* name) {
     shell::set_current_name(h.shell().current_file, name);
     ASSERT_EQ(entries::load_menu_file(h.shell(), table), shell::LoadOutcome::loaded);
 }
 
 TEST(MenuFileLoad, OpensTheNameWithoutRegardToCaseAndKeepsItLocked) {
-    ScopedTempDir dir;
     const MenuImage image = MenuImage(3000).count(2);
-    write_file("xmenu.mo5", image.bytes);
-    Harness h;
-    entries::EntryTable table = used_table();
+    FileRun fixture("xmenu.mo5", image.bytes);
+    Harness& h = fixture.h;
+    entries::LabelTable table = used_table();
     load(h, table, "XMENU.MO5");
     EXPECT_EQ(table.count, 2);
     EXPECT_TRUE(h.shell().current_file.handle.is_open());
 
     // A second run on the same file finds it busy.
     Harness other;
-    entries::EntryTable other_table = used_table();
+    entries::LabelTable other_table = used_table();
     shell::set_current_name(other.shell().current_file, "xmenu.MO5");
     EXPECT_EQ(entries::load_menu_file(other.shell(), other_table), shell::LoadOutcome::busy);
-    shell::close_current_file(h.shell());
 }
 
 TEST(MenuFileLoad, MissingOrDefectiveFile) {
@@ -127,7 +124,7 @@ TEST(MenuFileLoad, MissingOrDefectiveFile) {
     for (const char* name : {"BAD.MO5", "NONE.MO5"}) {
         SCOPED_TRACE(name);
         Harness h;
-        entries::EntryTable table = used_table();
+        entries::LabelTable table = used_table();
         shell::set_current_name(h.shell().current_file, name);
         EXPECT_EQ(entries::load_menu_file(h.shell(), table), shell::LoadOutcome::defective);
         EXPECT_EQ(table.count, 3);
@@ -137,15 +134,14 @@ TEST(MenuFileLoad, MissingOrDefectiveFile) {
 TEST(MenuFileWrite, OnlyTheCountAndTheRecordsChange) {
     for (const std::size_t size : {std::size_t{2338}, std::size_t{4000}}) {
         SCOPED_TRACE(size);
-        ScopedTempDir dir;
         MenuImage image(size);
         image.count(3)
             .slot(1, label_record("UN", 1, "UN      ", "MO5", "A"))
             .slot(2, label_record("DEUX", 2, "DEUX    ", "MO5", "B"))
             .slot(3, label_record("TROIS", 3, "TROIS   ", "MO5", ""));
-        write_file("XMENU.MO5", image.bytes);
-        Harness h;
-        entries::EntryTable table = used_table();
+        FileRun fixture("XMENU.MO5", image.bytes);
+        Harness& h = fixture.h;
+        entries::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
         ASSERT_TRUE(entries::remove_entry(h.console, table, 2));
         ASSERT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::saved);
@@ -162,34 +158,30 @@ TEST(MenuFileWrite, OnlyTheCountAndTheRecordsChange) {
 }
 
 TEST(MenuFileWrite, NothingChangedRewritesTheSameBytes) {
-    ScopedTempDir dir;
     const MenuImage image = MenuImage(2900).count(20);
-    write_file("PROG.TO7", image.bytes);
-    Harness h;
-    entries::EntryTable table = used_table();
+    FileRun fixture("PROG.TO7", image.bytes);
+    Harness& h = fixture.h;
+    entries::LabelTable table = used_table();
     load(h, table, "PROG.TO7");
     ASSERT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::saved);
     EXPECT_EQ(read_file("PROG.TO7"), image.bytes);
     EXPECT_EQ(entries::menu_table_bytes(table), as_bytes(image.bytes.substr(177, 2161)));
-    shell::close_current_file(h.shell());
 }
 
 TEST(MenuFileWrite, FailedSaveLeavesTheFileWhole) {
     for (const Op op : {Op::write, Op::fsync, Op::rename}) {
         SCOPED_TRACE(FaultyFileOps::op_name(op));
-        ScopedTempDir dir;
         const MenuImage image = MenuImage(2600).count(4);
-        write_file("XMENU.MO5", image.bytes);
         FaultyFileOps files;
-        Harness h(&files);
-        entries::EntryTable table = used_table();
+        FileRun fixture("XMENU.MO5", image.bytes, &files);
+        Harness& h = fixture.h;
+        entries::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
         table.count = 1;
         files.fail_calls_from(op, 1, ENOSPC);
         EXPECT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::failed);
         EXPECT_EQ(read_file("XMENU.MO5"), image.bytes);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"XMENU.MO5"});
-        shell::close_current_file(h.shell());
     }
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "entries/entry_table.hpp"
 #include "entries/label_list.hpp"
 #include "entries/label_printout.hpp"
+#include "entries/label_table.hpp"
 #include "entries/menu_file.hpp"
 #include "files/memory_file_ops.hpp"
 #include "fuzz_check.hpp"
@@ -27,8 +27,8 @@ using namespace orbiconf;
 
 namespace {
 
-bool same_table(const entries::EntryTable& a, const entries::EntryTable& b) {
-    return a.count == b.count && a.slots == b.slots;
+bool same_table(const entries::LabelTable& a, const entries::LabelTable& b) {
+    return a.count == b.count && a.entries == b.entries;
 }
 
 }  // namespace
@@ -42,17 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files::MemoryFileOps files(fuzzing::kScratch);
     shell::Context context(console, files);
     shell::set_current_name(context.current_file, "XMENU.MO5");
-    context.target_machine = entries::kMachineMo5;
-    auto table = std::make_unique<entries::EntryTable>();
-    table->record_size = 108;
-    table->capacity = 20;
-    table->per_page = 4;
+    context.target_machine = lists::kMachineMo5;
+    auto table = std::make_unique<entries::LabelTable>();
 
     // The labels of an earlier run, which a refused file must leave alone.
     files.put_file("XMENU.MO5", samples::menu_file(false).data());
     FUZZ_CHECK(entries::load_menu_file(context, *table) == shell::LoadOutcome::loaded);
     shell::close_current_file(context);
-    const auto before = std::make_unique<entries::EntryTable>(*table);
+    const auto before = std::make_unique<entries::LabelTable>(*table);
 
     files.put_file("XMENU.MO5", input.file);
     files.forget_changes();
@@ -68,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(entries::write_menu_file(context, *table) == shell::SaveOutcome::saved);
     FUZZ_CHECK(files.contents("XMENU.MO5") == input.file);
 
-    entries::show_label_page(context, *table);
+    entries::show_label_page(context, *table, lists::Pager{entries::kLabelsPerPage});
     entries::print_menu_file(console, *table);
     try {
         entries::label_list(context, *table);
@@ -77,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the keys did, what is saved loads again as it was.
     FUZZ_CHECK(entries::write_menu_file(context, *table) == shell::SaveOutcome::saved);
     shell::close_current_file(context);
-    const auto edited = std::make_unique<entries::EntryTable>(*table);
+    const auto edited = std::make_unique<entries::LabelTable>(*table);
     FUZZ_CHECK(entries::load_menu_file(context, *table) == shell::LoadOutcome::loaded);
     FUZZ_CHECK(same_table(*table, *edited));
     shell::close_current_file(context);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "entries/entry_table.hpp"
 #include "files/memory_file_ops.hpp"
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
@@ -35,43 +34,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shell::Context context(console, files);
     shell::set_current_name(context.current_file, "OC3.DAT");
     auto state = std::make_unique<network::NetworkState>();
-    auto table = std::make_unique<entries::EntryTable>();
-    table->record_size = 108;
-    table->capacity = 16;
-    table->per_page = 3;
 
     // The configuration of an earlier run, which a refused file must leave alone.
     files.put_file("OC3.DAT", samples::network_file().data());
-    FUZZ_CHECK(network::load_network_file(context, *state, *table) == shell::LoadOutcome::loaded);
+    FUZZ_CHECK(network::load_network_file(context, *state) == shell::LoadOutcome::loaded);
     shell::close_current_file(context);
-    const auto image_before = network::network_image(state->config, *table);
-    const auto table_before = std::make_unique<entries::EntryTable>(*table);
+    const auto image_before = network::network_image(state->config, state->signatures);
 
     files.put_file("OC3.DAT", input.file);
     files.forget_changes();
-    const shell::LoadOutcome outcome = network::load_network_file(context, *state, *table);
+    const shell::LoadOutcome outcome = network::load_network_file(context, *state);
     if (outcome != shell::LoadOutcome::loaded) {
         shell::close_current_file(context);
         FUZZ_CHECK(outcome == shell::LoadOutcome::defective);
-        FUZZ_CHECK(network::network_image(state->config, *table) == image_before);
-        FUZZ_CHECK(table->count == table_before->count && table->slots == table_before->slots);
+        FUZZ_CHECK(network::network_image(state->config, state->signatures) == image_before);
         FUZZ_CHECK(files.changed_paths().empty());
         FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
         return 0;
     }
-    FUZZ_CHECK(network::write_network_file(context, *state, *table) == shell::SaveOutcome::saved);
+    FUZZ_CHECK(network::write_network_file(context, *state) == shell::SaveOutcome::saved);
     FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
 
     try {
-        network::network_pages(context, *state, *table);
+        network::network_pages(context, *state);
     } catch (const console::InputClosed&) {
     }
     // Whatever the keys did, what is saved loads again as it was.
-    const auto edited = network::network_image(state->config, *table);
-    FUZZ_CHECK(network::write_network_file(context, *state, *table) == shell::SaveOutcome::saved);
+    const auto edited = network::network_image(state->config, state->signatures);
+    FUZZ_CHECK(network::write_network_file(context, *state) == shell::SaveOutcome::saved);
     shell::close_current_file(context);
-    FUZZ_CHECK(network::load_network_file(context, *state, *table) == shell::LoadOutcome::loaded);
-    FUZZ_CHECK(network::network_image(state->config, *table) == edited);
+    FUZZ_CHECK(network::load_network_file(context, *state) == shell::LoadOutcome::loaded);
+    FUZZ_CHECK(network::network_image(state->config, state->signatures) == edited);
     shell::close_current_file(context);
     const auto saved = files.contents("OC3.DAT");
     FUZZ_CHECK(saved.has_value() && saved->size() == input.file.size());

@@ -8,7 +8,7 @@
 #include "../../tools/samples.hpp"
 #include "network/network_fixtures.hpp"
 #include "shell/current_file.hpp"
-#include "support/entry_shapes.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -16,8 +16,6 @@ namespace {
 
 // The table and name the main menu sets before an S run.
 void prepare(Harness& h) {
-    auto& table = h.session->entry_table;
-    shape_as_signatures(table);
     shell::set_current_name(h.shell().current_file, "OC3.DAT");
 }
 
@@ -25,8 +23,7 @@ void prepare(Harness& h) {
 bool run_editor(Harness& h, const std::string& keys) {
     prepare(h);
     h.terminal.keys(keys);
-    return h.run(
-        [&] { network::network_editor(h.shell(), h.session->network, h.session->entry_table); });
+    return h.run([&] { network::network_editor(h.shell(), h.session->network); });
 }
 
 const char kQuestion[] = "Validation des modifications dans:  OC3.DAT  (O/N)";
@@ -37,10 +34,9 @@ std::string sample_reference() {
 }
 
 TEST(NetworkRun, DefaultFileSavedUnchangedOnYes) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("oc3.dat", original);
-    Harness h;
+    FileRun fixture("oc3.dat", original);
+    Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "\r+QOx"));
     EXPECT_EQ(read_file("oc3.dat"), original);
     EXPECT_EQ(h.shell().target_machine, 2);
@@ -54,21 +50,18 @@ TEST(NetworkRun, QuitFromEitherPageLeadsToTheQuestion) {
     const std::string runs[] = {"\r+Q", "\r++Q", "\r++AJEU.MO5\r" + down_all + "Q"};
     for (const std::string& keys : runs) {
         SCOPED_TRACE(keys);
-        ScopedTempDir dir;
         const std::string original = typical_network().bytes;
-        write_file("OC3.DAT", original);
-        Harness h;
+        FileRun fixture("OC3.DAT", original);
+        Harness& h = fixture.h;
         ASSERT_FALSE(run_editor(h, keys));
         EXPECT_EQ(h.screen()->trimmed_row(10), kQuestion);
-        shell::close_current_file(h.shell());
     }
 }
 
 TEST(NetworkRun, NoAtTheQuestionWritesNothing) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("OC3.DAT", original);
-    Harness h;
+    FileRun fixture("OC3.DAT", original);
+    Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "\r" + kRight + "+" + "3:NEW\r" + kDown + kRight + "+R1\rQN"));
     EXPECT_EQ(read_file("OC3.DAT"), original);
     EXPECT_EQ(h.session->network.config.return_disk(), 4);
@@ -77,9 +70,8 @@ TEST(NetworkRun, NoAtTheQuestionWritesNothing) {
 }
 
 TEST(NetworkRun, PagingBackComesToTheSameField) {
-    ScopedTempDir dir;
-    write_file("OC3.DAT", typical_network().bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", typical_network().bytes);
+    Harness& h = fixture.h;
     // Field 3 is printer :2, connected: after "+" and "-" its selector has the cursor.
     ASSERT_FALSE(run_editor(h, "\r+" + kDown + kDown + kDown + "+-"));
     auto screen = h.screen();
@@ -97,29 +89,24 @@ TEST(NetworkRun, PagingBackComesToTheSameField) {
 }
 
 TEST(NetworkRun, PlusOnTheFirstFieldStoresThenOpensTheSignatures) {
-    ScopedTempDir dir;
-    write_file("OC3.DAT", typical_network().bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", typical_network().bytes);
+    Harness& h = fixture.h;
     ASSERT_FALSE(run_editor(h, "\r+NEW+"));
     EXPECT_EQ(h.session->network.config.return_name()[0], 'N');
     EXPECT_EQ(h.screen()->trimmed_row(1), "                         MODIFICATION DES SIGNATURES");
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkRun, PlusOnTheSpoolDiskBeepsThenOpensTheSignatures) {
-    ScopedTempDir dir;
-    write_file("OC3.DAT", typical_network().bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", typical_network().bytes);
+    Harness& h = fixture.h;
     ASSERT_FALSE(run_editor(h, "\r+" + kDown + kDown + kDown + kDown + kDown + "+"));
     EXPECT_EQ(beeps(h), 1u);
     EXPECT_EQ(h.screen()->trimmed_row(1), "                         MODIFICATION DES SIGNATURES");
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkRun, FieldsStopAtTheirEnds) {
-    ScopedTempDir dir;
-    write_file("OC3.DAT", typical_network().bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", typical_network().bytes);
+    Harness& h = fixture.h;
     std::string keys = "\rQ+";                                  // Q beeps on the disk page
     keys += kDown + kUp + "ABCDEFGHIJ" + kUp + "3:AB" + kDown;  // field 0 after the up
     for (int i = 0; i < 6; ++i) keys += kDown;
@@ -167,9 +154,8 @@ TEST(NetworkRun, KeysBetweenTheFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScopedTempDir dir;
-        write_file("OC3.DAT", typical_network().bytes);
-        Harness h;
+        FileRun fixture("OC3.DAT", typical_network().bytes);
+        Harness& h = fixture.h;
         ASSERT_FALSE(run_editor(h, "\r+" + c.keys));
         auto screen = h.screen();
         EXPECT_EQ(screen->cursor_row(), c.row);
@@ -177,17 +163,15 @@ TEST(NetworkRun, KeysBetweenTheFields) {
         const auto* name = h.session->network.config.return_name();
         EXPECT_EQ(std::string(name, name + 8), c.name);
         EXPECT_EQ(beeps(h), c.beeps);
-        shell::close_current_file(h.shell());
     }
 }
 
 // A drive that no disk names gets a type on the disk page; given to a disk on the network
 // page, it reaches the file with that type.
 TEST(NetworkRun, DriveDefinedOnTheDiskPageGoesToADisk) {
-    ScopedTempDir dir;
     NetworkImage image = typical_network();
-    write_file("OC3.DAT", image.bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", image.bytes);
+    Harness& h = fixture.h;
     std::string keys = "\r" + downs(4) + kRight + "+";  // drive E: floppy
     keys += downs(7);
     for (int i = 0; i < 9; ++i) keys += kRight;
@@ -200,11 +184,10 @@ TEST(NetworkRun, DriveDefinedOnTheDiskPageGoesToADisk) {
 // A place of the page beyond the count is changed in a record that the list does not show,
 // and that record is written with the others.
 TEST(NetworkRun, ModifiedPlaceBeyondTheCountIsSaved) {
-    ScopedTempDir dir;
     NetworkImage image = typical_network();
     image.signature_count(1);
-    write_file("OC3.DAT", image.bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", image.bytes);
+    Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "\r++M3\r5:NEW.TO7\rQOx"));
     image.at(NetworkImage::record_offset(2) + 32, {6, 'N', 'E', 'W', ' ', ' ', ' ', ' ', ' '})
         .at(NetworkImage::record_offset(2) + 41, {'T', 'O', '7'});
@@ -232,10 +215,9 @@ TEST(NetworkRun, NameWithoutDatIsRefusedBeforeAnythingOpens) {
 }
 
 TEST(NetworkRun, ShortFileIsDefectiveAndLeftAsItIs) {
-    ScopedTempDir dir;
     const std::string short_file = typical_network().bytes.substr(0, 731);
-    write_file("OC3.DAT", short_file);
-    Harness h;
+    FileRun fixture("OC3.DAT", short_file);
+    Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "\rx"));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
@@ -261,11 +243,10 @@ TEST(NetworkRun, FileHeldByAnotherRunIsBusy) {
 }
 
 TEST(NetworkRun, NewFileIsACopyOfTheReference) {
-    ScopedTempDir dir;
     std::string reference = sample_reference();
     reference += "tail that is not copied";
-    write_file("oc3.dat", reference);
-    Harness h;
+    FileRun fixture("oc3.dat", reference);
+    Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "SALLE2.DAT\rO+QOx"));
     EXPECT_EQ(read_file("SALLE2.DAT"), reference.substr(0, 732));
     EXPECT_EQ(read_file("oc3.dat"), reference);
@@ -287,9 +268,8 @@ TEST(NetworkRun, ShortReferenceLeavesNoFileBehind) {
 }
 
 TEST(NetworkRun, CreationDeclinedCreatesNothing) {
-    ScopedTempDir dir;
-    write_file("oc3.dat", sample_reference());
-    Harness h;
+    FileRun fixture("oc3.dat", sample_reference());
+    Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "SALLE2.DAT\rN"));
     EXPECT_EQ(h.screen()->trimmed_row(18), "Fichier inexistant voulez-vous le créer (O/N) ?N");
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"oc3.dat"});
@@ -310,18 +290,15 @@ TEST(NetworkRun, EveryKeyCostsOneWrite) {
     const int key_count = 1 + 1 + 1 + 2 + 1 + 1 + 1 + 40 + 3;
     for (bool one_chunk : {true, false}) {
         SCOPED_TRACE(one_chunk);
-        ScopedTempDir dir;
-        write_file("OC3.DAT", typical_network().bytes);
-        Harness h;
+        FileRun fixture("OC3.DAT", typical_network().bytes);
+        Harness& h = fixture.h;
         prepare(h);
         if (one_chunk) {
             h.terminal.keys(keys);
         } else {
             for (char c : keys) h.terminal.keys(std::string(1, c));
         }
-        ASSERT_TRUE(h.run([&] {
-            network::network_editor(h.shell(), h.session->network, h.session->entry_table);
-        }));
+        ASSERT_TRUE(h.run([&] { network::network_editor(h.shell(), h.session->network); }));
         EXPECT_EQ(h.terminal.write_calls(), key_count + 1);
     }
 }

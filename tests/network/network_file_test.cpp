@@ -9,6 +9,7 @@
 #include "network/network_fixtures.hpp"
 #include "shell/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -21,23 +22,20 @@ std::string header_of(const network::NetworkConfig& config) {
     return std::string(config.bytes.begin(), config.bytes.end());
 }
 
-std::string record_in_slot(const entries::EntryTable& table, int slot) {
-    const auto& bytes = table.slots[static_cast<std::size_t>(slot)];
-    return std::string(bytes.begin(), bytes.begin() + 44);
+std::string record_in_slot(const network::NetworkState& state, int slot) {
+    const auto& bytes = state.signatures[static_cast<std::size_t>(slot)].bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A session with the current file named OC3.DAT and loaded.
 void load(Harness& h, const char* name = "OC3.DAT") {
     shell::set_current_name(h.shell().current_file, name);
-    ASSERT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
-              LoadOutcome::loaded);
+    ASSERT_EQ(network::load_network_file(h.shell(), h.session->network), LoadOutcome::loaded);
 }
 
 void save(Harness& h, const std::string& keys) {
     h.terminal.keys(keys);
-    ASSERT_TRUE(h.run([&] {
-        network::save_network_file(h.shell(), h.session->network, h.session->entry_table);
-    }));
+    ASSERT_TRUE(h.run([&] { network::save_network_file(h.shell(), h.session->network); }));
 }
 
 TEST(NetworkLoad, FileLengthsAndWhatLoads) {
@@ -51,30 +49,27 @@ TEST(NetworkLoad, FileLengthsAndWhatLoads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        ScopedTempDir dir;
         NetworkImage image = typical_network();
         image.bytes.resize(c.size, '\x77');
-        write_file("OC3.DAT", image.bytes);
-        Harness h;
+        FileRun fixture("OC3.DAT", image.bytes);
+        Harness& h = fixture.h;
         // Earlier contents of the buffers, which a refused file must not disturb.
         h.session->network.config.bytes.fill(0xEE);
-        h.session->entry_table.slots[15].fill(0xEE);
+        h.session->network.signatures[15].bytes.fill(0xEE);
         shell::set_current_name(h.shell().current_file, "OC3.DAT");
-        EXPECT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
-                  c.outcome);
+        EXPECT_EQ(network::load_network_file(h.shell(), h.session->network), c.outcome);
         const auto& config = h.session->network.config;
         if (c.outcome == LoadOutcome::loaded) {
             EXPECT_EQ(header_of(config), image.bytes.substr(0, 28));
             for (int r = 0; r < 16; ++r) {
                 SCOPED_TRACE(r);
-                EXPECT_EQ(record_in_slot(h.session->entry_table, r), image.record_bytes(r));
+                EXPECT_EQ(record_in_slot(h.session->network, r), image.record_bytes(r));
             }
-            EXPECT_EQ(h.session->entry_table.count, 3);
+            EXPECT_EQ(network::listed_signatures(config), 3);
         } else {
             EXPECT_EQ(header_of(config), std::string(28, '\xEE'));
-            EXPECT_EQ(record_in_slot(h.session->entry_table, 15), std::string(44, '\xEE'));
+            EXPECT_EQ(record_in_slot(h.session->network, 15), std::string(44, '\xEE'));
         }
-        shell::close_current_file(h.shell());
     }
 }
 
@@ -82,17 +77,14 @@ TEST(NetworkLoad, MissingFileIsDefective) {
     ScopedTempDir dir;
     Harness h;
     shell::set_current_name(h.shell().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(h.shell(), h.session->network, h.session->entry_table),
-              LoadOutcome::defective);
+    EXPECT_EQ(network::load_network_file(h.shell(), h.session->network), LoadOutcome::defective);
 }
 
 TEST(NetworkLoad, NameIsMatchedWithoutRegardToCase) {
-    ScopedTempDir dir;
-    write_file("reseau.dat", typical_network().bytes);
-    Harness h;
+    FileRun fixture("reseau.dat", typical_network().bytes);
+    Harness& h = fixture.h;
     load(h, "RESEAU.DAT");
     EXPECT_EQ(h.session->network.config.return_name()[0], 'O');
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkLoad, SecondRunOnTheSameFileIsBusy) {
@@ -102,13 +94,12 @@ TEST(NetworkLoad, SecondRunOnTheSameFileIsBusy) {
     load(first);
     Harness second;
     shell::set_current_name(second.shell().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(second.shell(), second.session->network,
-                                         second.session->entry_table),
+    EXPECT_EQ(network::load_network_file(second.shell(), second.session->network),
               LoadOutcome::busy);
     shell::close_current_file(first.shell());
 }
 
-// Counts from a file, the table's count they give and the byte kept for the save.
+// Counts from a file, the count the list takes from them and the byte kept for the save.
 TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
     struct Case {
         int stored;
@@ -120,28 +111,27 @@ TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
         NetworkImage image = typical_network();
         image.signature_count(c.stored);
         network::NetworkConfig config;
-        entries::EntryTable table;
+        network::SignatureRecords signatures;
         const auto* data = reinterpret_cast<const std::uint8_t*>(image.bytes.data());
-        ASSERT_EQ(network::parse_network_file(data, image.bytes.size(), config, table),
+        ASSERT_EQ(network::parse_network_file(data, image.bytes.size(), config, signatures),
                   LoadOutcome::loaded);
-        EXPECT_EQ(table.count, c.table_count);
+        EXPECT_EQ(network::listed_signatures(config), c.table_count);
         EXPECT_EQ(config.signature_count(), c.stored);
-        EXPECT_EQ(network::network_image(config, table)[27], c.stored);
+        EXPECT_EQ(network::network_image(config, signatures)[27], c.stored);
     }
 }
 
 TEST(NetworkParse, NoBytesAtAllIsDefective) {
     network::NetworkConfig config;
-    entries::EntryTable table;
-    EXPECT_EQ(network::parse_network_file(nullptr, 0, config, table), LoadOutcome::defective);
+    network::SignatureRecords signatures;
+    EXPECT_EQ(network::parse_network_file(nullptr, 0, config, signatures), LoadOutcome::defective);
 }
 
 TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("OC3.DAT", original);
     FaultyFileOps files;
-    Harness h(&files);
+    FileRun fixture("OC3.DAT", original, &files);
+    Harness& h = fixture.h;
     load(h);
     const int renames_before = files.calls(Op::rename);
     save(h, "ox");
@@ -150,17 +140,15 @@ TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "OC3.DAT mis à jour");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkSave, NoLeavesTheFileUntouchedAndShowsNothingMore) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("OC3.DAT", original);
-    Harness h;
+    FileRun fixture("OC3.DAT", original);
+    Harness& h = fixture.h;
     load(h);
     h.session->network.config.return_disk() = 5;
-    h.session->entry_table.slots[0][0] = 0x99;
+    h.session->network.signatures[0].bytes[0] = 0x99;
     save(h, "xN");
     EXPECT_EQ(read_file("OC3.DAT"), original);
     auto screen = h.screen();
@@ -170,25 +158,23 @@ TEST(NetworkSave, NoLeavesTheFileUntouchedAndShowsNothingMore) {
     EXPECT_FALSE(screen->reverse(10, 45));
     EXPECT_EQ(screen->trimmed_row(20), "");
     EXPECT_EQ(beeps(h), 1u);  // the x
-    shell::close_current_file(h.shell());
 }
 
 // Whatever the screens changed, the bytes they never touch come back as read: the
 // preserved bytes, the six other option bits, the records past the count and the tail.
 TEST(NetworkSave, UntouchedBytesComeBackAsRead) {
-    ScopedTempDir dir;
     NetworkImage image = typical_network();
     std::string tail;
     for (int i = 0; i < 300; ++i) tail.push_back(static_cast<char>(i * 13));
     image.bytes += tail;
-    write_file("OC3.DAT", image.bytes);
-    Harness h;
+    FileRun fixture("OC3.DAT", image.bytes);
+    Harness& h = fixture.h;
     load(h);
     auto& config = h.session->network.config;
     config.set_no_title_page(false);
     config.set_no_form_feed(true);
     config.return_disk() = 4;
-    h.session->entry_table.slots[1][40] = 'Z';
+    h.session->network.signatures[1].bytes[40] = 'Z';
     save(h, "ox");
 
     const std::string saved = read_file("OC3.DAT");
@@ -202,15 +188,13 @@ TEST(NetworkSave, UntouchedBytesComeBackAsRead) {
         EXPECT_EQ(saved.substr(NetworkImage::record_offset(r), 44), image.record_bytes(r));
     }
     EXPECT_EQ(saved.substr(732), tail);
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkSave, FailedWriteIsReportedAndLeavesTheFile) {
-    ScopedTempDir dir;
     const std::string original = typical_network().bytes;
-    write_file("OC3.DAT", original);
     FaultyFileOps files;
-    Harness h(&files);
+    FileRun fixture("OC3.DAT", original, &files);
+    Harness& h = fixture.h;
     load(h);
     h.session->network.config.spool_disk() = 9;
     files.fail_calls_from(Op::fsync, 1);
@@ -220,7 +204,6 @@ TEST(NetworkSave, FailedWriteIsReportedAndLeavesTheFile) {
     EXPECT_EQ(screen->trimmed_row(10), "mise à jour de OC3.DAT impossible");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
-    shell::close_current_file(h.shell());
 }
 
 TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
@@ -230,9 +213,8 @@ TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
     };
     for (const Case c : {Case{"N", false}, Case{"O", true}}) {
         SCOPED_TRACE(c.answer);
-        ScopedTempDir dir;
-        write_file("OC3.DAT", typical_network().bytes);
-        Harness h;
+        FileRun fixture("OC3.DAT", typical_network().bytes);
+        Harness& h = fixture.h;
         load(h);
         h.session->network.config.spool_disk() = 9;
         NetworkImage other = typical_network();
@@ -247,7 +229,6 @@ TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
         EXPECT_EQ(saved[25], c.replaced ? 9 : 7);
         EXPECT_EQ(screen->trimmed_row(10),
                   c.replaced ? "OC3.DAT mis à jour" : "mise à jour de OC3.DAT impossible");
-        shell::close_current_file(h.shell());
     }
 }
 

@@ -8,7 +8,6 @@
 #include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 #include "network/network_fixtures.hpp"
-#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -40,27 +39,26 @@ TEST(NetworkPagesStress, AnyFileAndAnyKeysStayInsideTheRecords) {
         if (round % 3 == 0) file[27] = static_cast<char>(14 + round % 5);
 
         Harness h;
-        auto& table = h.session->entry_table;
-        shape_as_signatures(table);
+        // The labels of an earlier run, which no network page may touch.
+        auto& labels = h.session->labels;
+        for (auto& label : labels.entries) label.bytes.fill(0xA5);
+        labels.count = 20;
         h.shell().target_machine = 2;
         shell::set_current_name(h.shell().current_file, "OC3.DAT");
-        for (int slot = 16; slot < 20; ++slot)
-            table.slots[static_cast<std::size_t>(slot)].fill(0xA5);
         const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
-        ASSERT_EQ(network::parse_network_file(data, file.size(), h.session->network.config, table),
+        ASSERT_EQ(network::parse_network_file(data, file.size(), h.session->network.config,
+                                              h.session->network.signatures),
                   shell::LoadOutcome::loaded);
         const std::uint8_t preserved[2] = {h.session->network.config.bytes[0],
                                            h.session->network.config.bytes[1]};
 
         h.terminal.keys(random_keys(random, 150));
-        h.run([&] { network::network_pages(h.shell(), h.session->network, table); });
+        h.run([&] { network::network_pages(h.shell(), h.session->network); });
 
-        for (int slot = 16; slot < 20; ++slot) {
-            const auto& bytes = table.slots[static_cast<std::size_t>(slot)];
-            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0xA5), 108) << "slot " << slot;
+        for (const auto& label : labels.entries) {
+            EXPECT_EQ(std::count(label.bytes.begin(), label.bytes.end(), 0xA5), 108);
         }
-        EXPECT_GE(table.count, 0);
-        EXPECT_LE(table.count, 16);
+        EXPECT_EQ(labels.count, 20);
         EXPECT_EQ(h.session->network.config.bytes[0], preserved[0]);
         EXPECT_EQ(h.session->network.config.bytes[1], preserved[1]);
         for (const auto& drive : h.session->network.drive_types) {

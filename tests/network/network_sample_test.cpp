@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../../tools/samples.hpp"
-#include "entries/entry_table.hpp"
+#include "lists/file_reference.hpp"
 #include "network/disk_definitions.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
@@ -17,8 +17,8 @@ TEST(NetworkSample, HoldsARealisticConfiguration) {
     const samples::Bytes file = samples::network_file();
     ASSERT_EQ(file.size(), 732u);
     network::NetworkState state;
-    entries::EntryTable table;
-    ASSERT_EQ(network::parse_network_file(file.data().data(), file.size(), state.config, table),
+    ASSERT_EQ(network::parse_network_file(file.data().data(), file.size(), state.config,
+                                          state.signatures),
               shell::LoadOutcome::loaded);
     const network::NetworkConfig& config = state.config;
 
@@ -59,15 +59,14 @@ TEST(NetworkSample, HoldsARealisticConfiguration) {
     bool to7 = false;
     for (int n = 1; n <= count; ++n) {
         SCOPED_TRACE(n);
-        entries::EntryTable copy = table;
-        const auto& record = entries::entry(table, n);
+        const auto& record = state.signatures[static_cast<std::size_t>(n - 1)].bytes;
+        auto copy = record;
         std::string typed(record.begin() + 33, record.begin() + 41);
         typed.erase(typed.find_last_not_of(' ') + 1);
         const std::string ext(record.begin() + 41, record.begin() + 44);
         typed = std::string(1, static_cast<char>('0' + record[32] - 1)) + ":" + typed + "." + ext;
-        EXPECT_TRUE(
-            entries::accept_file_reference(copy, n, typed.c_str(), entries::kMachineEither));
-        EXPECT_EQ(entries::entry(copy, n), record);
+        EXPECT_TRUE(lists::accept_file_reference(copy, typed.c_str(), lists::kMachineEither));
+        EXPECT_EQ(copy, record);
         mo5 |= ext == "MO5";
         to7 |= ext == "TO7";
     }

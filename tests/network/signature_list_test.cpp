@@ -5,7 +5,6 @@
 #include <string>
 
 #include "network/network_fixtures.hpp"
-#include "support/entry_shapes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -18,14 +17,12 @@ constexpr int kNoKey = -1000;
 void prepare(Harness& h, int count) {
     NetworkImage image = typical_network();
     image.signature_count(count);
-    auto& table = h.session->entry_table;
-    shape_as_signatures(table);
-    table.page = 4;  // the list opens on its first page whatever was left here
     std::copy(image.bytes.begin(), image.bytes.begin() + 28,
               h.session->network.config.bytes.begin());
     for (int r = 0; r < 16; ++r) {
         const std::string record = image.record_bytes(r);
-        std::copy(record.begin(), record.end(), table.slots[static_cast<std::size_t>(r)].begin());
+        std::copy(record.begin(), record.end(),
+                  h.session->network.signatures[static_cast<std::size_t>(r)].bytes.begin());
     }
     h.shell().target_machine = 2;
     shell::set_current_name(h.shell().current_file, "OC3.DAT");
@@ -34,16 +31,19 @@ void prepare(Harness& h, int count) {
 int run_list(Harness& h, const std::string& keys) {
     h.terminal.keys(keys);
     int key = kNoKey;
-    h.run([&] {
-        key = network::signature_list(h.shell(), h.session->network, h.session->entry_table);
-    });
+    h.run([&] { key = network::signature_list(h.shell(), h.session->network); });
     return key;
 }
 
-// The 44 bytes of entry n (from 1) in the table.
+// The 44 bytes of entry n (from 1) of the list.
 std::string entry_bytes(const Harness& h, int n) {
-    const auto& slot = h.session->entry_table.slots[static_cast<std::size_t>(n - 1)];
-    return std::string(slot.begin(), slot.begin() + 44);
+    const auto& bytes = h.session->network.signatures.at(static_cast<std::size_t>(n - 1)).bytes;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The page the list shows, from the number of its first entry on row 5 (3 a page).
+int page_shown(Harness& h) {
+    return (std::stoi(h.screen()->text(5, 1, 2)) - 1) / 3;
 }
 
 std::string reference_of(const Harness& h, int n) {
@@ -64,7 +64,7 @@ std::string downs(int count) {
 TEST(SignatureList, PageShowsThreeEntriesWithTheirBytes) {
     Harness h;
     prepare(h, 4);
-    auto& slot = h.session->entry_table.slots[0];
+    auto& slot = h.session->network.signatures[0].bytes;
     slot[0] = 0x0A;
     slot[1] = 0xFF;
     slot[16] = 0x00;
@@ -101,13 +101,11 @@ TEST(SignatureList, PagingAndBackToTheNetworkPage) {
     Harness first_again;
     prepare(first_again, 4);
     ASSERT_EQ(run_list(first_again, "+-"), kNoKey);
-    EXPECT_EQ(first_again.session->entry_table.page, 0);
     EXPECT_EQ(first_again.screen()->trimmed_row(5), " 1  Fichier  : 0:PROG0   .MO5");
 
     Harness back;
     prepare(back, 4);
     EXPECT_EQ(run_list(back, "++--"), '-');
-    EXPECT_EQ(back.session->entry_table.page, 0);
     auto network = back.screen();
     EXPECT_EQ(network->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
     EXPECT_EQ(network->text(3, 1, 27), "Fichier RETOUR au SYSTEME :");
@@ -130,7 +128,6 @@ TEST(SignatureList, QuitAndWrongKeys) {
     prepare(h, 4);
     EXPECT_EQ(run_list(h, "X\r+Q"), 'Q');
     EXPECT_EQ(beeps(h), 2u);
-    EXPECT_EQ(h.session->entry_table.page, 0);
 }
 
 TEST(SignatureList, AddedSignatureGoesOnTheLastPage) {
@@ -138,7 +135,7 @@ TEST(SignatureList, AddedSignatureGoesOnTheLastPage) {
     prepare(h, 3);
     ASSERT_EQ(run_list(h, "Ajeu.to7\r" + std::string("4F") + downs(31)), kNoKey);
     EXPECT_EQ(h.session->network.config.signature_count(), 4);
-    EXPECT_EQ(h.session->entry_table.page, 1);
+    EXPECT_EQ(page_shown(h), 1);
     const std::string added = entry_bytes(h, 4);
     EXPECT_EQ(added.substr(0, 32), "\x4F" + std::string(31, '\0'));
     EXPECT_EQ(added.substr(32), reference(1, "JEU", "TO7"));
@@ -258,7 +255,7 @@ TEST(SignatureList, SeventeenthSignatureFindsNoRoom) {
     Harness stays;
     prepare(stays, 16);
     ASSERT_EQ(run_list(stays, "+++++Ax"), kNoKey);
-    EXPECT_EQ(stays.session->entry_table.page, 5);
+    EXPECT_EQ(page_shown(stays), 5);
     EXPECT_EQ(stays.screen()->trimmed_row(5), "16  Fichier  : 0:PROG15  .TO7");
 
     Harness after;
@@ -305,7 +302,7 @@ TEST(SignatureList, RemovalPromptAndPageCorrection) {
     Harness back;
     prepare(back, 4);
     ASSERT_EQ(run_list(back, "+R1\r"), kNoKey);
-    EXPECT_EQ(back.session->entry_table.page, 0);
+    EXPECT_EQ(page_shown(back), 0);
     EXPECT_EQ(back.session->network.config.signature_count(), 3);
 }
 
@@ -379,7 +376,7 @@ TEST(SignatureList, CountAboveSixteenNeverReachesPastTheRecords) {
     Harness h;
     prepare(h, 255);
     ASSERT_EQ(run_list(h, "++++++++"), kNoKey);
-    EXPECT_EQ(h.session->entry_table.page, 5);
+    EXPECT_EQ(page_shown(h), 5);
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(3), "255 signature(s) déclarée(s).");
     EXPECT_EQ(screen->trimmed_row(5), "16  Fichier  : 0:PROG15  .TO7");
@@ -395,7 +392,10 @@ TEST(SignatureList, CountAboveSixteenNeverReachesPastTheRecords) {
               'Q');
     EXPECT_EQ(kept.session->network.config.signature_count(), 255);
     EXPECT_EQ(reference_of(kept, 16), reference(1, "LAST", "MO5"));
-    EXPECT_EQ(entry_bytes(kept, 17), std::string(44, '\0'));
+    // Nothing else moved: the other records are the file's.
+    for (int n = 1; n <= 15; ++n) {
+        EXPECT_EQ(entry_bytes(kept, n), NetworkImage(typical_network()).record_bytes(n - 1)) << n;
+    }
 
     Harness removed;
     prepare(removed, 200);

@@ -12,6 +12,7 @@
 #include "printers/printer_file.hpp"
 #include "shell/file_choice.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
 
@@ -46,10 +47,9 @@ const char kPrintQuestion[] = "Voulez-vous sortir sur imprimante Le contenu de P
 const char kWriteFailed[] = "mise à jour de PRINTER.SYS impossible";
 
 TEST(PrinterSave, NoLeavesTheFileUntouched) {
-    ScopedTempDir dir;
     const PrinterImage image = sample();
-    write_file("printer.sys", image.bytes);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes);
+    Harness& h = fixture.h;
     load(h);
     h.printers().config.records[0].bytes[5] = 'J';
     h.printers().config.tables[2].bytes[0] = 0x41;
@@ -64,14 +64,12 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
     EXPECT_TRUE(screen->reverse_span(10, 36, 48));
     EXPECT_FALSE(screen->reverse(10, 35));
     EXPECT_FALSE(screen->reverse(10, 49));
-    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
-    ScopedTempDir dir;
     const PrinterImage image = sample();
-    write_file("printer.sys", image.bytes);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes);
+    Harness& h = fixture.h;
     load(h);
     // The script ends at the key that acknowledges the message.
     h.terminal.keys("O");
@@ -82,7 +80,6 @@ TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
     EXPECT_EQ(screen->trimmed_row(1), "");  // the question was cleared away
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     EXPECT_EQ(directory_listing("."), kOnlyThePrinterFile);
-    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
@@ -93,9 +90,8 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
     const Case cases[] = {{"N", 0}, {"O", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        ScopedTempDir dir;
-        write_file("printer.sys", sample().bytes);
-        Harness h;
+        FileRun fixture("printer.sys", sample().bytes);
+        Harness& h = fixture.h;
         load(h);
         h.terminal.keys(std::string("Ok") + c.answer);
         ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
@@ -109,15 +105,13 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
             EXPECT_EQ(h.printer.bytes.substr(0, 3), "\f\n\r");
             EXPECT_NE(h.printer.bytes.find("NOM     :-Traceur\n\r"), std::string::npos);
         }
-        shell::close_current_file(h.shell());
     }
 }
 
 TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
-    ScopedTempDir dir;
     const PrinterImage image = sample();
-    write_file("printer.sys", image.bytes);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes);
+    Harness& h = fixture.h;
     load(h);
     PrinterConfig& config = h.printers().config;
     // Printer 2: 38 entries of 22 bytes and one of 19, 934 bytes; 937 with the three others.
@@ -147,7 +141,6 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     EXPECT_EQ(screen->trimmed_row(13), "du buffer contenant le transcodage");
     EXPECT_EQ(screen->trimmed_row(14), "des imprimantes");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-    shell::close_current_file(h.shell());
 }
 
 // Every file operation of the save fails in turn. Before the rename the file keeps its old
@@ -220,9 +213,8 @@ TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        ScopedTempDir dir;
-        write_file(c.name, c.bytes);
-        Harness h;
+        FileRun fixture(c.name, c.bytes);
+        Harness& h = fixture.h;
         h.terminal.keys("k");
         ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
@@ -238,10 +230,9 @@ TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
 }
 
 TEST(PrinterRun, QuitAndNoLeavesTheFileUntouched) {
-    ScopedTempDir dir;
     const PrinterImage image = sample();
-    write_file("printer.sys", image.bytes);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes);
+    Harness& h = fixture.h;
     // Exchanges printers 0 and 3 on the list, then gives the change up.
     h.terminal.keys("P03OQN");
     ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
@@ -252,9 +243,8 @@ TEST(PrinterRun, QuitAndNoLeavesTheFileUntouched) {
 }
 
 TEST(PrinterRun, PermutedPrintersAreSavedInTheirNewOrder) {
-    ScopedTempDir dir;
-    write_file("PRINTER.SYS", sample().bytes);
-    Harness h;
+    FileRun fixture("PRINTER.SYS", sample().bytes);
+    Harness& h = fixture.h;
     h.terminal.keys("P03OQOkN");
     ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/file_choice.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
 
@@ -55,10 +56,9 @@ std::vector<std::uint8_t> table_of(int entries, int count, int last = 0) {
 }
 
 TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
-    ScopedTempDir dir;
     const PrinterImage image = written_image();
-    write_file("printer.sys", image.bytes);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes);
+    Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
 
     ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
@@ -81,14 +81,12 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
         EXPECT_EQ(as_string(config.table(p).bytes, 1024 - offsets[p]),
                   slice(image.bytes, offsets[p], 1024 - offsets[p]));
     }
-    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterFile, NameIsFoundWhateverItsCase) {
-    ScopedTempDir dir;
     const PrinterImage image = written_image();
-    write_file("PRINTER.SYS", image.bytes);
-    Harness h;
+    FileRun fixture("PRINTER.SYS", image.bytes);
+    Harness& h = fixture.h;
     ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
     printers::unpack_tables(h.printers().config);
     h.printers().config.records[0].bytes[5] = 'J';
@@ -103,18 +101,16 @@ TEST(PrinterFile, NameIsFoundWhateverItsCase) {
 }
 
 TEST(PrinterFile, MissingFileIsNotCreated) {
-    ScopedTempDir dir;
-    write_file("printer.sy", written_image().bytes);
-    Harness h;
+    FileRun fixture("printer.sy", written_image().bytes);
+    Harness& h = fixture.h;
     EXPECT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::defective);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sy"});
 }
 
 TEST(PrinterFile, UnchangedFileIsWrittenBackByteForByte) {
-    ScopedTempDir dir;
     const PrinterImage image = written_image();
-    write_file("printer.sys", image.bytes);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes);
+    Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
     ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
     printers::unpack_tables(config);
@@ -129,12 +125,11 @@ TEST(PrinterFile, UnchangedFileIsWrittenBackByteForByte) {
 }
 
 TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
-    ScopedTempDir dir;
     PrinterImage image = written_image();
     std::string tail;
     for (int i = 0; i < 76; ++i) tail.push_back(static_cast<char>(0xFF - i));
-    write_file("printer.sys", image.bytes + tail);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes + tail);
+    Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
     ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
     printers::unpack_tables(config);
@@ -157,20 +152,18 @@ TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
 }
 
 TEST(PrinterFile, ShortAreaIsReadOverZeros) {
-    ScopedTempDir dir;
     PrinterImage image(92);
     image.record(0, 88, 'P', 0, "").record(1, 89, 'P', 0, "");
     image.record(2, 90, 'P', 0, "").record(3, 91, 'P', 0, "");
     image.at(88, {0xFF, 0xFF, 0xFF, 0xFF});
-    write_file("printer.sys", image.bytes);
-    Harness h;
+    FileRun fixture("printer.sys", image.bytes);
+    Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
     config.area.bytes.fill(0xAA);  // what an earlier run left
 
     ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
     EXPECT_EQ(as_string(config.area.bytes, 4), std::string(4, '\xFF'));
     EXPECT_EQ(std::count(config.area.bytes.begin() + 4, config.area.bytes.end(), 0), 932);
-    shell::close_current_file(h.shell());
 }
 
 TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
@@ -272,11 +265,10 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        ScopedTempDir dir;
         PrinterImage image = base();
         c.change(image);
-        write_file("printer.sys", image.bytes);
-        Harness h;
+        FileRun fixture("printer.sys", image.bytes);
+        Harness& h = fixture.h;
         EXPECT_EQ(
             printers::load_printer_file(h.shell(), h.printers()) == shell::LoadOutcome::loaded,
             c.loads);
@@ -301,13 +293,11 @@ TEST(PrinterFile, FilesShorterThanTheRecordsOrTheirTablesDoNotLoad) {
                           {88, false}, {91, false}, {92, true},  {1024, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        ScopedTempDir dir;
-        write_file("printer.sys", full.bytes.substr(0, c.size));
-        Harness h;
+        FileRun fixture("printer.sys", full.bytes.substr(0, c.size));
+        Harness& h = fixture.h;
         EXPECT_EQ(
             printers::load_printer_file(h.shell(), h.printers()) == shell::LoadOutcome::loaded,
             c.loads);
-        shell::close_current_file(h.shell());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/current_file.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -142,9 +143,8 @@ TEST(FileChoice, ReportMissingFileWaitsForAKey) {
 }
 
 TEST(FileChoice, CloseCurrentFileClosesOnceAndIgnoresNoHandle) {
-    ScopedTempDir dir;
-    write_file("F.DAT", "x");
-    Harness h;
+    FileRun fixture("F.DAT", "x");
+    Harness& h = fixture.h;
     shell::close_current_file(h.shell());  // nothing open: ignored
     int fd = ::open("F.DAT", O_RDWR);
     ASSERT_GE(fd, 0);

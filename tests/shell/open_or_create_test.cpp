@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/faulty_file_ops.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -59,9 +60,8 @@ Creation open_or_create(Harness& h, const char* name, int kind, const std::strin
 }
 
 TEST(OpenOrCreate, ExistingFileOpensWithoutAQuestion) {
-    ScopedTempDir dir;
-    write_file("xmenu.mo5", "abc");
-    Harness h;
+    FileRun fixture("xmenu.mo5", "abc");
+    Harness& h = fixture.h;
     // Matched without regard to case; the script holds no key.
     Creation run = open_or_create(h, "XMENU.MO5", 0, "");
     EXPECT_EQ(run.status, 0);
@@ -71,9 +71,8 @@ TEST(OpenOrCreate, ExistingFileOpensWithoutAQuestion) {
 }
 
 TEST(OpenOrCreate, NoCreatesNothing) {
-    ScopedTempDir dir;
-    write_file("xmenu.mo5", pattern(3000, 1));
-    Harness h;
+    FileRun fixture("xmenu.mo5", pattern(3000, 1));
+    Harness& h = fixture.h;
     Creation run = open_or_create(h, "JEUX.MO5", 0, "xN");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.screen->trimmed_row(18), std::string(kQuestion) + "N");
@@ -94,10 +93,9 @@ TEST(OpenOrCreate, MenuFileIsTheReferenceWithOneLabel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reference) + " " + std::to_string(c.size));
-        ScopedTempDir dir;
         const std::string reference = pattern(c.size, 2);
-        write_file(c.reference, reference);
-        Harness h;
+        FileRun fixture(c.reference, reference);
+        Harness& h = fixture.h;
         const char* name = c.kind == 1 ? "PROG.TO7" : "PROG.MO5";
         Creation run = open_or_create(h, name, c.kind, "O");
         EXPECT_EQ(run.status, 0);
@@ -111,9 +109,8 @@ TEST(OpenOrCreate, MenuFileIsTheReferenceWithOneLabel) {
 }
 
 TEST(OpenOrCreate, FullSizedCopyHasCountOneAndTheOcdosEntry) {
-    ScopedTempDir dir;
-    write_file("xmenu.mo5", pattern(3000, 3));
-    Harness h;
+    FileRun fixture("xmenu.mo5", pattern(3000, 3));
+    Harness& h = fixture.h;
     ASSERT_EQ(open_or_create(h, "NEW.MO5", 0, "O").status, 0);
     const std::string copy = read_file("NEW.MO5");
     ASSERT_EQ(copy.size(), 3000u);
@@ -130,10 +127,9 @@ TEST(OpenOrCreate, FullSizedCopyHasCountOneAndTheOcdosEntry) {
 TEST(OpenOrCreate, NetworkFileIsTheHeaderAndSixteenRecords) {
     for (const std::size_t size : {std::size_t{732}, std::size_t{900}}) {
         SCOPED_TRACE(size);
-        ScopedTempDir dir;
         const std::string reference = pattern(size, 4);
-        write_file("OC3.dat", reference);
-        Harness h;
+        FileRun fixture("OC3.dat", reference);
+        Harness& h = fixture.h;
         Creation run = open_or_create(h, "SALLE2.DAT", 2, "o");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(read_file("SALLE2.DAT"), reference.substr(0, 732));
@@ -213,9 +209,8 @@ TEST(OpenOrCreate, ExistingFileThatDoesNotOpenIsNeverReplaced) {
 }
 
 TEST(OpenOrCreate, ShortNetworkReferenceLeavesNoFile) {
-    ScopedTempDir dir;
-    write_file("oc3.dat", pattern(731, 7));
-    Harness h;
+    FileRun fixture("oc3.dat", pattern(731, 7));
+    Harness& h = fixture.h;
     shell::set_current_name(h.shell().current_file, "NEW.DAT");
     h.terminal.keys("O").keys("x").keys("y");
     ASSERT_TRUE(h.run([&] { shell::open_or_create(h.shell(), 2); }));
@@ -314,9 +309,8 @@ TEST(OpenOrCreate, NoFileIsLeftOpen) {
     }
 
     // A network reference too short to read.
-    ScopedTempDir dir;
-    write_file("oc3.dat", pattern(500, 12));
-    Harness h;
+    FileRun fixture("oc3.dat", pattern(500, 12));
+    Harness& h = fixture.h;
     const std::size_t before = open_descriptors();
     open_or_create(h, "NEW.DAT", 2, "Oxy");
     EXPECT_EQ(h.shell().status_flag, 1);

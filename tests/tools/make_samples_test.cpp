@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../../tools/samples.hpp"
-#include "entries/entry_table.hpp"
+#include "entries/label_table.hpp"
 #include "entries/menu_file.hpp"
 #include "printers/printer_file.hpp"
 #include "shell/file_choice.hpp"
@@ -99,21 +99,21 @@ TEST(Samples, MenuFilesLoadAndServeAsReferences) {
         ScopedTempDir dir;
         ASSERT_TRUE(samples::write_samples(dir.path()));
         Harness h;
-        entries::EntryTable table;
+        entries::LabelTable table;
         shell::set_current_name(h.shell().current_file, c.reference);
         ASSERT_EQ(entries::load_menu_file(h.shell(), table), shell::LoadOutcome::loaded);
         shell::close_current_file(h.shell());
         EXPECT_GE(table.count, c.least_labels);
         for (int k = 1; k <= table.count; ++k) {
             SCOPED_TRACE(k);
-            const auto& record = entries::entry(table, k);
+            const auto& record = entries::entry(table, k).bytes;
             EXPECT_NE(record[0], 0);  // a label
             EXPECT_GE(record[32], 1);
             EXPECT_LE(record[32], 10);
             for (std::size_t i = 33; i < 41; ++i) {
-                EXPECT_TRUE(record[i] == ' ' || entries::valid_name_char(record[i])) << i;
+                EXPECT_TRUE(record[i] == ' ' || lists::valid_name_char(record[i])) << i;
             }
-            EXPECT_EQ(entries::field_text(record, 41, 3), c.kind == 0 ? "MO5" : "TO7");
+            EXPECT_EQ(lists::field_text(record, 41, 3), c.kind == 0 ? "MO5" : "TO7");
         }
 
         shell::set_current_name(h.shell().current_file, c.created);
