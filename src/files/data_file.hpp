@@ -23,6 +23,17 @@ std::string match_file_name(FileOps& files, const std::string& name);
 // EACCES). Only regular files open; anything else is refused before it is opened.
 int open_read_write(FileOps& files, const std::string& name);
 
+// Opens a matched name for reading only (a read-only file opens too); -1 on failure. Only
+// regular files open.
+int open_read_only(FileOps& files, const std::string& name);
+
+// Whether a matched name is a regular file whose owner-write bit is clear: one that exists
+// but will not open for reading and writing.
+[[nodiscard]] bool is_read_only_file(FileOps& files, const std::string& name);
+
+// The whole content of an open file, read from its start; false on a read error.
+[[nodiscard]] bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content);
+
 // Reads up to size bytes, looping on short reads and EINTR; the count read (less than size
 // only at end of file), or -1 on error.
 long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);

@@ -34,23 +34,36 @@ void network_pages(shell::Context& context, NetworkState& state, entries::EntryT
     }
 }
 
-void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
-    show_title(context);
-    shell::choose_network_file(context);
-    if (context.status_flag != 0) return;
-    shell::open_or_create(context, shell::kKindNetwork);
-    if (context.status_flag != 0) return;
+namespace {
 
+void edit_network_file(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+    if (shell::open_or_create(context, network_creation_recipe()) != shell::Opening::file_ready) {
+        return;
+    }
     shell::CloseCurrentFileAtEnd close_at_end(context);
     const shell::LoadOutcome loaded = load_network_file(context, state, table);
     if (loaded != shell::LoadOutcome::loaded) {
         show_title(context);
-        shell::report_failed_load(context, loaded);
+        shell::report_failed_load(context, loaded, context.current_file.name.data());
         return;
     }
     context.target_machine = entries::kMachineEither;
     network_pages(context, state, table);
     save_network_file(context, state, table);
+}
+
+}  // namespace
+
+void network_editor(shell::Context& context, NetworkState& state, entries::EntryTable& table) {
+    show_title(context);
+    if (!shell::choose_network_file(context)) return;
+    edit_network_file(context, state, table);
+}
+
+void network_editor_for_name(shell::Context& context, NetworkState& state,
+                             entries::EntryTable& table) {
+    show_title(context);
+    edit_network_file(context, state, table);
 }
 
 }  // namespace orbiconf::network

@@ -8,8 +8,12 @@ namespace orbiconf::printers {
 // The P run: load PRINTER.SYS, the printer list and the save step, then close.
 void printer_editor(shell::Context& context, PrinterState& state);
 
-// The save step: leaves status_flag 0 to go back to the list (tables too large), 1 to end.
-void save_printer_file(shell::Context& context, PrinterState& state);
+// Where the save step leaves the P run: back at the list (the tables are too large for the
+// file), or over (declined, written, or the write failed and said so).
+enum class SaveStep { back_to_list, run_over };
+
+// The save step: the validation question, the capacity check, the write and the printout.
+[[nodiscard]] SaveStep save_printer_file(shell::Context& context, PrinterState& state);
 
 // Sends the whole configuration to the printer.
 void print_printer_file(shell::Context& context, const PrinterState& state);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,10 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
     h.printers().config.records[0].bytes[5] = 'J';
     h.printers().config.tables[2].bytes[0] = 0x41;
     h.terminal.keys("N");
-    ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+    std::optional<printers::SaveStep> step;
+    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
 
-    EXPECT_EQ(h.shell().status_flag, 1);
+    EXPECT_EQ(step, printers::SaveStep::run_over);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
@@ -75,7 +77,7 @@ TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
     load(h);
     // The script ends at the key that acknowledges the message.
     h.terminal.keys("O");
-    EXPECT_FALSE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+    EXPECT_FALSE(h.run([&] { (void)printers::save_printer_file(h.shell(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "PRINTER.SYS mis à jour");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
@@ -98,9 +100,10 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
         Harness h;
         load(h);
         h.terminal.keys(std::string("Ok") + c.answer);
-        ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+        std::optional<printers::SaveStep> step;
+        ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
-        EXPECT_EQ(h.shell().status_flag, 1);
+        EXPECT_EQ(step, printers::SaveStep::run_over);
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(12), std::string(kPrintQuestion) + c.answer);
         EXPECT_EQ(screen->trimmed_row(10), "");
@@ -136,9 +139,10 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     const ConfigSnapshot before(config);
 
     h.terminal.keys("Ok");
-    ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+    std::optional<printers::SaveStep> step;
+    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.shell().status_flag, 0);
+    EXPECT_EQ(step, printers::SaveStep::back_to_list);
     EXPECT_TRUE(ConfigSnapshot(config) == before);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
@@ -163,8 +167,9 @@ TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
         if (fail_at > 0) files.fail_any_call(fail_at, EIO);
         h.printers().config.records[0].bytes[5] = 'J';
         h.terminal.keys("OkN");
-        EXPECT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
-        EXPECT_EQ(h.shell().status_flag, 1);
+        std::optional<printers::SaveStep> step;
+        EXPECT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
+        EXPECT_EQ(step, printers::SaveStep::run_over);
         shell::close_current_file(h.shell());
         return h.screen();
     };

@@ -56,7 +56,7 @@ SaveRun save_with(const InjectedFailure& failure) {
     h.printers().config.records[0].bytes[5] = 'J';
     failure.arm(files);
     h.terminal.keys("OkN");
-    run.returned = h.run([&] { printers::save_printer_file(h.shell(), h.printers()); });
+    run.returned = h.run([&] { (void)printers::save_printer_file(h.shell(), h.printers()); });
     EXPECT_TRUE(h.terminal.script_done());
     auto screen = h.screen();
     run.message = screen->trimmed_row(10);
