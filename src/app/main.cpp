@@ -40,7 +40,8 @@ bool write_stdout(const std::string& text) {
 }
 
 int print_report(const std::string& path) {
-    const app::Report report = app::make_report(path);
+    files::FileOps files;
+    const app::Report report = app::make_report(files, path);
     if (!report.loaded) {
         std::fprintf(stderr, "orbiconf: %s\n", report.error.c_str());
         return 1;

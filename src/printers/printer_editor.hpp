@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/printout.hpp"
+#include "printers/printer_config.hpp"
 #include "printers/printer_state.hpp"
 #include "shell/context.hpp"
 
@@ -15,7 +17,11 @@ enum class SaveStep { back_to_list, run_over };
 // The save step: the validation question, the capacity check, the write and the printout.
 [[nodiscard]] SaveStep save_printer_file(shell::Context& context, PrinterState& state);
 
-// Sends the whole configuration to the printer.
+// The whole configuration as the printer gets it: for each printer a form feed, its record
+// and its transcoding table, entry by entry; the working tables are those printed.
+console::Printout printer_printout(const PrinterConfig& config);
+
+// Hands the whole configuration to the printer.
 void print_printer_file(shell::Context& context, const PrinterState& state);
 
 }  // namespace orbiconf::printers
