@@ -1,6 +1,7 @@
 #include "printers/printer_editor.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -239,6 +240,28 @@ TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
         EXPECT_EQ(h.shell().current_file.handle.get(), -1);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{c.name});
         EXPECT_EQ(read_file(c.name), c.bytes);
+    }
+}
+
+// A read-only printer.sys is said to be so where a missing one is reported, sound or not.
+TEST(PrinterRun, ReadOnlyFileIsSaidSoAndNothingIsWritten) {
+    PrinterImage defective = sample();
+    defective.at(22, {0x57, 0x00});
+    for (const std::string& bytes : {sample().bytes, defective.bytes}) {
+        ScopedTempDir dir;
+        write_file("Printer.Sys", bytes);
+        ASSERT_EQ(::chmod("Printer.Sys", 0444), 0);
+        Harness h;
+        h.terminal.keys("k");
+        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+        EXPECT_TRUE(h.terminal.script_done());
+        auto screen = h.screen();
+        EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
+        EXPECT_EQ(screen->trimmed_row(13),
+                  "Fichier PRINTER.SYS en lecture seule : modification impossible");
+        EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"Printer.Sys"});
+        EXPECT_EQ(read_file("Printer.Sys"), bytes);
     }
 }
 
