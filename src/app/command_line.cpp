@@ -146,6 +146,19 @@ OptionRead read_option(const std::vector<std::string>& arguments, std::size_t& i
     return read;
 }
 
+// "-" alone is an operand, as GNU tools take it; any other dash starts an option.
+bool is_option(std::string_view argument) {
+    return argument.size() > 1 && argument[0] == '-';
+}
+
+// Takes the one directory or file to edit; the fault when it cannot be taken.
+std::string take_operand(CommandLine& command, std::string_view argument) {
+    if (argument.empty()) return "op\xc3\xa9rande vide";
+    if (!command.operand.empty()) return "op\xc3\xa9rande en trop " + quoted(argument);
+    command.operand = argument;
+    return {};
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -155,15 +168,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        // "-" alone is an operand, as GNU tools take it; any other dash starts an option.
-        const bool is_option = argument.size() > 1 && argument[0] == '-';
-        if (options_ended || !is_option) {
-            // One directory or file to edit.
-            if (argument.empty()) return failure("op\xc3\xa9rande vide");
-            if (!command.operand.empty()) {
-                return failure("op\xc3\xa9rande en trop " + quoted(argument));
-            }
-            command.operand = argument;
+        if (options_ended || !is_option(argument)) {
+            std::string error = take_operand(command, argument);
+            if (!error.empty()) return failure(std::move(error));
             continue;
         }
         if (argument == kOptionPrefix) {
