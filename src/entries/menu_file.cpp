@@ -17,6 +17,7 @@ void put_field(std::uint8_t* at, std::string_view text) {
 
 void shape_new_menu(std::vector<std::uint8_t>& copy, shell::MenuMachine machine) {
     using Layout = MenuFileLayout;
+    if (copy.size() < Layout::kEnd) return;  // never the case for this recipe's copy
     copy[Layout::kCountOffset] = 1;
     std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(Layout::kRecordsOffset),
                 Layout::kRecordCount * LabelEntry::kSize, std::uint8_t{0});
