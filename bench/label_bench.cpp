@@ -96,11 +96,11 @@ int timings() {
     std::printf("printout: %zu bytes\n", bench.printer.bytes / 20001);
 
     int created = 0;
+    const shell::CreationRecipe recipe = entries::menu_creation_recipe(shell::MenuMachine::mo5);
     report("create_from_reference (3000 bytes)", 200, [&] {
         const std::string name = "NEW" + std::to_string(created++) + ".MO5";
         shell::set_current_name(context.current_file, name.c_str());
-        shell::create_from_reference(context, shell::kKindMenuMo5);
-        ok = context.status_flag == 0 && ok;
+        ok = shell::create_from_reference(context, recipe) == shell::Opening::file_ready && ok;
         ::unlink(name.c_str());
     });
 

@@ -8,9 +8,9 @@ namespace {
 constexpr std::string_view kOptionPrefix = "--";
 
 constexpr const char kUsage[] =
-    "Usage : orbiconf [--printer DESTINATION]\n"
+    "Usage : orbiconf [--printer DESTINATION] [R\xc3\x89PERTOIRE | FICHIER]\n"
     "   ou : orbiconf --print FICHIER\n"
-    "   ou : orbiconf --help | --version\n"
+    "   ou : orbiconf -h | --help | -V | --version\n"
     "\n"
     "\xc3\x89"
     "diteur plein \xc3\xa9"
@@ -20,17 +20,25 @@ constexpr const char kUsage[] =
     "  P  PRINTER.SYS : les quatre imprimantes et leurs tables de transcodage ;\n"
     "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libell\xc3\xa9s du menu.\n"
     "\n"
+    "  R\xc3\x89PERTOIRE             travaille dans ce r\xc3\xa9pertoire plut\xc3\xb4t que dans "
+    "le\n"
+    "                         r\xc3\xa9pertoire courant\n"
+    "  FICHIER                un PRINTER.SYS ou un fichier .MO5, .TO7 ou .DAT : ouvre\n"
+    "                         aussit\xc3\xb4t son \xc3\xa9"
+    "diteur dans son r\xc3\xa9pertoire, puis s'arr\xc3\xaa"
+    "te\n"
     "  --printer FICHIER      ajoute chaque impression au fichier (d\xc3\xa9"
     "faut : PRN)\n"
     "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
     "                         par exemple --printer '|lp -o raw'\n"
     "  --print FICHIER        \xc3\xa9"
-    "crit sur la sortie standard, en UTF-8, ce que l'\xc3\xa9"
-    "diteur\n"
-    "                         imprimerait pour ce fichier, puis s'arr\xc3\xaa"
+    "crit sur la sortie standard ce que l'\xc3\xa9"
+    "diteur imprimerait\n"
+    "                         pour ce fichier, en texte UTF-8 (une fin de ligne LF,\n"
+    "                         pas de saut de page), puis s'arr\xc3\xaa"
     "te\n"
-    "  --help                 affiche cette aide\n"
-    "  --version              affiche la version\n"
+    "  -h, --help             affiche cette aide\n"
+    "  -V, --version          affiche la version\n"
     "\n"
     "Un fichier .DAT, .MO5 ou .TO7 absent peut \xc3\xaatre cr\xc3\xa9\xc3\xa9 \xc3\xa0 "
     "partir de "
@@ -65,7 +73,21 @@ constexpr OptionSpec kOptions[] = {
     {"--version", Option::version, false},
 };
 
+// The short forms, each standing alone (no grouping, no argument).
+struct ShortOption {
+    std::string_view name;
+    std::string_view long_name;
+};
+
+constexpr ShortOption kShortOptions[] = {
+    {"-h", "--help"},
+    {"-V", "--version"},
+};
+
 const OptionSpec* find_option(std::string_view name) {
+    for (const ShortOption& short_option : kShortOptions) {
+        if (short_option.name == name) name = short_option.long_name;
+    }
     for (const OptionSpec& option : kOptions) {
         if (option.name == name) return &option;
     }
@@ -124,6 +146,19 @@ OptionRead read_option(const std::vector<std::string>& arguments, std::size_t& i
     return read;
 }
 
+// "-" alone is an operand, as GNU tools take it; any other dash starts an option.
+bool is_option(std::string_view argument) {
+    return argument.size() > 1 && argument[0] == '-';
+}
+
+// Takes the one directory or file to edit; the fault when it cannot be taken.
+std::string take_operand(CommandLine& command, std::string_view argument) {
+    if (argument.empty()) return "op\xc3\xa9rande vide";
+    if (!command.operand.empty()) return "op\xc3\xa9rande en trop " + quoted(argument);
+    command.operand = argument;
+    return {};
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -133,9 +168,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        if (options_ended || argument.substr(0, kOptionPrefix.size()) != kOptionPrefix) {
-            // The editor works on the current directory and takes no operand.
-            return failure("op\xc3\xa9rande en trop " + quoted(argument));
+        if (options_ended || !is_option(argument)) {
+            std::string error = take_operand(command, argument);
+            if (!error.empty()) return failure(std::move(error));
+            continue;
         }
         if (argument == kOptionPrefix) {
             options_ended = true;
@@ -154,6 +190,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             command.action = option.option == Option::help ? CommandLine::Action::help
                                                            : CommandLine::Action::version;
         }
+    }
+    if (asked_report && !command.operand.empty()) {
+        return failure("op\xc3\xa9rande en trop " + quoted(command.operand));
     }
     if (!asked_help_or_version && asked_report) command.action = CommandLine::Action::report;
     ParsedCommandLine parsed;

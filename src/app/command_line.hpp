@@ -16,6 +16,7 @@ struct CommandLine {
     Action action = Action::edit;
     std::string printer = "PRN";  // --printer DESTINATION
     std::string report_file;      // --print FILE
+    std::string operand;          // DIR or FILE, to edit; empty when none was given
 };
 
 // The outcome of reading the arguments: the command line, or the French message that names
@@ -27,8 +28,9 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments after the program name, as GNU tools do: long options, with their
-// argument as the next word or after "=", "--" ending the options. --help and --version
-// answer only when the whole line is sound, the first of them given winning.
+// argument as the next word or after "=", -h and -V for --help and --version, "--" ending
+// the options, and at most one operand (none with --print). --help and --version answer
+// only when the whole line is sound, the first of them given winning.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // The usage text of --help, in UTF-8.

@@ -12,6 +12,7 @@
 #include "app/main_menu.hpp"
 #include "app/report.hpp"
 #include "app/session.hpp"
+#include "app/start_point.hpp"
 #include "console/console.hpp"
 #include "files/file_ops.hpp"
 #include "platform/posix_terminal.hpp"
@@ -40,7 +41,8 @@ bool write_stdout(const std::string& text) {
 }
 
 int print_report(const std::string& path) {
-    const app::Report report = app::make_report(path);
+    files::FileOps files;
+    const app::Report report = app::make_report(files, path);
     if (!report.loaded) {
         std::fprintf(stderr, "orbiconf: %s\n", report.error.c_str());
         return 1;
@@ -48,7 +50,7 @@ int print_report(const std::string& path) {
     return write_stdout(report.text) ? 0 : 1;
 }
 
-int run_editor(const std::string& printer) {
+int run_editor(const std::string& printer, const app::StartPoint& start) {
     platform::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     if (!terminal.start()) return 1;
     int status = 0;
@@ -56,12 +58,17 @@ int run_editor(const std::string& printer) {
         platform::SystemPrinter printer_sink(printer);
         files::FileOps files;
         console::Console console(terminal, printer_sink);
-        // The first frame goes out before the editors' buffers (some 40 KiB) are allocated
-        // and cleared: nothing the menu needs waits for them.
-        app::show_main_menu(console);
-        console.flush();
-        auto session = std::make_unique<app::Session>(console, files);
-        app::run_main_loop(*session, app::MenuShown::yes);
+        if (start.editor == app::StartPoint::Editor::main_menu) {
+            // The first frame goes out before the editors' buffers (some 40 KiB) are
+            // allocated and cleared: nothing the menu needs waits for them.
+            app::show_main_menu(console);
+            console.flush();
+            auto session = std::make_unique<app::Session>(console, files);
+            app::run_main_loop(*session, app::MenuShown::yes);
+        } else {
+            auto session = std::make_unique<app::Session>(console, files);
+            app::run_file_editor(*session, start);
+        }
         console.flush();
     } catch (const console::InputClosed&) {
         // End of input or the terminal gone: nothing is written, as after a hang-up.
@@ -87,6 +94,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::CommandLine& command = parsed.command;
+    orbiconf::files::FileOps files;
+    const app::ResolvedOperand resolved = app::resolve_operand(files, command.operand);
+    if (!resolved.ok) {
+        std::fprintf(stderr, "%s\n%s", resolved.error.c_str(), app::try_help_text());
+        return 2;
+    }
     switch (command.action) {
         case app::CommandLine::Action::help:
             return write_stdout(app::usage_text()) ? 0 : 1;
@@ -97,5 +110,11 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::edit:
             break;
     }
-    return run_editor(command.printer);
+    const app::StartPoint& start = resolved.start;
+    if (!start.directory.empty() && ::chdir(start.directory.c_str()) != 0) {
+        std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(), std::strerror(errno),
+                     app::try_help_text());
+        return 2;
+    }
+    return run_editor(command.printer, start);
 }

@@ -61,4 +61,24 @@ void run_main_loop(Session& session, MenuShown shown) {
     }
 }
 
+void run_file_editor(Session& session, const StartPoint& start) {
+    switch (start.editor) {
+        case StartPoint::Editor::labels:
+            prepare_label_run(session, start.name.c_str());
+            entries::label_editor_for_name(session.shell, session.labels, start.machine);
+            break;
+        case StartPoint::Editor::network:
+            prepare_network_run(session, start.name.c_str());
+            network::network_editor_for_name(session.shell, session.network);
+            break;
+        case StartPoint::Editor::printers:
+            printers::printer_editor(session.shell, session.printers);
+            break;
+        case StartPoint::Editor::main_menu:
+            run_main_loop(session);
+            return;
+    }
+    session.shell.console.clear_screen();
+}
+
 }  // namespace orbiconf::app

@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_ops.hpp"
+
 namespace orbiconf::app {
 
-// What --print gives for one file: its text in UTF-8, or the message of a file that does
-// not load.
+// What --print gives for one file: its text, or the message of a file that does not load.
 struct Report {
     bool loaded = false;
     std::string text;
@@ -18,14 +19,16 @@ struct Report {
 enum class ReportKind { printer_file, menu_file, network_file };
 ReportKind report_kind(std::string_view path);
 
-// Loads the file with the editor's own loader, read-only and with no terminal, and gives
-// what the editor would print for it, converted from code page 437: for PRINTER.SYS and a
-// menu file the printout itself, for a network file (which has no printout) its values one
-// per line under the screens' labels.
-Report make_report(const std::string& path);
+// Reads the file (its name matched without regard to case; only read, so a read-only file
+// serves), parses it as its kind and gives as text what the editor would print for it: for
+// PRINTER.SYS and a menu file the printout itself, for a network file (which has no
+// printout) its values one per line under the screens' labels. Nothing is written, nothing
+// is locked.
+Report make_report(files::FileOps& files, const std::string& path);
 
-// Printer bytes as UTF-8: CR, LF, FF and TAB stay as they are, every other byte becomes
-// its code page 437 character, so no byte of a file can reach a terminal as a control.
-std::string printout_to_utf8(std::string_view bytes);
+// Printer bytes as text: UTF-8, each line break (CR LF, LF CR, or a lone CR or LF, read
+// from left to right) one LF, no form feed; every other byte becomes its code page 437
+// character, so no byte of a file can reach a terminal as a control.
+std::string printout_to_text(std::string_view bytes);
 
 }  // namespace orbiconf::app

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/format_bytes.hpp"
 #include "console/titles.hpp"
 #include "platform/cp437.hpp"
 
@@ -24,20 +25,6 @@ constexpr std::size_t kOutputCapacity = 1024;
 // Space to tilde: the same byte in code page 437, UTF-8 and the mirror.
 bool is_plain_ascii(char c) {
     return c >= ' ' && c <= '~';
-}
-
-__attribute__((format(printf, 1, 0))) std::string format_bytes(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    char small[256];
-    int length = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (length < 0) return {};
-    const auto size = static_cast<std::size_t>(length);
-    if (size < sizeof small) return std::string(small, size);
-    std::vector<char> large(size + 1);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    return std::string(large.data(), size);
 }
 
 }  // namespace
@@ -99,12 +86,8 @@ void Console::put_char(std::uint8_t byte) {
     emit_data_byte(byte);
 }
 
-void Console::emit_formatted(const char* format, va_list args, bool to_printer) {
+void Console::emit_formatted(const char* format, va_list args) {
     std::string bytes = format_bytes(format, args);
-    if (to_printer) {
-        printer_.write(bytes.data(), bytes.size());
-        return;
-    }
     // put_char for each byte: the text between line feeds as it is, each LF as CR LF.
     std::string_view rest = bytes;
     for (;;) {
@@ -119,7 +102,7 @@ void Console::emit_formatted(const char* format, va_list args, bool to_printer) 
 void Console::print_formatted(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    emit_formatted(format, args, false);
+    emit_formatted(format, args);
     va_end(args);
 }
 
@@ -174,20 +157,11 @@ void Console::beep() {
     out_.push_back('\a');
 }
 
-void Console::begin_printout() {
+void Console::print(const Printout& printout) {
+    // What the screen shows goes out first: a printer command may take a while.
     flush();
-    printout_failed_ = false;
     printer_.begin();
-}
-
-void Console::print_on_printer(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    emit_formatted(format, args, true);
-    va_end(args);
-}
-
-void Console::end_printout() {
+    for (const std::string& piece : printout.pieces()) printer_.write(piece.data(), piece.size());
     if (printer_.finish()) return;
     std::string destination = printer_.destination();
     set_cursor(14, 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/printout.hpp"
 #include "console/screen_mirror.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/printer_sink.hpp"
@@ -40,11 +41,9 @@ public:
     void restore_cursor();
     void beep();
 
-    // Printer output, with the same conversions as print_formatted, bytes unchanged.
-    void begin_printout();
-    void print_on_printer(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Ends the printout; when it could not be delivered, says so at (14, 1) and waits for a key.
-    void end_printout();
+    // Hands a printout to the printer, piece by piece; when it could not be delivered, says
+    // so at (14, 1) and waits for a key.
+    void print(const Printout& printout);
 
     // Next byte from the keyboard as MS-DOS gives it (0 then the scan code for extended
     // keys). Sends the pending output first. Throws InputClosed at end of input.
@@ -62,8 +61,7 @@ public:
 private:
     void emit_data_byte(std::uint8_t byte);
     void emit_plain_ascii(std::string_view run);
-    void emit_formatted(const char* format, va_list args, bool to_printer)
-        __attribute__((format(printf, 2, 0)));
+    void emit_formatted(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     void append_position(int row, int column);
     platform::DosKey wait_for_key();
 
@@ -76,7 +74,6 @@ private:
     int saved_column_ = 1;
     platform::KeyDecoder decoder_;
     std::deque<std::uint8_t> keyboard_;
-    bool printout_failed_ = false;
 };
 
 }  // namespace orbiconf::console

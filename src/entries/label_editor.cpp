@@ -1,5 +1,7 @@
 #include "entries/label_editor.hpp"
 
+#include <optional>
+
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "entries/label_list.hpp"
@@ -16,27 +18,37 @@ void show_title(shell::Context& context) {
     console::title_menu_file(context.console, context.current_file.name.data());
 }
 
-}  // namespace
-
-void label_editor(shell::Context& context, LabelTable& table) {
-    show_title(context);
-    const int dot = shell::choose_menu_file(context);
-    if (context.status_flag != 0) return;
-    const char machine = context.current_file.name[static_cast<std::size_t>(dot) + 1];
-    const int kind = machine == 'T' ? shell::kKindMenuTo7 : shell::kKindMenuMo5;
-    shell::open_or_create(context, kind);
-    context.target_machine = static_cast<std::int16_t>(kind);
-    if (context.status_flag != 0) return;
+void edit_menu_file(shell::Context& context, LabelTable& table, shell::MenuMachine machine) {
+    if (shell::open_or_create(context, menu_creation_recipe(machine)) !=
+        shell::Opening::file_ready) {
+        return;
+    }
+    context.target_machine =
+        machine == shell::MenuMachine::to7 ? lists::kMachineTo7 : lists::kMachineMo5;
 
     shell::CloseCurrentFileAtEnd close_at_end(context);
     const shell::LoadOutcome loaded = load_menu_file(context, table);
     if (loaded != shell::LoadOutcome::loaded) {
         show_title(context);
-        shell::report_failed_load(context, loaded);
+        shell::report_failed_load(context, loaded, context.current_file.name.data());
         return;
     }
     label_list(context, table);
     save_menu_file(context, table);
+}
+
+}  // namespace
+
+void label_editor(shell::Context& context, LabelTable& table) {
+    show_title(context);
+    const std::optional<shell::MenuMachine> machine = shell::choose_menu_file(context);
+    if (!machine) return;
+    edit_menu_file(context, table, *machine);
+}
+
+void label_editor_for_name(shell::Context& context, LabelTable& table, shell::MenuMachine machine) {
+    show_title(context);
+    edit_menu_file(context, table, machine);
 }
 
 void save_menu_file(shell::Context& context, const LabelTable& table) {

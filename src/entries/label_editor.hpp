@@ -2,11 +2,16 @@
 
 #include "entries/label_table.hpp"
 #include "shell/context.hpp"
+#include "shell/file_choice.hpp"
 
 namespace orbiconf::entries {
 
 // The L run: name dialogue, open or create, load, the label list, save and printout.
 void label_editor(shell::Context& context, LabelTable& table);
+
+// The L run on the current file's name as if it had just been typed at the dialogue and
+// accepted as a file of that family: the title shows it, then open or create, and so on.
+void label_editor_for_name(shell::Context& context, LabelTable& table, shell::MenuMachine machine);
 
 // Asks whether to write the labels; on O writes them and, once written, offers the
 // printout. A failed or declined write says so and offers nothing.

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "console/console.hpp"
+#include "console/printout.hpp"
 #include "entries/label_table.hpp"
 
 namespace orbiconf::entries {
 
-// Prints the label list on the printer: a form feed, the header with the number of labels,
-// then each label with its file reference and directory, every piece handed over as it is
-// made. A printout that cannot be delivered is reported by the console.
+// The label list as the printer gets it: a form feed, the header with the number of
+// labels, then each label with its file reference and directory.
+console::Printout menu_printout(const LabelTable& table);
+
+// Hands the label list to the printer; a printout that cannot be delivered is reported by
+// the console.
 void print_menu_file(console::Console& console, const LabelTable& table);
 
 }  // namespace orbiconf::entries

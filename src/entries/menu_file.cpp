@@ -1,8 +1,47 @@
 #include "entries/menu_file.hpp"
 
 #include <algorithm>
+#include <string_view>
+
+#include "lists/file_reference.hpp"
 
 namespace orbiconf::entries {
+namespace {
+
+// How much of a reference a new file takes.
+constexpr std::size_t kCopySize = 4096;
+static_assert(MenuFileLayout::kEnd <= kCopySize);
+
+// A fixed-width field of a record: the text's bytes, no terminating zero.
+void put_field(std::uint8_t* at, std::string_view text) {
+    std::copy(text.begin(), text.end(), at);
+}
+
+void shape_new_menu(std::vector<std::uint8_t>& copy, shell::MenuMachine machine) {
+    using Layout = MenuFileLayout;
+    if (copy.size() < Layout::kEnd) return;  // never the case for this recipe's copy
+    copy[Layout::kCountOffset] = 1;
+    std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(Layout::kRecordsOffset),
+                Layout::kRecordCount * LabelEntry::kSize, std::uint8_t{0});
+    std::uint8_t* first = copy.data() + Layout::kRecordsOffset;
+    put_field(first + LabelEntry::kLabelOffset, "OCDOS");
+    first[lists::FileReference::kDriveOffset] = 1;
+    put_field(first + lists::FileReference::kNameOffset, "OCDOS   ");
+    put_field(first + lists::FileReference::kExtOffset,
+              machine == shell::MenuMachine::to7 ? "TO7" : "MO5");
+}
+
+}  // namespace
+
+shell::CreationRecipe menu_creation_recipe(shell::MenuMachine machine) {
+    shell::CreationRecipe recipe;
+    const bool to7 = machine == shell::MenuMachine::to7;
+    recipe.reference_file = to7 ? "xmenu.to7" : "xmenu.mo5";
+    recipe.reference_shown = to7 ? "XMENU.TO7" : "XMENU.MO5";
+    recipe.copy_size = kCopySize;
+    recipe.shape = [machine](std::vector<std::uint8_t>& copy) { shape_new_menu(copy, machine); };
+    return recipe;
+}
 
 bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table) {
     using Layout = MenuFileLayout;

@@ -7,6 +7,8 @@
 #include "entries/label_table.hpp"
 #include "shell/context.hpp"
 #include "shell/current_file.hpp"
+#include "shell/file_choice.hpp"
+#include "shell/open_or_create.hpp"
 
 namespace orbiconf::entries {
 
@@ -24,6 +26,12 @@ struct MenuFileLayout {
 };
 static_assert(MenuFileLayout::kEnd == 2338);
 static_assert(MenuFileLayout::kRecordCount == kLabelSlots);
+
+// A new program-menu file: the first 4096 bytes of the reference of its family
+// ("xmenu.mo5" or "xmenu.to7"), fewer when it is shorter, with the label table reduced to
+// one entry: count 1, the records cleared, the first "OCDOS" with drive 0 and the file
+// OCDOS of the family's extension.
+shell::CreationRecipe menu_creation_recipe(shell::MenuMachine machine);
 
 // Takes the count and the 20 records from a file's bytes; false, with the table unchanged,
 // when the file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is

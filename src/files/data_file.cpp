@@ -557,6 +557,39 @@ int open_read_write(FileOps& files, const std::string& name) {
     return fd;
 }
 
+int open_read_only(FileOps& files, const std::string& name) {
+    const std::string matched = match_file_name(files, name);
+    struct stat info;
+    if (files.stat(matched.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    const int fd = files.open(matched.c_str(), O_RDONLY | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (files.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close_quietly(files, fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool is_read_only_file(FileOps& files, const std::string& name) {
+    const std::string matched = match_file_name(files, name);
+    struct stat info;
+    return files.stat(matched.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & S_IWUSR) == 0;
+}
+
+bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content) {
+    content.clear();
+    std::uint8_t chunk[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t n = files.pread(fd, chunk, sizeof chunk, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.insert(content.end(), chunk, chunk + n);
+        offset += n;
+    }
+}
+
 long read_fully(FileOps& files, int fd, void* buffer, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::size_t done = 0;

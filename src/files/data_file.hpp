@@ -32,6 +32,16 @@ enum class LockOutcome {
 
 // Takes the exclusive lock that keeps a second editor off the file, without waiting.
 LockOutcome lock_for_editing(FileOps& files, int fd);
+// Opens a matched name for reading only (a read-only file opens too); -1 on failure. Only
+// regular files open.
+int open_read_only(FileOps& files, const std::string& name);
+
+// Whether a matched name is a regular file whose owner-write bit is clear: one that exists
+// but will not open for reading and writing.
+[[nodiscard]] bool is_read_only_file(FileOps& files, const std::string& name);
+
+// The whole content of an open file, read from its start; false on a read error.
+[[nodiscard]] bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content);
 
 // Reads up to size bytes, looping on short reads and EINTR; the count read (less than size
 // only at end of file), or -1 on error.

@@ -35,23 +35,35 @@ void network_pages(shell::Context& context, NetworkState& state) {
     }
 }
 
-void network_editor(shell::Context& context, NetworkState& state) {
-    show_title(context);
-    shell::choose_network_file(context);
-    if (context.status_flag != 0) return;
-    shell::open_or_create(context, shell::kKindNetwork);
-    if (context.status_flag != 0) return;
+namespace {
 
+void edit_network_file(shell::Context& context, NetworkState& state) {
+    if (shell::open_or_create(context, network_creation_recipe()) != shell::Opening::file_ready) {
+        return;
+    }
     shell::CloseCurrentFileAtEnd close_at_end(context);
     const shell::LoadOutcome loaded = load_network_file(context, state);
     if (loaded != shell::LoadOutcome::loaded) {
         show_title(context);
-        shell::report_failed_load(context, loaded);
+        shell::report_failed_load(context, loaded, context.current_file.name.data());
         return;
     }
     context.target_machine = lists::kMachineEither;
     network_pages(context, state);
     save_network_file(context, state);
+}
+
+}  // namespace
+
+void network_editor(shell::Context& context, NetworkState& state) {
+    show_title(context);
+    if (!shell::choose_network_file(context)) return;
+    edit_network_file(context, state);
+}
+
+void network_editor_for_name(shell::Context& context, NetworkState& state) {
+    show_title(context);
+    edit_network_file(context, state);
 }
 
 }  // namespace orbiconf::network

@@ -9,6 +9,10 @@ namespace orbiconf::network {
 // then the save.
 void network_editor(shell::Context& context, NetworkState& state);
 
+// The S run on the current file's name as if it had just been typed at the dialogue and
+// accepted: the title shows it, then open or create, and so on.
+void network_editor_for_name(shell::Context& context, NetworkState& state);
+
 // The pages of a loaded file: the disk definitions once, then the network configuration
 // page and the signature pages until "Q". The current field is kept across the signature
 // pages.

@@ -23,6 +23,16 @@ void show_save_question(shell::Context& context) {
 
 }  // namespace
 
+shell::CreationRecipe network_creation_recipe() {
+    shell::CreationRecipe recipe;
+    recipe.reference_file = "oc3.dat";
+    recipe.reference_shown = "OC3.DAT";
+    recipe.copy_size = kNetworkFileSize;
+    recipe.whole_pieces.push_back(kNetworkConfigSize);
+    recipe.whole_pieces.insert(recipe.whole_pieces.end(), kSignatureRecords, kSignatureEntrySize);
+    return recipe;
+}
+
 shell::LoadOutcome parse_network_file(const std::uint8_t* bytes, std::size_t size,
                                       NetworkConfig& config, SignatureRecords& signatures) {
     if (bytes == nullptr || size < kNetworkFileSize) return shell::LoadOutcome::defective;

@@ -7,8 +7,13 @@
 #include "network/network_state.hpp"
 #include "shell/context.hpp"
 #include "shell/current_file.hpp"
+#include "shell/open_or_create.hpp"
 
 namespace orbiconf::network {
+
+// A new network file: the reference "oc3.dat"'s header and its 16 records, read piece by
+// piece, each whole (a short reference fails the copy).
+shell::CreationRecipe network_creation_recipe();
 
 // Reads the header and the 16 signature records from a file's bytes. Defective, with
 // nothing changed, when fewer than 732 bytes are given.

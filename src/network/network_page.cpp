@@ -5,6 +5,7 @@
 
 #include "console/input.hpp"
 #include "lists/file_reference.hpp"
+#include "network/network_labels.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -34,9 +35,7 @@ void show_return_file(console::Console& console, const NetworkConfig& config) {
 
 void show_printers(console::Console& console, const NetworkConfig& config) {
     console.set_cursor(6, 1);
-    console.put_text(
-        "Imprimantes connect\x82"
-        "es ");
+    console.put_text(labels::kPrinters);
     for (int printer = 0; printer < kPrinterPorts; ++printer) {
         console.set_cursor(5 + printer, 24);
         console.print_formatted(":%d= ", printer);
@@ -52,20 +51,20 @@ void show_spool_value(console::Console& console, const NetworkConfig& config) {
 
 void show_spool_disk(console::Console& console, const NetworkConfig& config) {
     console.set_cursor(10, 1);
-    console.put_text("Disque SPOOL (0-9) : ");
+    console.put_text(labels::kSpoolDisk);
     show_spool_value(console, config);
 }
 
 void show_form_feed(console::Console& console, const NetworkConfig& config) {
     console.set_cursor(13, 30);
-    console.put_text("Saut de page : ");
+    console.put_text(labels::kFormFeed);
     console.set_cursor(13, kFormFeedColumn);
     show_yes_no(console, !config.no_form_feed());
 }
 
 void show_title_line(console::Console& console, const NetworkConfig& config) {
     console.set_cursor(13, 1);
-    console.put_text("Titre sur une page : ");
+    console.put_text(labels::kTitlePage);
     console.set_cursor(13, kTitlePageColumn);
     if (config.no_title_page()) {
         show_yes_no(console, false);
@@ -79,12 +78,12 @@ void show_title_line(console::Console& console, const NetworkConfig& config) {
 
 void show_disk_map(console::Console& console, const NetworkConfig& config) {
     console.set_cursor(kDiskRow, 13);
-    console.put_text("MS/DOS: ");
+    console.put_text(labels::kDosDrives);
     for (int disk = 0; disk < kDiskCount; ++disk) show_drive_letter(console, config.disk_map(disk));
     console.set_cursor(18, 1);
     console.put_text("Disques             | | | | | | | | | |");
     console.set_cursor(19, 9);
-    console.put_text("ORBICLASSE: ");
+    console.put_text(labels::kOrbiclasseDisks);
     for (int disk = 0; disk < kDiskCount; ++disk) console.print_formatted("%d ", disk);
 }
 
@@ -264,7 +263,7 @@ int edit_disk_map(console::Console& console, NetworkState& state) {
 void show_network_page(console::Console& console, const NetworkState& state) {
     const NetworkConfig& config = state.config;
     console.set_cursor(3, 1);
-    console.put_text("Fichier RETOUR au SYSTEME :");
+    console.put_text(labels::kReturnFile);
     show_return_file(console, config);
     show_printers(console, config);
     show_spool_disk(console, config);
@@ -298,13 +297,16 @@ int edit_network_field(console::Console& console, NetworkState& state, int field
 void show_yes_no(console::Console& console, bool yes) {
     if (yes) {
         console.reverse_on();
-        console.put_text("oui");
+        console.put_text(labels::kYes);
         console.reverse_off();
-        console.put_text("/non\b\b\b\b\b");
+        console.put_char('/');
+        console.put_text(labels::kNo);
+        console.put_text("\b\b\b\b\b");
     } else {
-        console.put_text("oui/");
+        console.put_text(labels::kYes);
+        console.put_char('/');
         console.reverse_on();
-        console.put_text("non");
+        console.put_text(labels::kNo);
         console.reverse_off();
     }
 }

@@ -10,6 +10,7 @@
 #include "lists/file_reference.hpp"
 #include "lists/numbered_records.hpp"
 #include "network/network_config.hpp"
+#include "network/network_labels.hpp"
 #include "network/network_page.hpp"
 
 namespace orbiconf::network {
@@ -51,11 +52,12 @@ void show_entry(console::Console& console, const SignatureEntry& record, int n) 
     console.reverse_on();
     console.print_formatted("%2d ", n);
     console.reverse_off();
-    console.put_text(" Fichier  : ");
+    console.put_text(labels::kSignatureFile);
     lists::show_file_reference(console, record.bytes);
     console.print_formatted("\n\n");
     const std::uint8_t* signature = record.bytes.data() + SignatureEntry::kSignatureOffset;
-    console.put_text("    Signature:");
+    console.put_text("    ");
+    console.put_text(labels::kSignatureBytes);
     print_signature_bytes(console, signature);
     console.print_formatted("\n\n");
     console.put_text("              ");
@@ -69,7 +71,7 @@ constexpr console::HexGrid kLockedGrid{kGridRow, kGridColumn, kLastCell, kGridRo
 
 void draw_empty_grid(console::Console& console) {
     console.set_cursor(kGridRow, 1);
-    console.put_text("Signature:");
+    console.put_text(labels::kSignatureBytes);
     for (int cell = 0; cell <= kLastCell; ++cell) {
         console::place_hex_cursor(console, kFreeGrid, cell);
         console.reverse_on();
@@ -152,11 +154,8 @@ void show_signature_page(console::Console& console, const NetworkState& state,
         "dente,[+] page suivante");
     console.set_cursor(3, 1);
     // The byte as the file holds it, even above the 16 records listed.
-    console.print_formatted(
-        "%d signature(s) d\x82"
-        "clar\x82"
-        "e(s).",
-        state.config.signature_count());
+    console.print_formatted("%d", state.config.signature_count());
+    console.put_text(labels::kSignaturesDeclared);
     console.set_cursor(5, 1);
     const lists::PageSpan shown = pager.span(listed_signatures(state.config));
     for (int n = shown.first; n <= shown.last; ++n) {

@@ -31,23 +31,19 @@ void printer_editor(shell::Context& context, PrinterState& state) {
     const shell::LoadOutcome loaded = load_printer_file(context, state);
     if (loaded != shell::LoadOutcome::loaded) {
         console::title_printer_file(context.console);
-        shell::report_failed_load(context, loaded);
+        shell::report_failed_load(context, loaded, "PRINTER.SYS");
         return;
     }
     unpack_tables(state.config);
     do {
         printer_list_loop(context, state);
-        save_printer_file(context, state);
-    } while (context.status_flag == 0);
+    } while (save_printer_file(context, state) == SaveStep::back_to_list);
 }
 
-void save_printer_file(shell::Context& context, PrinterState& state) {
+SaveStep save_printer_file(shell::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     show_save_question(console);
-    if (!console::ask_yes_no(console)) {
-        context.status_flag = 1;
-        return;
-    }
+    if (!console::ask_yes_no(console)) return SaveStep::run_over;
 
     PrinterConfig& config = state.config;
     // Checked first: pack_tables refuses the same tables, and the list must come back with
@@ -58,8 +54,7 @@ void save_printer_file(shell::Context& context, PrinterState& state) {
             "Attention d\x82passement de capacit\x82\n\rdu buffer contenant le transcodage\n\r"
             "des imprimantes");
         console::press_any_key(console);
-        context.status_flag = 0;
-        return;
+        return SaveStep::back_to_list;
     }
 
     console.clear_screen();
@@ -74,7 +69,7 @@ void save_printer_file(shell::Context& context, PrinterState& state) {
         console.put_text("mise \x85 jour de PRINTER.SYS impossible");
         console::press_any_key(console);
     }
-    context.status_flag = 1;
+    return SaveStep::run_over;
 }
 
 }  // namespace orbiconf::printers

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/printout.hpp"
+#include "printers/printer_config.hpp"
 #include "printers/printer_state.hpp"
 #include "shell/context.hpp"
 
@@ -8,10 +10,18 @@ namespace orbiconf::printers {
 // The P run: load PRINTER.SYS, the printer list and the save step, then close.
 void printer_editor(shell::Context& context, PrinterState& state);
 
-// The save step: leaves status_flag 0 to go back to the list (tables too large), 1 to end.
-void save_printer_file(shell::Context& context, PrinterState& state);
+// Where the save step leaves the P run: back at the list (the tables are too large for the
+// file), or over (declined, written, or the write failed and said so).
+enum class SaveStep { back_to_list, run_over };
 
-// Sends the whole configuration to the printer.
+// The save step: the validation question, the capacity check, the write and the printout.
+[[nodiscard]] SaveStep save_printer_file(shell::Context& context, PrinterState& state);
+
+// The whole configuration as the printer gets it: for each printer a form feed, its record
+// and its transcoding table, entry by entry; the working tables are those printed.
+console::Printout printer_printout(const PrinterConfig& config);
+
+// Hands the whole configuration to the printer.
 void print_printer_file(shell::Context& context, const PrinterState& state);
 
 }  // namespace orbiconf::printers

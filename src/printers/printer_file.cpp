@@ -36,14 +36,10 @@ bool table_is_sound(const TranscodingArea& area, std::uint16_t offset) {
 
 }  // namespace
 
-shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& state) {
-    const shell::LoadOutcome opened = shell::open_for_load(context, kPrinterFileName);
-    if (opened != shell::LoadOutcome::loaded) return opened;
-    const std::vector<std::uint8_t>& content = context.current_file.loaded;
-    if (content.size() < kAreaOffset) return shell::LoadOutcome::defective;
-
+bool parse_printer_file(const std::vector<std::uint8_t>& bytes, PrinterConfig& config) {
+    if (bytes.size() < kAreaOffset) return false;
     std::array<PrinterRecord, kPrinterCount> records{};
-    auto in = content.begin();
+    auto in = bytes.begin();
     for (PrinterRecord& record : records) {
         std::copy(in, in + kRecordSize, record.bytes.begin());
         in += kRecordSize;
@@ -51,16 +47,22 @@ shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& stat
     // Starts from zero, so that a short file cannot mix in the bytes of an earlier run. A
     // short area is accepted; the tables are checked below.
     TranscodingArea area{};
-    const std::size_t area_bytes = std::min(kAreaSize, content.size() - kAreaOffset);
+    const std::size_t area_bytes = std::min(kAreaSize, bytes.size() - kAreaOffset);
     std::copy(in, in + static_cast<std::ptrdiff_t>(area_bytes), area.bytes.begin());
     for (const PrinterRecord& record : records) {
-        if (!table_is_sound(area, record.table_offset())) return shell::LoadOutcome::defective;
+        if (!table_is_sound(area, record.table_offset())) return false;
     }
-
-    PrinterConfig& config = state.config;
     config.records = records;
     config.area = area;
-    return shell::LoadOutcome::loaded;
+    return true;
+}
+
+shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& state) {
+    const shell::LoadOutcome opened = shell::open_for_load(context, kPrinterFileName);
+    if (opened != shell::LoadOutcome::loaded) return opened;
+    return parse_printer_file(context.current_file.loaded, state.config)
+               ? shell::LoadOutcome::loaded
+               : shell::LoadOutcome::defective;
 }
 
 void unpack_tables(PrinterConfig& config) {

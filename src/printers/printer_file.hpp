@@ -1,11 +1,22 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "printers/printer_config.hpp"
 #include "printers/printer_state.hpp"
 #include "shell/context.hpp"
 #include "shell/current_file.hpp"
 
 namespace orbiconf::printers {
+
+// Takes the four records and the transcoding area from a file's bytes; false, with the
+// configuration unchanged, when the file is shorter than the records (88 bytes) or a
+// printer's table is unsound: an offset outside the area, entries that do not reach the end
+// byte inside it, a count above 22, an 0xFF inside an entry, or more entries than the grid
+// holds. A short area is taken as if zeros followed.
+[[nodiscard]] bool parse_printer_file(const std::vector<std::uint8_t>& bytes,
+                                      PrinterConfig& config);
 
 // Opens "printer.sys" of the current directory (matched without regard to case, never
 // created), keeps it open and locked in the current file and reads the records and the

@@ -20,16 +20,13 @@ struct CurrentFile {
 };
 
 // What every editor gets from the shell: the screen and keyboard, the file system, the
-// status word, the current file and the machine family of the file references.
+// current file and the machine family of the file references.
 struct Context {
     Context(console::Console& console_, files::FileOps& files_)
         : console(console_), files(files_) {}
 
     console::Console& console;
     files::FileOps& files;
-
-    // 0: success or go on; 1: failure or finished. Meaningful right after the call that set it.
-    int status_flag = 0;
 
     CurrentFile current_file;
     std::int16_t target_machine = 0;  // 0 MO5, 1 TO7, 2 either

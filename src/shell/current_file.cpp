@@ -13,20 +13,6 @@
 namespace orbiconf::shell {
 namespace {
 
-// The whole content of an open file, read from its start; false on a read error.
-bool read_whole_file(files::FileOps& files, int fd, std::vector<std::uint8_t>& content) {
-    content.clear();
-    std::uint8_t chunk[4096];
-    for (off_t offset = 0;;) {
-        const ssize_t n = files.pread(fd, chunk, sizeof chunk, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        content.insert(content.end(), chunk, chunk + n);
-        offset += n;
-    }
-}
-
 enum class DiskState { as_loaded, changed, unreadable };
 
 // Whether the file under its path still holds the bytes read at the load.
@@ -36,7 +22,7 @@ DiskState disk_state(Context& context) {
     if (fd < 0) return DiskState::unreadable;
     files::FileHandle handle(files, fd);
     std::vector<std::uint8_t> now;
-    if (!read_whole_file(files, fd, now)) return DiskState::unreadable;
+    if (!files::read_whole_file(files, fd, now)) return DiskState::unreadable;
     return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
 }
 
@@ -53,7 +39,10 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
     // file agree.
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd = files::open_read_write(files, matched);
-        if (fd < 0) return OpenOutcome::failed;
+        if (fd < 0) {
+            return files::is_read_only_file(files, matched) ? OpenOutcome::read_only
+                                                            : OpenOutcome::failed;
+        }
         files::FileHandle handle(files, fd);
         // Without locks on this file system the run goes on unlocked: the check that the
         // bytes on disk are still those loaded guards the save.
@@ -72,7 +61,7 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
         if (files.stat(matched.c_str(), &named) != 0) continue;
         if (locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) continue;
         std::vector<std::uint8_t> content;
-        if (!read_whole_file(files, fd, content)) return OpenOutcome::failed;
+        if (!files::read_whole_file(files, fd, content)) return OpenOutcome::failed;
         current.handle = std::move(handle);
         current.path = matched;
         current.loaded = std::move(content);
@@ -113,18 +102,33 @@ LoadOutcome open_for_load(Context& context, const std::string& name) {
             return LoadOutcome::loaded;
         case OpenOutcome::busy:
             return LoadOutcome::busy;
+        case OpenOutcome::read_only:
+            return LoadOutcome::read_only;
         case OpenOutcome::failed:
             break;
     }
     return LoadOutcome::defective;
 }
 
-void report_failed_load(Context& context, LoadOutcome outcome) {
-    if (outcome == LoadOutcome::busy) {
-        report_busy_file(context);
-    } else {
-        report_missing_file(context);
+void report_failed_load(Context& context, LoadOutcome outcome, const char* shown_name) {
+    switch (outcome) {
+        case LoadOutcome::busy:
+            report_busy_file(context);
+            return;
+        case LoadOutcome::read_only:
+            report_read_only_file(context.console, 13, shown_name);
+            return;
+        case LoadOutcome::loaded:
+        case LoadOutcome::defective:
+            break;
     }
+    report_missing_file(context);
+}
+
+void report_read_only_file(console::Console& console, int row, const char* shown_name) {
+    console.set_cursor(row, 1);
+    console.print_formatted("Fichier %s en lecture seule : modification impossible", shown_name);
+    console::press_any_key(console);
 }
 
 void show_validation_question(console::Console& console, const char* name) {

@@ -9,14 +9,16 @@
 namespace orbiconf::shell {
 
 enum class OpenOutcome {
-    opened,  // open for reading and writing, locked, its bytes in current_file.loaded
-    failed,  // missing, read-only, not a regular file or unreadable
-    busy,    // another run holds its lock
+    opened,     // open for reading and writing, locked, its bytes in current_file.loaded
+    failed,     // missing, not a regular file or unreadable
+    read_only,  // a regular file whose owner-write bit is clear
+    busy,       // another run holds its lock
 };
 
 // What an editor's load gives: the file's records in memory, a file that is missing or
-// does not hold what the editor needs, or a file that another run is editing.
-enum class LoadOutcome { loaded, defective, busy };
+// does not hold what the editor needs, a read-only file, or a file that another run is
+// editing.
+enum class LoadOutcome { loaded, defective, read_only, busy };
 
 // Opens a data file (its name matched without regard to case) for the rest of the run:
 // the handle, the lock and a copy of its bytes go into the current file.
@@ -49,9 +51,12 @@ void report_save_outcome(console::Console& console, const char* name, SaveOutcom
 // The message of a run whose file another run is editing, then a key.
 void report_busy_file(Context& context);
 
-// The message of a load that failed (busy or defective), then a key; the caller has drawn
-// its title again.
-void report_failed_load(Context& context, LoadOutcome outcome);
+// The message of a load that failed (busy, read-only or defective), then a key; the caller
+// has drawn its title again, which shows the file as shown_name.
+void report_failed_load(Context& context, LoadOutcome outcome, const char* shown_name);
+
+// "Fichier %s en lecture seule : modification impossible" at (row, 1), then a key.
+void report_read_only_file(console::Console& console, int row, const char* shown_name);
 
 // Closes the current file's handle, if any, which also releases its lock; the outcome is
 // not reported.

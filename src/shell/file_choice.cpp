@@ -10,29 +10,30 @@ namespace {
 
 using console::press_any_key;
 
-// Runs the dialogue; an empty answer takes the default name. A name whose extension is not
-// one of extensions is refused: the refusal is shown and acknowledged, and status_flag is 1.
-// Returns the position of the name's first dot, refused or not, or -1 when it has none.
-int choose_file(Context& context, const char* default_name, const char* const* extensions,
-                const char* refusal) {
-    enter_file_name(context);
-    context.status_flag = 0;
-    char* name = context.current_file.name.data();
-    if (name[0] == '\0') {
-        set_current_name(context.current_file, default_name);
-        return static_cast<int>(std::strchr(default_name, '.') - default_name);
-    }
+// The text after the first dot of a name, or nullptr when it has none.
+const char* extension_of(const char* name) {
     const char* dot = std::strchr(name, '.');
-    if (dot != nullptr) {
-        for (const char* const* ext = extensions; *ext != nullptr; ++ext) {
-            if (std::strcmp(dot + 1, *ext) == 0) return static_cast<int>(dot - name);
-        }
+    return dot != nullptr ? dot + 1 : nullptr;
+}
+
+// Runs the dialogue; an empty answer takes the default name. A name that accepted refuses
+// is refused: the refusal is shown and acknowledged. Returns whether the name was accepted.
+bool choose_file(Context& context, const char* default_name, bool (*accepted)(const char*),
+                 const char* refusal) {
+    enter_file_name(context);
+    if (context.current_file.name[0] == '\0') {
+        set_current_name(context.current_file, default_name);
+        return true;
     }
+    if (accepted(context.current_file.name.data())) return true;
     context.console.set_cursor(18, 1);
     context.console.put_text(refusal);
     press_any_key(context.console);
-    context.status_flag = 1;
-    return dot != nullptr ? static_cast<int>(dot - name) : -1;
+    return false;
+}
+
+bool is_menu_file_name(const char* name) {
+    return menu_machine_of(name).has_value();
 }
 
 }  // namespace
@@ -55,16 +56,30 @@ void enter_file_name(Context& context) {
     console.reverse_off();
 }
 
-int choose_menu_file(Context& context) {
-    static const char* const kExtensions[] = {"MO5", "TO7", nullptr};
-    return choose_file(context, "XMENU.MO5", kExtensions,
-                       "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]");
+std::optional<MenuMachine> menu_machine_of(const char* name) {
+    const char* extension = extension_of(name);
+    if (extension == nullptr) return std::nullopt;
+    if (std::strcmp(extension, "MO5") == 0) return MenuMachine::mo5;
+    if (std::strcmp(extension, "TO7") == 0) return MenuMachine::to7;
+    return std::nullopt;
 }
 
-void choose_network_file(Context& context) {
-    static const char* const kExtensions[] = {"DAT", nullptr};
-    choose_file(context, "OC3.DAT", kExtensions,
-                "Erreur sur le type de fichier [.DAT autoris\x82]");
+bool is_network_file_name(const char* name) {
+    const char* extension = extension_of(name);
+    return extension != nullptr && std::strcmp(extension, "DAT") == 0;
+}
+
+std::optional<MenuMachine> choose_menu_file(Context& context) {
+    if (!choose_file(context, "XMENU.MO5", is_menu_file_name,
+                     "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]")) {
+        return std::nullopt;
+    }
+    return menu_machine_of(context.current_file.name.data());
+}
+
+bool choose_network_file(Context& context) {
+    return choose_file(context, "OC3.DAT", is_network_file_name,
+                       "Erreur sur le type de fichier [.DAT autoris\x82]");
 }
 
 void report_missing_file(Context& context) {

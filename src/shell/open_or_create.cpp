@@ -1,95 +1,13 @@
 #include "shell/open_or_create.hpp"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <string_view>
-
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "files/data_file.hpp"
 #include "files/file_handle.hpp"
+#include "shell/current_file.hpp"
 
 namespace orbiconf::shell {
 namespace {
-
-struct Reference {
-    const char* file;  // in the current directory, matched without regard to case
-    const char* shown;
-};
-
-constexpr std::array<Reference, 3> kReferences = {{
-    {"xmenu.mo5", "XMENU.MO5"},
-    {"xmenu.to7", "XMENU.TO7"},
-    {"oc3.dat", "OC3.DAT"},
-}};
-
-bool known_kind(int kind) {
-    return kind >= 0 && kind < static_cast<int>(kReferences.size());
-}
-
-// The layouts are those of the editors' loaders, restated here because the shell sits
-// below them. The copy goes through buffers of its own, not through the editors' records:
-// the loader reads the new file right after, so the user sees the same either way.
-namespace network_layout {
-constexpr std::size_t kHeaderSize = 28;
-constexpr std::size_t kRecordSize = 44;
-constexpr std::size_t kRecordCount = 16;
-}  // namespace network_layout
-
-namespace menu_layout {
-constexpr std::size_t kCopySize = 4096;
-constexpr std::size_t kTableOffset = 175;
-constexpr std::size_t kCountOffset = kTableOffset + 2;
-constexpr std::size_t kRecordsOffset = kTableOffset + 3;
-constexpr std::size_t kRecordSize = 108;
-constexpr std::size_t kRecordCount = 20;
-constexpr std::size_t kDriveOffset = 32;
-constexpr std::size_t kNameOffset = 33;
-constexpr std::size_t kExtOffset = 41;
-static_assert(kRecordsOffset + kRecordSize * kRecordCount <= kCopySize);
-}  // namespace menu_layout
-
-bool copy_network_reference(files::FileOps& files, int fd, std::vector<std::uint8_t>& content) {
-    using namespace network_layout;
-    content.assign(kHeaderSize + kRecordSize * kRecordCount, 0);
-    // Piece by piece, the header then each record: a short piece fails the copy and the
-    // rest is not read.
-    std::size_t at = 0;
-    for (std::size_t piece = 0; piece <= kRecordCount; ++piece) {
-        const std::size_t size = piece == 0 ? kHeaderSize : kRecordSize;
-        if (files::read_fully(files, fd, content.data() + at, size) != static_cast<long>(size)) {
-            return false;
-        }
-        at += size;
-    }
-    return true;
-}
-
-// A fixed-width field of a record: the text's bytes, no terminating zero.
-void put_field(std::uint8_t* at, std::string_view text) {
-    std::copy(text.begin(), text.end(), at);
-}
-
-bool copy_menu_reference(files::FileOps& files, int fd, int kind,
-                         std::vector<std::uint8_t>& content) {
-    using namespace menu_layout;
-    content.assign(kCopySize, 0);
-    // Only a read error fails: a shorter reference is copied whole, a longer one cut.
-    const long n = files::read_fully(files, fd, content.data(), content.size());
-    if (n < 0) return false;
-
-    content[kCountOffset] = 1;
-    std::fill_n(content.begin() + kRecordsOffset, kRecordSize * kRecordCount, std::uint8_t{0});
-    std::uint8_t* first = content.data() + kRecordsOffset;
-    put_field(first, "OCDOS");
-    first[kDriveOffset] = 1;
-    put_field(first + kNameOffset, "OCDOS   ");
-    put_field(first + kExtOffset, kind == kKindMenuTo7 ? "TO7" : "MO5");
-    // The new file has the reference's length, at most the buffer's.
-    content.resize(static_cast<std::size_t>(n));
-    return true;
-}
 
 void show_at_message_row(console::Console& console, bool clear_row) {
     console.set_cursor(18, 1);
@@ -99,7 +17,7 @@ void show_at_message_row(console::Console& console, bool clear_row) {
 // What a creation that failed says on the message row, then a key: the name taken or
 // refused, the reference unreadable (then the writing too), or the writing.
 void report_failed_creation(console::Console& console, files::CreationOutcome outcome,
-                            const Reference& reference, const char* name) {
+                            const CreationRecipe& recipe, const char* name) {
     switch (outcome) {
         case files::CreationOutcome::created:
             return;
@@ -113,7 +31,7 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
             return;
         case files::CreationOutcome::no_content:
             show_at_message_row(console, true);
-            console.print_formatted("Erreur de lecture fichier %s", reference.shown);
+            console.print_formatted("Erreur de lecture fichier %s", recipe.reference_shown);
             console::press_any_key(console);
             break;
         case files::CreationOutcome::not_written:
@@ -129,61 +47,75 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
 
 }  // namespace
 
-bool copy_reference(files::FileOps& files, int reference_fd, int kind,
+bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecipe& recipe,
                     std::vector<std::uint8_t>& content) {
-    if (kind == kKindNetwork) return copy_network_reference(files, reference_fd, content);
-    return copy_menu_reference(files, reference_fd, kind, content);
+    content.assign(recipe.copy_size, 0);
+    std::size_t read = 0;
+    if (recipe.whole_pieces.empty()) {
+        const long n = files::read_fully(files, reference_fd, content.data(), content.size());
+        if (n < 0) return false;
+        read = static_cast<std::size_t>(n);
+    } else {
+        for (const std::size_t piece : recipe.whole_pieces) {
+            if (read + piece > content.size()) return false;
+            if (files::read_fully(files, reference_fd, content.data() + read, piece) !=
+                static_cast<long>(piece)) {
+                return false;
+            }
+            read += piece;
+        }
+    }
+    if (recipe.shape) recipe.shape(content);
+    content.resize(read);
+    return true;
 }
 
-void open_or_create(Context& context, int kind) {
-    context.status_flag = 0;
-    const int fd = files::open_read_write(context.files, context.current_file.name.data());
+Opening open_or_create(Context& context, const CreationRecipe& recipe) {
+    const char* name = context.current_file.name.data();
+    const int fd = files::open_read_write(context.files, name);
     if (fd >= 0) {
         files::FileHandle check(context.files, fd);
-        return;
+        return Opening::file_ready;
     }
-    // Missing, read-only or an unusable name: the same question for each.
     console::Console& console = context.console;
+    if (files::is_read_only_file(context.files, name)) {
+        report_read_only_file(console, 18, name);
+        return Opening::run_ends;
+    }
+    // Missing or an unusable name: the same question for each.
     console.set_cursor(18, 1);
     console.put_text(
         "Fichier inexistant voulez-vous le cr\x82"
         "er (O/N) ?");
-    if (console::ask_yes_no(console)) {
-        create_from_reference(context, kind);
-    } else {
-        context.status_flag = 1;
-    }
+    if (!console::ask_yes_no(console)) return Opening::run_ends;
+    return create_from_reference(context, recipe);
 }
 
-void create_from_reference(Context& context, int kind) {
+Opening create_from_reference(Context& context, const CreationRecipe& recipe) {
     console::Console& console = context.console;
     files::FileOps& files = context.files;
-    context.status_flag = 1;
-    if (!known_kind(kind)) return;
-    const Reference& reference = kReferences[static_cast<std::size_t>(kind)];
     const char* name = context.current_file.name.data();
 
-    const int reference_fd = files::open_read_write(files, reference.file);
+    // Only read: a read-only reference serves as well.
+    const int reference_fd = files::open_read_only(files, recipe.reference_file);
     if (reference_fd < 0) {
         show_at_message_row(console, false);
         console.print_formatted("Le fichier %s doit se trouver dans le r\x8Apertoire courant",
-                                reference.shown);
+                                recipe.reference_shown);
         console::press_any_key(console);
-        return;
+        return Opening::run_ends;
     }
     files::FileHandle reference_file(files, reference_fd);
     // The reference is read only once the new name is known to be free, and the new file
     // appears only complete: a failure anywhere leaves nothing on disk.
     const files::CreationOutcome outcome =
         files::create_file_with(files, name, [&](std::vector<std::uint8_t>& content) {
-            return copy_reference(files, reference_fd, kind, content);
+            return copy_reference(files, reference_fd, recipe, content);
         });
     reference_file.reset();
-    if (outcome == files::CreationOutcome::created) {
-        context.status_flag = 0;
-        return;
-    }
-    report_failed_creation(console, outcome, reference, name);
+    if (outcome == files::CreationOutcome::created) return Opening::file_ready;
+    report_failed_creation(console, outcome, recipe, name);
+    return Opening::run_ends;
 }
 
 }  // namespace orbiconf::shell

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "files/file_ops.hpp"
@@ -8,27 +10,39 @@
 
 namespace orbiconf::shell {
 
-// File kinds, also the target_machine values of the file references.
-inline constexpr int kKindMenuMo5 = 0;
-inline constexpr int kKindMenuTo7 = 1;
-inline constexpr int kKindNetwork = 2;
+// How an editor makes a new data file from the reference file of its kind. The editor
+// that owns the format states the layout; the shell only reads, shapes and creates.
+struct CreationRecipe {
+    const char* reference_file = "";   // in the current directory, matched without regard to case
+    const char* reference_shown = "";  // the reference as messages name it
+    std::size_t copy_size = 0;         // at most this many bytes are read from the reference
+    // Pieces that must each be read whole, in order (they add up to copy_size); a short one
+    // fails the copy and the rest is not read. Empty: a single read of up to copy_size bytes
+    // where only an error fails, a shorter reference being copied whole.
+    std::vector<std::size_t> whole_pieces;
+    // Puts the new file's own values into the copy, given as copy_size bytes (zeros past
+    // what was read); the copy is then cut to the bytes read. Empty: the copy as read.
+    std::function<void(std::vector<std::uint8_t>&)> shape;
+};
+
+// What the opening step leaves an editor run: a file for its loader, or the end of the run
+// (creation declined, file read-only, or a creation that failed: each already shown and
+// acknowledged).
+enum class Opening { file_ready, run_ends };
 
 // Checks that the current file opens for reading and writing (and closes it again: the
-// editor's loader opens it itself). When it does not, offers at (18, 1) to create it from
-// the reference file of its kind in the current directory. status_flag: 0 when the file
-// opens or was created complete, 1 otherwise (declined, or the creation failed and said so).
-void open_or_create(Context& context, int kind);
+// editor's loader opens it itself). A read-only file is said to be so at (18, 1). Any
+// other file that does not open is offered at (18, 1) for creation from the recipe.
+[[nodiscard]] Opening open_or_create(Context& context, const CreationRecipe& recipe);
 
-// Creates the current file as a copy of the reference file of its kind; every failure is
-// shown at (18, 1) and acknowledged. status_flag as for open_or_create. A new file appears
-// only complete: a creation that fails part way leaves no file behind.
-void create_from_reference(Context& context, int kind);
+// Creates the current file from the recipe's reference; every failure is shown at (18, 1)
+// and acknowledged. A new file appears only complete: a creation that fails part way
+// leaves no file behind.
+[[nodiscard]] Opening create_from_reference(Context& context, const CreationRecipe& recipe);
 
-// Reads the open reference file of a kind and gives the new file's bytes: for a network
-// file its 28-byte header and 16 records of 44 bytes; for a program-menu file its first
-// 4096 bytes (fewer when shorter) with the label table reduced to one OCDOS entry. False
-// when the reference cannot be read (or, for a network file, is short).
-[[nodiscard]] bool copy_reference(files::FileOps& files, int reference_fd, int kind,
-                                  std::vector<std::uint8_t>& content);
+// Reads the open reference as the recipe says and gives the new file's bytes; false when
+// the reference cannot be read (or one of its whole pieces is short).
+[[nodiscard]] bool copy_reference(files::FileOps& files, int reference_fd,
+                                  const CreationRecipe& recipe, std::vector<std::uint8_t>& content);
 
 }  // namespace orbiconf::shell

@@ -18,6 +18,7 @@ TEST(CommandLine, SoundLines) {
         Action action;
         std::string printer;
         std::string report_file;
+        std::string operand = "";
     };
     const Case cases[] = {
         {{}, Action::edit, "PRN", ""},
@@ -38,6 +39,14 @@ TEST(CommandLine, SoundLines) {
         {{"--version", "--help"}, Action::version, "PRN", ""},
         {{"--help", "--version"}, Action::help, "PRN", ""},
         {{"--print", "f", "--help"}, Action::help, "PRN", "f"},
+        {{"-h"}, Action::help, "PRN", ""},
+        {{"-V", "-h"}, Action::version, "PRN", ""},
+        {{"salle1"}, Action::edit, "PRN", "", "salle1"},
+        {{"--printer", "p", "OC3.DAT"}, Action::edit, "p", "", "OC3.DAT"},
+        {{"printer.sys", "--printer=p"}, Action::edit, "p", "", "printer.sys"},
+        // After "--" and alone, dashes are names.
+        {{"--", "--help"}, Action::edit, "PRN", "", "--help"},
+        {{"-"}, Action::edit, "PRN", "", "-"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -48,6 +57,7 @@ TEST(CommandLine, SoundLines) {
         EXPECT_EQ(parsed.command.action, c.action);
         EXPECT_EQ(parsed.command.printer, c.printer);
         EXPECT_EQ(parsed.command.report_file, c.report_file);
+        EXPECT_EQ(parsed.command.operand, c.operand);
     }
 }
 
@@ -64,9 +74,13 @@ TEST(CommandLine, FaultsNameTheArgument) {
         {{"--bogus=1"}, "orbiconf: option inconnue \xc2\xab --bogus=1 \xc2\xbb"},
         // No abbreviations: --prin could be --print or --printer.
         {{"--prin", "x"}, "orbiconf: option inconnue \xc2\xab --prin \xc2\xbb"},
-        {{"-h"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab -h \xc2\xbb"},
-        {{"printer.sys"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab printer.sys \xc2\xbb"},
-        {{"--", "--help"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab --help \xc2\xbb"},
+        {{"-x"}, "orbiconf: option inconnue \xc2\xab -x \xc2\xbb"},
+        {{"-hV"}, "orbiconf: option inconnue \xc2\xab -hV \xc2\xbb"},
+        {{"-h=1"}, "orbiconf: l'option \xc2\xab -h \xc2\xbb ne prend pas d'argument"},
+        {{"a", "b"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab b \xc2\xbb"},
+        {{"a", "--", "b"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab b \xc2\xbb"},
+        {{""}, "orbiconf: op\xc3\xa9rande vide"},
+        {{"--print", "f", "salle1"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab salle1 \xc2\xbb"},
         {{"--version", "--printer"},
          "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument"},
         {{"--print"}, "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument"},
@@ -87,8 +101,9 @@ TEST(CommandLine, FaultsNameTheArgument) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = app::usage_text();
-    for (const char* option : {"--printer FICHIER", "--printer '|COMMANDE'", "--print FICHIER",
-                               "--help", "--version", "|lp -o raw", "orbiconf(1)"}) {
+    for (const char* option :
+         {"--printer FICHIER", "--printer '|COMMANDE'", "--print FICHIER", "-h, --help",
+          "-V, --version", "|lp -o raw", "orbiconf(1)", "R\xc3\x89PERTOIRE | FICHIER"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(std::string(app::try_help_text()), "Essayez \xc2\xab orbiconf --help \xc2\xbb.\n");

@@ -4,6 +4,7 @@
 
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
+#include "support/menu_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -123,6 +124,45 @@ TEST(MainMenu, NetworkRunAfterASaveOffersTheDefaultNameAgain) {
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 25, 26), " CONFIGURATEUR DE OC3.DAT ");
     EXPECT_EQ(screen->text(13, 19, 9), " OC3.DAT ");
+    EXPECT_EQ(read_file("SALLE2.DAT"), std::string(732, '\0'));
+}
+
+// A file named on the command line: its run with that name and family, no dialogue, no
+// menu, then the screen cleared as after Q.
+TEST(FileEditorRun, RunsTheOneEditorItNames) {
+    ScopedTempDir dir;
+    write_file("jeux.to7", MenuImage().count(0).bytes);
+    write_file("SALLE2.DAT", std::string(732, '\0'));
+    struct Case {
+        app::StartPoint::Editor editor;
+        const char* name;
+        shell::MenuMachine machine;
+        const char* keys;     // through the run to its end
+        std::int16_t target;  // the family the run's file references take
+    };
+    const Case cases[] = {
+        {app::StartPoint::Editor::labels, "JEUX.TO7", shell::MenuMachine::to7, "qn",
+         lists::kMachineTo7},
+        {app::StartPoint::Editor::network, "SALLE2.DAT", shell::MenuMachine::mo5, "+qn",
+         lists::kMachineEither},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.shell().target_machine = -1;
+        app::StartPoint start;
+        start.editor = c.editor;
+        start.name = c.name;
+        start.machine = c.machine;
+        h.terminal.keys(c.keys);
+        EXPECT_TRUE(h.run([&] { app::run_file_editor(*h.session, start); }));
+        EXPECT_TRUE(h.terminal.script_done());
+        EXPECT_STREQ(h.shell().current_file.name.data(), c.name);
+        EXPECT_EQ(h.shell().target_machine, c.target);
+        EXPECT_EQ(h.terminal.output().find("modification de"), std::string::npos);
+        EXPECT_EQ(h.terminal.output().find("Votre choix"), std::string::npos);
+        EXPECT_EQ(h.screen()->dump(), std::string(25, '\n'));
+    }
     EXPECT_EQ(read_file("SALLE2.DAT"), std::string(732, '\0'));
 }
 

@@ -42,6 +42,11 @@ std::string printout_of_editor_run(const std::string& keys_before_save) {
     return h.printer.bytes;
 }
 
+app::Report report_of(const std::string& path) {
+    files::FileOps files;
+    return app::make_report(files, path);
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -59,16 +64,17 @@ std::vector<std::string> changed_lines(const std::vector<std::string>& old_lines
     return changes;
 }
 
-TEST(Report, PrinterFileIsTheEditorsPrintoutInUtf8) {
+TEST(Report, PrinterFileIsTheEditorsPrintoutAsText) {
     ScopedTempDir dir;
     write_file("printer.sys", printer_file());
     const std::string printed = printout_of_editor_run("");
     ASSERT_FALSE(printed.empty());
 
-    const app::Report report = app::make_report("printer.sys");
+    const app::Report report = report_of("printer.sys");
     ASSERT_TRUE(report.loaded) << report.error;
-    EXPECT_EQ(report.text, app::printout_to_utf8(printed));
-    EXPECT_NE(report.text.find("NOM     : Salle \xc3\xa9l\xc3\xa8ve\n\r"), std::string::npos);
+    EXPECT_EQ(report.text, app::printout_to_text(printed));
+    EXPECT_NE(report.text.find("\nNOM     : Salle \xc3\xa9l\xc3\xa8ve\nTYPE"), std::string::npos);
+    EXPECT_EQ(report.text.find_first_of("\r\f"), std::string::npos);
     EXPECT_NE(report.text.find("TYPE    : Parall\xc3\xa8le"), std::string::npos);
 }
 
@@ -76,11 +82,26 @@ TEST(Report, ReadsAnyNameReadOnlyAndChangesNothing) {
     ScopedTempDir dir;
     write_file("copy-2024.bak", printer_file());
     ASSERT_EQ(chmod("copy-2024.bak", 0444), 0);
-    const app::Report report = app::make_report("copy-2024.bak");
+    const app::Report report = report_of("copy-2024.bak");
     ASSERT_TRUE(report.loaded) << report.error;
     EXPECT_NE(report.text.find("IMPRIMANTE No: 3"), std::string::npos);
     EXPECT_EQ(read_file("copy-2024.bak"), printer_file());
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"copy-2024.bak"});
+}
+
+// The name is matched without regard to case, in the directory it names.
+TEST(Report, FindsTheFileWithoutRegardToCase) {
+    ScopedTempDir dir;
+    write_file("printer.sys", printer_file());
+    ASSERT_EQ(mkdir("salle", 0755), 0);
+    write_file("salle/Oc3.Dat", typical_network().bytes);
+    const app::Report printer = report_of("PRINTER.SYS");
+    ASSERT_TRUE(printer.loaded) << printer.error;
+    EXPECT_EQ(printer.text, report_of("printer.sys").text);
+    const app::Report network = report_of("salle/OC3.DAT");
+    ASSERT_TRUE(network.loaded) << network.error;
+    EXPECT_EQ(network.text.substr(0, 26), "Fichier RETOUR au SYSTEME ");
+    EXPECT_FALSE(report_of("SALLE/OC3.DAT").loaded);  // only the last name is matched
 }
 
 TEST(Report, FileThatDoesNotLoadGivesItsMessage) {
@@ -92,11 +113,12 @@ TEST(Report, FileThatDoesNotLoadGivesItsMessage) {
     ASSERT_EQ(mkdir("folder.sys", 0755), 0);
     for (const char* name : {"missing.sys", "unsound.sys", "short.sys", "folder.sys"}) {
         SCOPED_TRACE(name);
-        const app::Report report = app::make_report(name);
+        const app::Report report = report_of(name);
         EXPECT_FALSE(report.loaded);
         EXPECT_EQ(report.text, "");
-        EXPECT_EQ(report.error,
-                  std::string(name) + " : FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
+        EXPECT_EQ(report.error, std::string(name) +
+                                    " : fichier absent ou d\xc3\xa9"
+                                    "fectueux");
     }
 }
 
@@ -105,7 +127,7 @@ TEST(Report, FileThatDoesNotLoadGivesItsMessage) {
 TEST(Report, DiffOfTwoReportsShowsAnEditorChange) {
     ScopedTempDir dir;
     write_file("printer.sys", printer_file());
-    const app::Report before = app::make_report("printer.sys");
+    const app::Report before = report_of("printer.sys");
     ASSERT_TRUE(before.loaded);
 
     // Printer 2 renamed "Direction", type, IBM and number kept.
@@ -117,14 +139,14 @@ TEST(Report, DiffOfTwoReportsShowsAnEditorChange) {
         "\r"
         "\r"
         "O");
-    const app::Report after = app::make_report("printer.sys");
+    const app::Report after = report_of("printer.sys");
     ASSERT_TRUE(after.loaded);
 
     const std::vector<std::string> old_lines = lines_of(before.text);
     const std::vector<std::string> new_lines = lines_of(after.text);
     ASSERT_EQ(old_lines.size(), new_lines.size());
     const std::vector<std::string> changes = changed_lines(old_lines, new_lines);
-    EXPECT_EQ(changes, std::vector<std::string>{"\rNOM     : Bureau -> \rNOM     : DIRECTION"});
+    EXPECT_EQ(changes, std::vector<std::string>{"NOM     : Bureau -> NOM     : DIRECTION"});
 }
 
 // Keys through the main menu; the printout the session sent.
@@ -135,7 +157,7 @@ std::string printout_of_session(const std::string& keys) {
     return h.printer.bytes;
 }
 
-TEST(Report, MenuFileIsTheLabelPrintoutInUtf8) {
+TEST(Report, MenuFileIsTheLabelPrintoutAsText) {
     ScopedTempDir dir;
     MenuImage image;
     image.count(2)
@@ -148,9 +170,9 @@ TEST(Report, MenuFileIsTheLabelPrintoutInUtf8) {
         "q");
     ASSERT_NE(printed.find("CALCUL"), std::string::npos);
 
-    const app::Report report = app::make_report("xmenu.mo5");
+    const app::Report report = report_of("xmenu.mo5");
     ASSERT_TRUE(report.loaded) << report.error;
-    EXPECT_EQ(report.text, app::printout_to_utf8(printed));
+    EXPECT_EQ(report.text, app::printout_to_text(printed));
     EXPECT_NE(report.text.find(" Lib : CALCUL \xc3\xa9L\xc3\xa8VE\n"), std::string::npos);
     EXPECT_NE(report.text.find("Fich: 3:DESSIN  .MO5"), std::string::npos);
 }
@@ -169,7 +191,7 @@ std::string signature_cells(int seed) {
 TEST(Report, NetworkFileValuesOnePerLineUnderTheScreensLabels) {
     ScopedTempDir dir;
     write_file("OC3.DAT", typical_network().bytes);
-    const app::Report report = app::make_report("OC3.DAT");
+    const app::Report report = report_of("OC3.DAT");
     ASSERT_TRUE(report.loaded) << report.error;
     const std::string expected =
         "Fichier RETOUR au SYSTEME : 0:OCDOS\n"
@@ -218,7 +240,7 @@ TEST(Report, NetworkFileFromElsewhere) {
     NetworkImage image = typical_network();
     image.disk_map({0xC5, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0}).signature_count(40).at(25, {0});
     write_file("odd.dat", image.bytes);
-    const app::Report report = app::make_report("odd.dat");
+    const app::Report report = report_of("odd.dat");
     ASSERT_TRUE(report.loaded) << report.error;
     EXPECT_NE(report.text.find("Disque SPOOL (0-9) : /\n"), std::string::npos);
     EXPECT_NE(report.text.find("40 signature(s)"), std::string::npos);
@@ -226,18 +248,18 @@ TEST(Report, NetworkFileFromElsewhere) {
     EXPECT_EQ(report.text.find("17 Fichier"), std::string::npos);
 
     write_file("short.dat", image.bytes.substr(0, 731));
-    EXPECT_FALSE(app::make_report("short.dat").loaded);
+    EXPECT_FALSE(report_of("short.dat").loaded);
 }
 
 TEST(Report, DiffOfTwoNetworkReportsShowsAnEditorChange) {
     ScopedTempDir dir;
     write_file("OC3.DAT", typical_network().bytes);
-    const app::Report before = app::make_report("OC3.DAT");
+    const app::Report before = report_of("OC3.DAT");
     // S, the default name, past the disk page, down to the spool disk, 7, quit, save.
     printout_of_session("s\r+" + kDown + kDown + kDown + kDown + kDown +
                         "7qok"
                         "q");
-    const app::Report after = app::make_report("OC3.DAT");
+    const app::Report after = report_of("OC3.DAT");
     ASSERT_TRUE(before.loaded && after.loaded);
     const std::vector<std::string> old_lines = lines_of(before.text);
     const std::vector<std::string> new_lines = lines_of(after.text);
@@ -268,13 +290,22 @@ TEST(Report, KindByExtension) {
     }
 }
 
-TEST(Report, PrinterBytesToUtf8) {
+TEST(Report, PrinterBytesToText) {
     struct Case {
         std::string bytes;
         std::string utf8;
     };
     const Case cases[] = {
-        {"\f\n\r\tA~", "\f\n\r\tA~"},
+        {"\f\n\r\tA~", "\n\tA~"},
+        // Line breaks read from left to right: each pair, then each lone CR or LF.
+        {"a\r\nb\n\rc\rd\ne", "a\nb\nc\nd\ne"},
+        {"\n\r\n\r", "\n\n"},
+        {"\r\n\r\n", "\n\n"},
+        {"x\n\n\ry", "x\n\ny"},
+        {"x\r\r\ny", "x\n\ny"},
+        {"\n\r\r", "\n\n"},
+        {"\r", "\n"},
+        {"\f\f", ""},
         {"\x82\x8A\x85\x88", "\xc3\xa9\xc3\xa8\xc3\xa0\xc3\xaa"},
         // Control bytes a label may hold are shown, never sent.
         {"\x1b[2J", "\xe2\x86\x90[2J"},
@@ -282,7 +313,7 @@ TEST(Report, PrinterBytesToUtf8) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(app::printout_to_utf8(c.bytes), c.utf8);
+        EXPECT_EQ(app::printout_to_text(c.bytes), c.utf8);
     }
 }
 

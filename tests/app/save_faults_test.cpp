@@ -19,6 +19,7 @@
 #include "shell/current_file.hpp"
 #include "shell/file_choice.hpp"
 #include "shell/open_or_create.hpp"
+#include "support/creation_recipes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -97,7 +98,7 @@ std::vector<SaveFlow> save_flows() {
              return true;
          },
          [](Harness& h) { h.printers().config.records[0].bytes[5] = 'J'; },
-         [](Harness& h) { printers::save_printer_file(h.shell(), h.printers()); }, "OkN", 12,
+         [](Harness& h) { (void)printers::save_printer_file(h.shell(), h.printers()); }, "OkN", 12,
          "Voulez-vous sortir sur imprimante Le contenu de PRINTER.SYS (O/N) ?N"},
     };
 }
@@ -144,8 +145,8 @@ TEST(CreationFromReferenceFaults, EachFailureLeavesNoFileAndSaysSo) {
         const char* name;
     };
     const Kind kinds[] = {
-        {"oc3.dat", typical_network().bytes, shell::kKindNetwork, "NEW.DAT"},
-        {"xmenu.mo5", menu_sample().bytes, shell::kKindMenuMo5, "NEW.MO5"},
+        {"oc3.dat", typical_network().bytes, 2, "NEW.DAT"},
+        {"xmenu.mo5", menu_sample().bytes, 0, "NEW.MO5"},
     };
     for (const Kind& kind : kinds) {
         for (const InjectedFailure& failure : injected_failures()) {
@@ -156,11 +157,13 @@ TEST(CreationFromReferenceFaults, EachFailureLeavesNoFileAndSaysSo) {
             shell::set_current_name(h.shell().current_file, kind.name);
             failure.arm(files);
             h.terminal.keys("Ok");
-            EXPECT_TRUE(h.run([&] { shell::open_or_create(h.shell(), kind.kind); }));
-            EXPECT_TRUE(h.terminal.script_done() || h.shell().status_flag == 0);
+            shell::Opening opening = shell::Opening::run_ends;
+            EXPECT_TRUE(h.run(
+                [&] { opening = shell::open_or_create(h.shell(), creation_recipe(kind.kind)); }));
+            const bool created = opening == shell::Opening::file_ready;
+            EXPECT_TRUE(h.terminal.script_done() || created);
             const std::string message = h.screen()->trimmed_row(18);
             const auto listing = directory_listing(".");
-            const bool created = h.shell().status_flag == 0;
             EXPECT_EQ(created, failure.create_completes) << message;
             EXPECT_EQ(read_file(kind.reference), kind.bytes);
             if (created) {

@@ -228,9 +228,9 @@ TEST(ConsoleOutput, UndeliverablePrintoutIsReportedAndWaitsForAKey) {
     Harness h;
     h.printer.fail = true;
     h.terminal.keys("z");
-    h.console.begin_printout();
-    h.console.print_on_printer("\x0c%s\n\r", "line");
-    h.console.end_printout();
+    console::Printout printout;
+    printout.add("\x0c%s\n\r", "line");
+    h.console.print(printout);
     EXPECT_EQ(h.printer.bytes, "\x0cline\n\r");
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(14), "Impression impossible sur MEMOIRE");
@@ -240,10 +240,12 @@ TEST(ConsoleOutput, UndeliverablePrintoutIsReportedAndWaitsForAKey) {
 
 TEST(ConsoleOutput, DeliveredPrintoutLeavesTheScreenAlone) {
     Harness h;
-    h.console.begin_printout();
-    h.console.print_on_printer("%c%2x", 0x0A, 0x0A);
-    h.console.end_printout();
-    EXPECT_EQ(h.printer.bytes, "\n a");
+    console::Printout printout;
+    printout.add("%c%2x", 0x0A, 0x0A);
+    printout.add("%c", 0);
+    h.console.print(printout);
+    EXPECT_EQ(h.printer.bytes, std::string("\n a\0", 4));
+    EXPECT_EQ(h.printer.pieces, (std::vector<std::string>{"\n a", std::string(1, '\0')}));
     EXPECT_EQ(h.screen()->dump(), std::string(25, '\n'));
 }
 

@@ -502,7 +502,7 @@ TEST(LabelEditorRun, RefusedNameEndsTheRun) {
     ScopedTempDir dir;
     EditorRun run("ABC\rx");
     EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.h.shell().status_flag, 1);
+    EXPECT_TRUE(run.h.terminal.script_done());
     EXPECT_EQ(run.h.screen()->trimmed_row(18),
               "Erreur sur le type de fichier [.MO5 ou .TO7 autorisé]");
     EXPECT_TRUE(directory_listing(".").empty());

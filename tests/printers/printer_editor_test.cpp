@@ -1,10 +1,12 @@
 #include "printers/printer_editor.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +56,10 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
     h.printers().config.records[0].bytes[5] = 'J';
     h.printers().config.tables[2].bytes[0] = 0x41;
     h.terminal.keys("N");
-    ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+    std::optional<printers::SaveStep> step;
+    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
 
-    EXPECT_EQ(h.shell().status_flag, 1);
+    EXPECT_EQ(step, printers::SaveStep::run_over);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
@@ -73,7 +76,7 @@ TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
     load(h);
     // The script ends at the key that acknowledges the message.
     h.terminal.keys("O");
-    EXPECT_FALSE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+    EXPECT_FALSE(h.run([&] { (void)printers::save_printer_file(h.shell(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "PRINTER.SYS mis à jour");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
@@ -94,9 +97,10 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
         Harness& h = fixture.h;
         load(h);
         h.terminal.keys(std::string("Ok") + c.answer);
-        ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+        std::optional<printers::SaveStep> step;
+        ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
-        EXPECT_EQ(h.shell().status_flag, 1);
+        EXPECT_EQ(step, printers::SaveStep::run_over);
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(12), std::string(kPrintQuestion) + c.answer);
         EXPECT_EQ(screen->trimmed_row(10), "");
@@ -130,9 +134,10 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     const ConfigSnapshot before(config);
 
     h.terminal.keys("Ok");
-    ASSERT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
+    std::optional<printers::SaveStep> step;
+    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.shell().status_flag, 0);
+    EXPECT_EQ(step, printers::SaveStep::back_to_list);
     EXPECT_TRUE(ConfigSnapshot(config) == before);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
@@ -156,8 +161,9 @@ TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
         if (fail_at > 0) files.fail_any_call(fail_at, EIO);
         h.printers().config.records[0].bytes[5] = 'J';
         h.terminal.keys("OkN");
-        EXPECT_TRUE(h.run([&] { printers::save_printer_file(h.shell(), h.printers()); }));
-        EXPECT_EQ(h.shell().status_flag, 1);
+        std::optional<printers::SaveStep> step;
+        EXPECT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
+        EXPECT_EQ(step, printers::SaveStep::run_over);
         shell::close_current_file(h.shell());
         return h.screen();
     };
@@ -226,6 +232,28 @@ TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
         EXPECT_EQ(h.shell().current_file.handle.get(), -1);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{c.name});
         EXPECT_EQ(read_file(c.name), c.bytes);
+    }
+}
+
+// A read-only printer.sys is said to be so where a missing one is reported, sound or not.
+TEST(PrinterRun, ReadOnlyFileIsSaidSoAndNothingIsWritten) {
+    PrinterImage defective = sample();
+    defective.at(22, {0x57, 0x00});
+    for (const std::string& bytes : {sample().bytes, defective.bytes}) {
+        ScopedTempDir dir;
+        write_file("Printer.Sys", bytes);
+        ASSERT_EQ(::chmod("Printer.Sys", 0444), 0);
+        Harness h;
+        h.terminal.keys("k");
+        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+        EXPECT_TRUE(h.terminal.script_done());
+        auto screen = h.screen();
+        EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
+        EXPECT_EQ(screen->trimmed_row(13),
+                  "Fichier PRINTER.SYS en lecture seule : modification impossible");
+        EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"Printer.Sys"});
+        EXPECT_EQ(read_file("Printer.Sys"), bytes);
     }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,32 @@ TEST(PrinterFile, FilesShorterThanTheRecordsOrTheirTablesDoNotLoad) {
             printers::load_printer_file(h.shell(), h.printers()) == shell::LoadOutcome::loaded,
             c.loads);
     }
+}
+
+// The parse alone, from bytes: what it refuses leaves the configuration as it was.
+TEST(PrinterFile, ParseTakesBytesAndLeavesARefusedConfigurationAlone) {
+    PrinterImage sound;
+    sound.record(0, 88, 'P', 0, " A").record(1, 88, 'S', 1, " B");
+    sound.record(2, 88, 'P', 2, " C").record(3, 90, 'S', 3, " D");
+    sound.at(88, {0xFF}).at(90, {0x82, 0x01, 0x7B, 0xFF});
+    auto config = std::make_unique<PrinterConfig>();
+    const std::vector<std::uint8_t> bytes(sound.bytes.begin(), sound.bytes.end());
+    ASSERT_TRUE(printers::parse_printer_file(bytes, *config));
+    EXPECT_EQ(config->records[3].table_offset(), 90);
+    EXPECT_EQ(config->area.bytes[2], 0x82);
+
+    const auto before = std::make_unique<PrinterConfig>(*config);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{87}}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> short_bytes(bytes.begin(),
+                                                    bytes.begin() + static_cast<long>(size));
+        EXPECT_FALSE(printers::parse_printer_file(short_bytes, *config));
+        EXPECT_EQ(std::memcmp(config.get(), before.get(), sizeof(PrinterConfig)), 0);
+    }
+    std::vector<std::uint8_t> unsound = bytes;
+    unsound[92] = 0xFF;  // the end byte inside printer 3's entry
+    EXPECT_FALSE(printers::parse_printer_file(unsound, *config));
+    EXPECT_EQ(std::memcmp(config.get(), before.get(), sizeof(PrinterConfig)), 0);
 }
 
 TEST(PrinterFile, WorkedExamplePacksToItsOffsets) {

@@ -76,7 +76,7 @@ TEST(PtyReport, SampleFilesPrintWhatTheEditorsPrint) {
         const char* keys;  // the run, the save answered O, a key, the printout answered O
     };
     const Case cases[] = {
-        {"printer.sys", "pqoxoq"},
+        {"PRINTER.SYS", "pqoxoq"},
         {"xmenu.mo5", "l\rqoxoq"},
         {"xmenu.to7", "lxmenu.to7\rqoxoq"},
     };
@@ -87,9 +87,10 @@ TEST(PtyReport, SampleFilesPrintWhatTheEditorsPrint) {
         const BinaryRun run = run_binary({"--print", c.file});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out, app::printout_to_utf8(printed));
-        // Nothing for a terminal: no escape sequence, no alternate screen.
+        EXPECT_EQ(run.out, app::printout_to_text(printed));
+        // Nothing for a terminal: no escape sequence, no alternate screen; plain lines.
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(run.out.find_first_of("\r\f"), std::string::npos);
     }
     const BinaryRun network = run_binary({"--print", "oc3.dat"});
     EXPECT_EQ(network.status, 0);
@@ -102,7 +103,8 @@ TEST(PtyReport, FileThatDoesNotLoadAndCommandLineFaults) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err,
-              "orbiconf: PRINTER.SYS : FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT\n");
+              "orbiconf: PRINTER.SYS : fichier absent ou d\xc3\xa9"
+              "fectueux\n");
 
     const BinaryRun bogus = run_binary({"--version", "--bogus"});
     EXPECT_EQ(bogus.status, 2);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "shell/current_file.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -13,26 +15,25 @@ namespace {
 struct Choice {
     std::string name;
     int status = -1;
-    int dot = -2;
+    std::optional<shell::MenuMachine> machine;
     std::unique_ptr<VtermScreen> screen;
 };
 
 Choice choose(bool menu_file, const std::string& keys) {
     Harness h;
     shell::set_current_name(h.shell().current_file, menu_file ? "XMENU.MO5" : "OC3.DAT");
-    h.shell().status_flag = 7;
     h.terminal.keys(keys);
     Choice result;
     EXPECT_TRUE(h.run([&] {
         if (menu_file) {
-            result.dot = shell::choose_menu_file(h.shell());
+            result.machine = shell::choose_menu_file(h.shell());
+            result.status = result.machine ? 0 : 1;
         } else {
-            shell::choose_network_file(h.shell());
+            result.status = shell::choose_network_file(h.shell()) ? 0 : 1;
         }
     }));
     EXPECT_TRUE(h.terminal.script_done());
     result.name = h.shell().current_file.name.data();
-    result.status = h.shell().status_flag;
     result.screen = h.screen();
     return result;
 }
@@ -42,14 +43,19 @@ TEST(FileChoice, MenuFileNames) {
         const char* typed;
         const char* name;
         bool accepted;
-        int dot;
+        std::optional<shell::MenuMachine> machine;
     };
+    using shell::MenuMachine;
     const Case cases[] = {
-        {"\r", "XMENU.MO5", true, 5},         {"xmenu.to7\r", "XMENU.TO7", true, 5},
-        {"prog.mo5\r", "PROG.MO5", true, 4},  {"a:prog.mo5\r", "A:PROG.MO5", true, 6},
-        {"abc\r", "ABC", false, -1},          {"prog.mo5x\r", "PROG.MO5X", false, 4},
-        {"prog.mo\r", "PROG.MO", false, 4},   {"a.b.mo5\r", "A.B.MO5", false, 1},
-        {"prog.dat\r", "PROG.DAT", false, 4},
+        {"\r", "XMENU.MO5", true, MenuMachine::mo5},
+        {"xmenu.to7\r", "XMENU.TO7", true, MenuMachine::to7},
+        {"prog.mo5\r", "PROG.MO5", true, MenuMachine::mo5},
+        {"a:prog.mo5\r", "A:PROG.MO5", true, MenuMachine::mo5},
+        {"abc\r", "ABC", false, std::nullopt},
+        {"prog.mo5x\r", "PROG.MO5X", false, std::nullopt},
+        {"prog.mo\r", "PROG.MO", false, std::nullopt},
+        {"a.b.mo5\r", "A.B.MO5", false, std::nullopt},
+        {"prog.dat\r", "PROG.DAT", false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -57,7 +63,7 @@ TEST(FileChoice, MenuFileNames) {
         Choice result = choose(true, std::string(c.typed) + (c.accepted ? "" : "k"));
         EXPECT_EQ(result.name, c.name);
         EXPECT_EQ(result.status, c.accepted ? 0 : 1);
-        EXPECT_EQ(result.dot, c.dot);
+        EXPECT_EQ(result.machine, c.machine);
         EXPECT_EQ(result.screen->trimmed_row(18),
                   c.accepted ? "" : "Erreur sur le type de fichier [.MO5 ou .TO7 autorisé]");
         EXPECT_EQ(result.screen->trimmed_row(20),
@@ -127,9 +133,10 @@ TEST(FileChoice, SixteenCharactersFillTheName) {
     h.terminal.keys(
         "abcdefghijkl.dat"
         "z");
-    ASSERT_TRUE(h.run([&] { shell::choose_network_file(h.shell()); }));
+    bool accepted = false;
+    ASSERT_TRUE(h.run([&] { accepted = shell::choose_network_file(h.shell()); }));
     EXPECT_STREQ(h.shell().current_file.name.data(), "ABCDEFGHIJKL.DAT");
-    EXPECT_EQ(h.shell().status_flag, 0);
+    EXPECT_TRUE(accepted);
 }
 
 TEST(FileChoice, ReportMissingFileWaitsForAKey) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/creation_recipes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -51,12 +52,13 @@ struct Creation {
 
 Creation open_or_create(Harness& h, const char* name, int kind, const std::string& keys) {
     shell::set_current_name(h.shell().current_file, name);
-    h.shell().status_flag = 7;
     h.terminal.keys(keys);
-    const bool returned = h.run([&] { shell::open_or_create(h.shell(), kind); });
+    int status = -1;
+    const bool returned = h.run(
+        [&] { status = opening_status(shell::open_or_create(h.shell(), creation_recipe(kind))); });
     EXPECT_TRUE(returned);
     EXPECT_TRUE(h.terminal.script_done());
-    return {h.shell().status_flag, h.screen()};
+    return {status, h.screen()};
 }
 
 TEST(OpenOrCreate, ExistingFileOpensWithoutAQuestion) {
@@ -136,32 +138,28 @@ TEST(OpenOrCreate, NetworkFileIsTheHeaderAndSixteenRecords) {
     }
 }
 
-TEST(OpenOrCreate, MissingOrReadOnlyReferenceCreatesNothing) {
+TEST(OpenOrCreate, MissingReferenceCreatesNothing) {
     struct Case {
         const char* why;
         const char* name;
         int kind;
         const char* reference;  // nullptr: none
-        bool read_only;
         const char* message;
     };
     const Case cases[] = {
-        {"no reference", "PROG.MO5", 0, nullptr, false,
+        {"no reference", "PROG.MO5", 0, nullptr,
          "Le fichier XMENU.MO5 doit se trouver dans le rèpertoire courant"},
-        {"the reference's own name", "XMENU.TO7", 1, nullptr, false,
+        {"the reference's own name", "XMENU.TO7", 1, nullptr,
          "Le fichier XMENU.TO7 doit se trouver dans le rèpertoire courant"},
-        {"other kind's reference only", "PROG.TO7", 1, "xmenu.mo5", false,
+        {"other kind's reference only", "PROG.TO7", 1, "xmenu.mo5",
          "Le fichier XMENU.TO7 doit se trouver dans le rèpertoire courant"},
-        {"read-only reference", "NEW.DAT", 2, "oc3.dat", true,
+        {"network reference missing", "NEW.DAT", 2, nullptr,
          "Le fichier OC3.DAT doit se trouver dans le rèpertoire courant"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ScopedTempDir dir;
-        if (c.reference != nullptr) {
-            write_file(c.reference, pattern(3000, 5));
-            if (c.read_only) make_read_only(c.reference);
-        }
+        if (c.reference != nullptr) write_file(c.reference, pattern(3000, 5));
         const auto before = directory_listing(".");
         Harness h;
         Creation run = open_or_create(h, c.name, c.kind, "Ox");
@@ -172,40 +170,75 @@ TEST(OpenOrCreate, MissingOrReadOnlyReferenceCreatesNothing) {
     }
 }
 
-TEST(OpenOrCreate, ExistingFileThatDoesNotOpenIsNeverReplaced) {
+// A read-only reference is only read: it serves for a creation as a writable one does.
+TEST(OpenOrCreate, ReadOnlyReferenceServes) {
+    for (const int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        ScopedTempDir dir;
+        const char* reference_name = kind == 0 ? "xmenu.mo5" : "OC3.DAT";
+        const std::string reference = pattern(3000, 5);
+        write_file(reference_name, reference);
+        make_read_only(reference_name);
+        Harness h;
+        const char* name = kind == 0 ? "NEW.MO5" : "NEW.DAT";
+        EXPECT_EQ(open_or_create(h, name, kind, "O").status, 0);
+        EXPECT_EQ(read_file(name),
+                  kind == 0 ? expected_menu_copy(reference, "MO5") : reference.substr(0, 732));
+        EXPECT_EQ(read_file(reference_name), reference);
+    }
+}
+
+// A read-only data file is said to be so, in place of the creation question, and the run
+// ends at the next key with nothing written.
+TEST(OpenOrCreate, ReadOnlyFileIsSaidSoAndNothingIsAsked) {
     struct Case {
-        const char* why;
         const char* existing;
         const char* name;
+        int kind;
+        const char* message;
     };
     const Case cases[] = {
-        {"read-only", "PROG.MO5", "PROG.MO5"},
-        {"read-only, other case", "prog.mo5", "PROG.MO5"},
+        {"PROG.MO5", "PROG.MO5", 0, "Fichier PROG.MO5 en lecture seule : modification impossible"},
+        {"prog.to7", "PROG.TO7", 1, "Fichier PROG.TO7 en lecture seule : modification impossible"},
+        {"oc3.dat", "OC3.DAT", 2, "Fichier OC3.DAT en lecture seule : modification impossible"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
+        SCOPED_TRACE(c.name);
         ScopedTempDir dir;
         write_file("xmenu.mo5", pattern(3000, 6));
-        write_file(c.existing, "old");
+        write_file("xmenu.to7", pattern(3000, 6));
+        if (c.kind != 2) write_file(c.existing, "old");
+        if (c.kind == 2) write_file(c.existing, pattern(732, 6));
         make_read_only(c.existing);
+        const std::string before = read_file(c.existing);
+        const auto listing = directory_listing(".");
         Harness h;
-        Creation run = open_or_create(h, c.name, 0, "Ox");
+        Creation run = open_or_create(h, c.name, c.kind, "x");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.screen->trimmed_row(18), c.message);
+        EXPECT_EQ(run.screen->trimmed_row(20), kKeyMessage);
+        EXPECT_EQ(h.terminal.output().find("Fichier inexistant"), std::string::npos);
+        EXPECT_EQ(read_file(c.existing), before);
+        EXPECT_EQ(directory_listing("."), listing);
+    }
+}
+
+// A directory of that name, in any letter case: the creation is asked and refused.
+TEST(OpenOrCreate, ExistingDirectoryOfThatNameIsNeverReplaced) {
+    for (const char* existing : {"PROG.MO5", "prog.mo5"}) {
+        SCOPED_TRACE(existing);
+        ScopedTempDir dir;
+        write_file("xmenu.mo5", pattern(3000, 6));
+        ASSERT_EQ(::mkdir(existing, 0755), 0);
+        Harness h;
+        Creation run = open_or_create(h, "PROG.MO5", 0, "Ox");
         EXPECT_EQ(run.status, 1);
         // Written over the question, whose end stays on the row.
-        const std::string message = std::string("Impossible de créer le fichier:  ") + c.name + " ";
+        const std::string message = "Impossible de créer le fichier:  PROG.MO5 ";
         EXPECT_EQ(run.screen->trimmed_row(18),
                   message + (std::string(kQuestion) + "O").substr(message.size()));
-        EXPECT_EQ(read_file(c.existing), "old");
-        EXPECT_EQ(directory_listing(".").size(), 2u);
+        EXPECT_EQ(directory_listing("."), (std::vector<std::string>{existing, "xmenu.mo5"}));
     }
-
-    // A directory of that name: the same answer.
-    ScopedTempDir dir;
-    write_file("xmenu.mo5", pattern(3000, 6));
-    ASSERT_EQ(::mkdir("PROG.MO5", 0755), 0);
-    Harness h;
-    EXPECT_EQ(open_or_create(h, "PROG.MO5", 0, "Ox").status, 1);
-    EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"PROG.MO5", "xmenu.mo5"}));
 }
 
 TEST(OpenOrCreate, ShortNetworkReferenceLeavesNoFile) {
@@ -213,8 +246,10 @@ TEST(OpenOrCreate, ShortNetworkReferenceLeavesNoFile) {
     Harness& h = fixture.h;
     shell::set_current_name(h.shell().current_file, "NEW.DAT");
     h.terminal.keys("O").keys("x").keys("y");
-    ASSERT_TRUE(h.run([&] { shell::open_or_create(h.shell(), 2); }));
-    EXPECT_EQ(h.shell().status_flag, 1);
+    int status = -1;
+    ASSERT_TRUE(h.run(
+        [&] { status = opening_status(shell::open_or_create(h.shell(), creation_recipe(2))); }));
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"oc3.dat"});
 
     // The read message first, acknowledged, then the write message in its place.
@@ -239,8 +274,11 @@ TEST(OpenOrCreate, UnreadableReferenceLeavesNoFile) {
         Harness h(&files);
         shell::set_current_name(h.shell().current_file, kind == 0 ? "NEW.MO5" : "NEW.DAT");
         h.terminal.keys("O").keys("x").keys("y");
-        ASSERT_TRUE(h.run([&] { shell::open_or_create(h.shell(), kind); }));
-        EXPECT_EQ(h.shell().status_flag, 1);
+        int status = -1;
+        ASSERT_TRUE(h.run([&] {
+            status = opening_status(shell::open_or_create(h.shell(), creation_recipe(kind)));
+        }));
+        EXPECT_EQ(status, 1);
         EXPECT_NE(h.terminal.output().find(kind == 0 ? "Erreur de lecture fichier XMENU.MO5"
                                                      : "Erreur de lecture fichier OC3.DAT"),
                   std::string::npos);
@@ -266,7 +304,7 @@ TEST(OpenOrCreate, ReadErrorIsShownOnAClearedRow) {
         Harness h(&files);
         shell::set_current_name(h.shell().current_file, kind == 0 ? "NEW.MO5" : "NEW.DAT");
         h.terminal.keys("O");
-        EXPECT_FALSE(h.run([&] { shell::open_or_create(h.shell(), kind); }));
+        EXPECT_FALSE(h.run([&] { (void)shell::open_or_create(h.shell(), creation_recipe(kind)); }));
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(18), kind == 0 ? "Erreur de lecture fichier XMENU.MO5"
                                                      : "Erreur de lecture fichier OC3.DAT");
@@ -291,7 +329,7 @@ TEST(OpenOrCreate, NoFileIsLeftOpen) {
         {"created", nullptr, "xmenu.mo5", 3000, "O"},
         {"declined", nullptr, "xmenu.mo5", 3000, "N"},
         {"no reference", nullptr, nullptr, 0, "Ox"},
-        {"name taken", "prog.mo5", "xmenu.mo5", 3000, "Ox"},
+        {"read-only", "prog.mo5", "xmenu.mo5", 3000, "x"},
         {"empty reference", nullptr, "xmenu.mo5", 0, "O"},
     };
     for (const Case& c : cases) {
@@ -312,8 +350,7 @@ TEST(OpenOrCreate, NoFileIsLeftOpen) {
     FileRun fixture("oc3.dat", pattern(500, 12));
     Harness& h = fixture.h;
     const std::size_t before = open_descriptors();
-    open_or_create(h, "NEW.DAT", 2, "Oxy");
-    EXPECT_EQ(h.shell().status_flag, 1);
+    EXPECT_EQ(open_or_create(h, "NEW.DAT", 2, "Oxy").status, 1);
     EXPECT_EQ(open_descriptors(), before);
 }
 
@@ -340,13 +377,16 @@ TEST(OpenOrCreate, FailureAtAnyCallLeavesACompleteFileOrNone) {
         Harness h(&files);
         shell::set_current_name(h.shell().current_file, "NEW.MO5");
         h.terminal.keys("O").keys("x").keys("y");
-        ASSERT_TRUE(h.run([&] { shell::open_or_create(h.shell(), 0); }));
+        int status = -1;
+        ASSERT_TRUE(h.run([&] {
+            status = opening_status(shell::open_or_create(h.shell(), creation_recipe(0)));
+        }));
         EXPECT_EQ(read_file("xmenu.mo5"), reference);
         const auto listing = directory_listing(".");
         if (file_exists("NEW.MO5")) {
             EXPECT_EQ(read_file("NEW.MO5"), expected);
         } else {
-            EXPECT_EQ(h.shell().status_flag, 1);
+            EXPECT_EQ(status, 1);
         }
         const bool temporary_removal_failed =
             probe.log()[static_cast<std::size_t>(k - 1)].op == Op::unlink;

@@ -9,6 +9,7 @@
 #include "printers/printer_file.hpp"
 #include "shell/file_choice.hpp"
 #include "shell/open_or_create.hpp"
+#include "support/creation_recipes.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -118,8 +119,10 @@ TEST(Samples, MenuFilesLoadAndServeAsReferences) {
 
         shell::set_current_name(h.shell().current_file, c.created);
         h.terminal.keys("O");
-        ASSERT_TRUE(h.run([&] { shell::open_or_create(h.shell(), c.kind); }));
-        EXPECT_EQ(h.shell().status_flag, 0);
+        shell::Opening opening = shell::Opening::run_ends;
+        ASSERT_TRUE(
+            h.run([&] { opening = shell::open_or_create(h.shell(), creation_recipe(c.kind)); }));
+        EXPECT_EQ(opening, shell::Opening::file_ready);
         EXPECT_EQ(read_file(c.created).size(), read_file(c.file).size());
         EXPECT_EQ(read_file(c.created)[177], 1);
     }

@@ -1,0 +1,134 @@
+// The operand of the real binary's command line: a directory to work in, or a data file
+// whose editor opens at once and whose run ends the program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "pty/program.hpp"
+#include "support/harness.hpp"
+#include "support/pty_session.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+// A directory "salle" of sample files beside the program's working directory.
+struct SampleDirectory {
+    SampleDirectory() {
+        EXPECT_EQ(::mkdir("salle", 0755), 0);
+        EXPECT_EQ(std::system(ORBICONF_SAMPLES_BINARY " salle >/dev/null"), 0);
+    }
+    ScopedTempDir dir;
+};
+
+PtyOptions in_directory(const std::string& cwd, std::vector<std::string> args) {
+    PtyOptions options = program();
+    options.cwd = cwd;
+    options.args = std::move(args);
+    return options;
+}
+
+bool row_starts(const VtermScreen& screen, int row, const std::string& text) {
+    return screen.trimmed_row(row).rfind(text, 0) == 0;
+}
+
+// The title of the L or S run, in reverse video, showing name.
+bool shows_file_title(const VtermScreen& screen, int column, const std::string& name) {
+    const std::string title = " CONFIGURATEUR DE " + name + " ";
+    const int last = column + static_cast<int>(title.size()) - 1;
+    return screen.text(1, column, static_cast<int>(title.size())) == title &&
+           screen.reverse_span(1, column, last);
+}
+
+TEST(PtyCommandLine, DirectoryOperandWorksThere) {
+    SampleDirectory samples;
+    const std::string before = read_file("salle/printer.sys");
+    PtySession session(in_directory(samples.dir.path(), {"salle"}));
+    ASSERT_TRUE(wait_for_main_menu(session));
+    // P finds the directory's printer.sys: its list, not the missing-file message.
+    ASSERT_TRUE(session.write("p"));
+    EXPECT_TRUE(session.wait_until([&] {
+        return row_starts(session.screen(), 23, "[Q]uitter,[P]ermuter,[M]odifier");
+    })) << session.screen().dump();
+    ASSERT_TRUE(session.write("qnq"));
+    EXPECT_TRUE(session.wait_exit().exited_with(0));
+    EXPECT_EQ(read_file("salle/printer.sys"), before);
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"salle"});
+}
+
+// The file's name in another case, as the dialogue would take it: the label list at once,
+// and the program ends with the run.
+TEST(PtyCommandLine, FileOperandOpensItsEditorAndEndsWithTheRun) {
+    SampleDirectory samples;
+    const std::string before = read_file("salle/xmenu.mo5");
+    PtySession session(in_directory(samples.dir.path(), {"salle/Xmenu.mo5"}));
+    const VtermScreen& screen = session.screen();
+    EXPECT_TRUE(session.wait_until([&] {
+        return shows_file_title(screen, 20, "XMENU.MO5") &&
+               screen.dump().find("[Q]uitter,[A]jouter,[R]etirer") != std::string::npos;
+    })) << screen.dump();
+    ASSERT_TRUE(session.write("q"));
+    EXPECT_TRUE(session.wait_until([&] {
+        return row_starts(screen, 10, "Validation des modifications dans:  XMENU.MO5");
+    })) << screen.dump();
+    ASSERT_TRUE(session.write("n"));
+    EXPECT_TRUE(session.wait_exit().exited_with(0));
+    EXPECT_EQ(session.output().find("Votre choix"), std::string::npos);
+    EXPECT_EQ(read_file("salle/xmenu.mo5"), before);
+}
+
+TEST(PtyCommandLine, MissingFileOperandOffersItsCreation) {
+    SampleDirectory samples;
+    PtySession session(in_directory(samples.dir.path(), {"salle/salle2.dat"}));
+    const VtermScreen& screen = session.screen();
+    EXPECT_TRUE(session.wait_until([&] {
+        return screen.trimmed_row(18) == "Fichier inexistant voulez-vous le créer (O/N) ?";
+    })) << screen.dump();
+    EXPECT_TRUE(shows_file_title(screen, 25, "SALLE2.DAT")) << screen.dump();
+    ASSERT_TRUE(session.write("n"));
+    EXPECT_TRUE(session.wait_exit().exited_with(0));
+    EXPECT_EQ(directory_listing("salle"),
+              (std::vector<std::string>{"oc3.dat", "printer.sys", "xmenu.mo5", "xmenu.to7"}));
+}
+
+// A read-only data file is said to be so where the creation question or the missing-file
+// message would stand; a key ends the run with nothing written.
+TEST(PtyCommandLine, ReadOnlyFilesAreSaidSo) {
+    struct Case {
+        const char* file;
+        const char* keys;
+        int row;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"xmenu.mo5", "l\r", 18, "Fichier XMENU.MO5 en lecture seule : modification impossible"},
+        {"oc3.dat", "s\r", 18, "Fichier OC3.DAT en lecture seule : modification impossible"},
+        {"printer.sys", "p", 13, "Fichier PRINTER.SYS en lecture seule : modification impossible"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SampleDirectory samples;
+        const std::string path = std::string("salle/") + c.file;
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string before = read_file(path);
+        PtySession session(in_directory(samples.dir.path() + "/salle", {}));
+        const VtermScreen& screen = session.screen();
+        ASSERT_TRUE(wait_for_main_menu(session));
+        ASSERT_TRUE(session.write(c.keys));
+        EXPECT_TRUE(session.wait_until([&] {
+            return screen.trimmed_row(c.row) == c.message &&
+                   screen.trimmed_row(20) == "FRAPPEZ UN CARACTERE POUR CONTINUER";
+        })) << screen.dump();
+        EXPECT_EQ(session.output().find("Fichier inexistant"), std::string::npos);
+        ASSERT_TRUE(session.write("x"));
+        ASSERT_TRUE(wait_for_main_menu(session));
+        ASSERT_TRUE(session.write("q"));
+        EXPECT_TRUE(session.wait_exit().exited_with(0));
+        EXPECT_EQ(read_file(path), before);
+        EXPECT_EQ(directory_listing("salle").size(), 4u);
+    }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
