@@ -2,10 +2,10 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key_decoder.hpp"
 #include "console/printer_sink.hpp"
@@ -16,6 +16,15 @@ namespace orbiconf::console {
 
 // Thrown when the keyboard input ends or the terminal goes away: the program then ends
 // without writing any data file.
+struct HelpText;
+
+// A line drawn over the screen without changing what the screen holds.
+struct OverlayLine {
+    int row = 1;
+    int column = 1;
+    std::string text;  // code page 437 glyphs
+};
+
 class InputClosed : public std::runtime_error {
 public:
     InputClosed() : std::runtime_error("input closed") {}
@@ -46,15 +55,24 @@ public:
     // Ends the printout; when it could not be delivered, says so at (14, 1) and waits for a key.
     void end_printout();
 
-    // Next byte from the keyboard as MS-DOS gives it (0 then the scan code for extended
-    // keys). Sends the pending output first. Throws InputClosed at end of input.
-    std::uint8_t read_keyboard_byte();
+    // Next key from the keyboard as MS-DOS gives it. Sends the pending output first.
+    // Throws InputClosed at end of input.
+    DosKey read_dos_key();
 
     // Sends the pending output to the terminal.
     void flush();
 
-    // Draws the whole screen again from the mirror.
+    // Draws the whole screen again from the mirror, and the overlay over it if one is open.
     void repaint();
+
+    // Lines over the screen, on the terminal only, the cursor left at the given place: the
+    // mirror keeps what lies under them. Closing the overlay draws the screen back.
+    void open_overlay(std::vector<OverlayLine> lines, int cursor_row, int cursor_column);
+    void close_overlay();
+
+    // The help that F1 shows at the key being read; null when none is set.
+    const HelpText* help() const { return help_; }
+    void set_help(const HelpText* help) { help_ = help; }
 
     const ScreenMirror& mirror() const { return mirror_; }
     bool reverse() const { return reverse_; }
@@ -66,6 +84,7 @@ private:
         __attribute__((format(printf, 2, 0)));
     void append_position(int row, int column);
     DosKey wait_for_key();
+    void append_overlay();
 
     TerminalIo& terminal_;
     PrinterSink& printer_;
@@ -75,8 +94,11 @@ private:
     int saved_row_ = 1;
     int saved_column_ = 1;
     KeyDecoder decoder_;
-    std::deque<std::uint8_t> keyboard_;
     bool printout_failed_ = false;
+    std::vector<OverlayLine> overlay_;
+    int overlay_cursor_row_ = 1;
+    int overlay_cursor_column_ = 1;
+    const HelpText* help_ = nullptr;
 };
 
 }  // namespace orbiconf::console

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 
 namespace orbiconf::entries {
 namespace {
+
+constexpr std::string_view kNoRoomLines[] = {
+    "Plus de place : la liste est pleine",
+    "Toute touche : revient \x85 la liste",
+};
+constexpr console::HelpText kNoRoomHelp{"Liste pleine", kNoRoomLines};
 
 // The bytes moved or cleared for one entry: the table's record size, kept inside a slot.
 std::size_t bytes_per_entry(const EntryTable& table) {
@@ -159,7 +166,7 @@ void add_entry(console::Console& console, EntryTable& table, const std::function
     }
     console.set_cursor(20, 15);
     console.put_text("Plus de place");
-    (void)console::read_key(console);
+    (void)console::read_key(console, kNoRoomHelp);
 }
 
 PageSpan page_span(const EntryTable& table) {

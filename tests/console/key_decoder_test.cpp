@@ -380,10 +380,10 @@ TEST(KeyDecoder, FinishTurnsAPendingEscapeIntoTheEscapeKey) {
 TEST(KeyDecoder, ConsoleAppliesTheDelayOnTheTerminalClock) {
     const struct {
         int pause;
-        std::vector<std::uint8_t> bytes;
+        std::vector<DosKey> keys;
     } cases[] = {
-        {99, {0x00, 0x48}},
-        {100, {0x1B, '[', 'A'}},
+        {99, {extended_key(0x48)}},
+        {100, {character_key(0x1B), character_key('['), character_key('A')}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pause);
@@ -391,11 +391,10 @@ TEST(KeyDecoder, ConsoleAppliesTheDelayOnTheTerminalClock) {
         testing::MemoryPrinter printer;
         Console console(terminal, printer);
         terminal.keys("\x1b").pause(c.pause).keys("[A");
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 0; i < c.bytes.size(); ++i)
-            bytes.push_back(console.read_keyboard_byte());
-        EXPECT_EQ(bytes, c.bytes);
-        EXPECT_THROW(console.read_keyboard_byte(), InputClosed);
+        std::vector<DosKey> keys;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) keys.push_back(console.read_dos_key());
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_THROW(console.read_dos_key(), InputClosed);
     }
 }
 
@@ -404,8 +403,8 @@ TEST(KeyDecoder, ConsoleDeliversAnEscapeLeftAtTheEndOfInput) {
     testing::MemoryPrinter printer;
     Console console(terminal, printer);
     terminal.keys("\x1b");
-    EXPECT_EQ(console.read_keyboard_byte(), 0x1B);
-    EXPECT_THROW(console.read_keyboard_byte(), InputClosed);
+    EXPECT_EQ(console.read_dos_key(), character_key(0x1B));
+    EXPECT_THROW(console.read_dos_key(), InputClosed);
 }
 
 }  // namespace
