@@ -268,6 +268,57 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
     }
 }
 
+// What a terminal or a multiplexer sends on its own (a window title, a colour or clipboard
+// report) is no key: skipped up to its end, whatever it holds, even split across reads.
+TEST(KeyDecoder, TerminalStringsAreSkippedWhole) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"OSC ended by BEL", "\x1b]0;titre\x07"},
+        {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+        {"DCS", "\x1bP1$r0m\x1b\\"},
+        {"APC", "\x1b_Gi=31;OK\x1b\\"},
+        {"PM", "\x1b^message\x1b\\"},
+        {"string holding letters, digits and UTF-8", "\x1b]2;[A 5~ \xc3\xa9t\xc3\xa9\x07"},
+        {"empty OSC", "\x1b]\x07"},
+        {"long OSC 52 reply", "\x1b]52;c;" + std::string(3000, 'Q') + "\x07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_at_once("a" + c.bytes + "b"), (Keys{ch('a'), ch('b')}));
+        // One byte a read, all within the delay.
+        KeyDecoder decoder;
+        Keys keys;
+        for (char byte : "a" + c.bytes + "b") {
+            decoder.push(std::string(1, byte), 0);
+            for (Keys more = drain(decoder, 0); const DosKey& key : more) keys.push_back(key);
+        }
+        EXPECT_EQ(keys, (Keys{ch('a'), ch('b')}));
+        EXPECT_EQ(decoder.deadline(), std::nullopt);
+    }
+}
+
+TEST(KeyDecoder, TerminalStringThatNeverEndsGivesTheKeyboardBack) {
+    // Alt+] then a pause: the string expires, and what is typed next is keys again.
+    KeyDecoder decoder;
+    decoder.push("\x1b]ab", 0);
+    EXPECT_EQ(drain(decoder, 99), Keys{});
+    EXPECT_EQ(decoder.deadline(), 100);
+    decoder.push("cd", 100);
+    EXPECT_EQ(drain(decoder, 100), (Keys{ch('c'), ch('d')}));
+
+    // Bytes that never end a string and never pause: past the bound they are keys again.
+    KeyDecoder flood;
+    flood.push("\x1b]" + std::string(4095, 'x'), 0);
+    EXPECT_EQ(drain(flood, 0), Keys{});
+    flood.push("xyz", 0);
+    EXPECT_EQ(drain(flood, 0), (Keys{ch('y'), ch('z')}));
+
+    // ESC then another byte inside a string ends it there; the ESC starts the next key.
+    EXPECT_EQ(decode_at_once("\x1b]0;t\x1b[Aq"), (Keys{ext(0x48), ch('q')}));
+}
+
 TEST(KeyDecoder, ByteThatCannotContinueASequenceEndsIt) {
     const struct {
         std::string bytes;
