@@ -402,9 +402,9 @@ ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int t
         int remaining = -1;
         if (deadline >= 0)
             remaining = static_cast<int>(std::max<std::int64_t>(0, deadline - now_ms()));
-        // Keys typed into a window too small are held, unread, until it is large again: the
-        // user cannot see what they would act on.
-        switch (wait_for_input(remaining, !window_small_)) {
+        // Keys typed into a window too small are dropped with a beep: the user cannot see
+        // what they would act on. Piped keys are held for the program until it draws again.
+        switch (wait_for_input(remaining, !window_small_ || input_is_terminal_)) {
             case Wait::signal:
                 continue;
             case Wait::timeout:
@@ -415,6 +415,12 @@ ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int t
                 break;
         }
         ssize_t n = ::read(input_fd_, buffer, capacity);
+        if (n > 0 && window_small_) {
+            if (!drop_blind_keys(buffer, static_cast<std::size_t>(n))) {
+                return {ReadStatus::closed, 0};
+            }
+            continue;
+        }
         if (n > 0) return {ReadStatus::data, static_cast<std::size_t>(n)};
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         // End of input, or the terminal is gone (EIO after a hang-up).
@@ -447,6 +453,15 @@ bool PosixTerminal::write_to_terminal(const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// One beep a key, written even while drawing is held back: a bell does not move the cursor.
+bool PosixTerminal::drop_blind_keys(const std::uint8_t* bytes, std::size_t count) {
+    const std::int64_t now = now_ms();
+    blind_keys_.push(bytes, count, now);
+    std::string bells;
+    while (blind_keys_.next(now)) bells.push_back('\a');
+    return write_to_terminal(bells.data(), bells.size());
 }
 
 TerminalEvents PosixTerminal::take_events() {
@@ -504,9 +519,12 @@ bool PosixTerminal::show_size_message(int columns, int rows, bool esc_leaves) {
 // the input is gone (the program then leaves without starting).
 bool PosixTerminal::wait_during_small_window(KeyDecoder& decoder) {
     std::int64_t now = now_ms();
+    std::string bells;
     while (auto key = decoder.next(now)) {
         if (*key == character_key(0x1B)) return false;
+        bells.push_back('\a');  // a key typed blind does nothing, and says so
     }
+    if (!write_to_terminal(bells.data(), bells.size())) return false;
     int timeout = -1;
     if (auto deadline = decoder.deadline()) {
         timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));

@@ -57,6 +57,7 @@ private:
     [[nodiscard]] bool write_to_terminal(const char* data, std::size_t size);
     [[nodiscard]] bool say_window_too_small();
     [[nodiscard]] bool wait_during_small_window(KeyDecoder& decoder);
+    [[nodiscard]] bool drop_blind_keys(const std::uint8_t* bytes, std::size_t count);
     void install_handlers();
     void restore_handlers();
 
@@ -71,6 +72,8 @@ private:
     int shown_columns_ = 0;
     int shown_rows_ = 0;
     bool repaint_pending_ = false;
+    // Keys typed while the window is too small, decoded only to be dropped whole.
+    KeyDecoder blind_keys_;
     std::array<struct sigaction, kHandledSignals.size()> previous_actions_{};
 };
 
