@@ -56,17 +56,29 @@ void write_signal_safe(int fd, const char* data, std::size_t size) {
     }
 }
 
-// Async-signal-safe: attributes off, main screen back, the user's settings back.
+// Async-signal-safe, and never waits: a terminal whose output is stopped (XOFF, Scroll Lock,
+// a link that no longer reads) drops what it cannot take, so that every exit ends at once.
+// The descriptor is made non-blocking only for the write: the shell shares it.
+void write_without_waiting(int fd, const char* data, std::size_t size) {
+    const int flags = fcntl(fd, F_GETFL);
+    const bool switched =
+        flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    write_signal_safe(fd, data, size);
+    if (switched) fcntl(fd, F_SETFL, flags);
+}
+
+// Async-signal-safe: attributes off, main screen back, the user's settings back at once
+// (TCSANOW: nothing waits for the output to drain).
 void leave_raw_mode() {
     if (g_state.screen_only) {
         g_state.screen_only = 0;
-        write_signal_safe(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+        write_without_waiting(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
         return;
     }
     if (!g_state.raw_active) return;
     g_state.raw_active = 0;
-    write_signal_safe(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
     tcsetattr(g_state.input_fd, TCSANOW, &g_state.saved);
+    write_without_waiting(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
 }
 
 // Async-signal-safe.
