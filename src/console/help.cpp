@@ -33,7 +33,7 @@ constexpr std::size_t kMaxInnerWidth = kScreenColumns - 4;
 
 }  // namespace
 
-std::vector<OverlayLine> help_box(const HelpText& help) {
+std::vector<OverlayLine> help_box(const HelpText& help, int cursor_row) {
     const std::size_t room = kScreenRows - kFixedRows;
     const auto shown = help.lines.first(std::min(help.lines.size(), room));
     std::vector<std::string_view> body(shown.begin(), shown.end());
@@ -47,7 +47,14 @@ std::vector<OverlayLine> help_box(const HelpText& help) {
     width = std::min(width, kMaxInnerWidth);
 
     const int rows = static_cast<int>(body.size() + 2);
-    const int top = 1 + (kScreenRows - rows) / 2;
+    int top = 1 + (kScreenRows - rows) / 2;
+    if (cursor_row >= top && cursor_row < top + rows) {
+        if (cursor_row + rows <= kScreenRows) {
+            top = cursor_row + 1;
+        } else if (cursor_row - rows >= 1) {
+            top = cursor_row - rows;
+        }
+    }
     const int left = 1 + (kScreenColumns - static_cast<int>(width + 4)) / 2;
 
     std::vector<OverlayLine> box;
@@ -67,7 +74,7 @@ std::vector<OverlayLine> help_box(const HelpText& help) {
 
 void show_help(Console& console) {
     const HelpText& help = console.help() != nullptr ? *console.help() : kNoHelp;
-    std::vector<OverlayLine> box = help_box(help);
+    std::vector<OverlayLine> box = help_box(help, console.mirror().row());
     // The cursor waits after the closing line, the last line inside the box.
     const OverlayLine& closing = box[box.size() - 2];
     const int cursor_row = closing.row;

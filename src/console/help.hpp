@@ -32,8 +32,9 @@ private:
     const HelpText* previous_;
 };
 
-// The box of lines that show_help draws for help: rows and columns within the screen.
-std::vector<OverlayLine> help_box(const HelpText& help);
+// The box of lines that show_help draws for help, within the screen: centred, unless that
+// hides the row of the cursor (a question), which it then clears when it can.
+std::vector<OverlayLine> help_box(const HelpText& help, int cursor_row);
 
 // Shows the console's current help over the screen until a key is pressed; the key is not
 // delivered, and the screen comes back as it was.

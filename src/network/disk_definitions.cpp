@@ -8,8 +8,7 @@ namespace {
 
 constexpr std::string_view kDiskPageLines[] = {
     "Fl\x8A"
-    "che droite : type suivant du lecteur (rien, disquette, disque dur,",
-    "  disque virtuel)",
+    "che droite : type suivant du lecteur (NUL, SOUPLE, DUR, RAM)",
     "Fl\x8A"
     "che gauche : type pr\x82"
     "c\x82"
