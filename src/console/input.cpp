@@ -29,7 +29,8 @@ constexpr std::string_view kTextFieldLines[] = {
     "Entr\x82"
     "e : termine la saisie",
     "Zone pleine : la touche suivante termine la saisie",
-    "Echap, PgUp, PgDn, Origine, Fin, Inser, Suppr, autres fl\x8A"
+    "\x90"
+    "chap, PgUp, PgDn, Origine, Fin, Inser, Suppr, autres fl\x8A"
     "ches,",
     "touches de fonction : refus\x82"
     "es (un bip)",
@@ -41,7 +42,8 @@ constexpr std::string_view kNumberLineLines[] = {
     "Retour arri\x8Are : efface le dernier chiffre",
     "Entr\x82"
     "e : valide le num\x82ro",
-    "Echap, PgUp, PgDn, fl\x8A"
+    "\x90"
+    "chap, PgUp, PgDn, fl\x8A"
     "ches, touches de fonction : refus\x82"
     "es (un bip)",
 };

@@ -20,7 +20,8 @@ constexpr std::string_view kNetworkPageLines[] = {
     "che gauche",
     "  efface, Entr\x82"
     "e ou fl\x8A"
-    "che bas le termine (Echap, touches de",
+    "che bas le termine (\x90"
+    "chap, touches de",
     "  fonction : un bip)",
     "Imprimantes, page de titre, saut de page : fl\x8A"
     "che gauche oui,",
