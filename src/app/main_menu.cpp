@@ -1,5 +1,6 @@
 #include "app/main_menu.hpp"
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "entries/label_editor.hpp"
@@ -16,6 +17,15 @@ void menu_item(console::Console& console, int row, const char* box, const char* 
     console.reverse_off();
     console.put_text(text);
 }
+
+constexpr std::string_view kMenuHelpLines[] = {
+    "S : signatures des programmes en ROM (OC3.DAT)",
+    "P : configuration des imprimantes (PRINTER.SYS)",
+    "L : libell\x82s des programmes de la biblioth\x8Aque (XMENU)",
+    "Q : quitte le programme",
+    "PgUp, PgDn et toute autre touche : sans effet",
+};
+constexpr console::HelpText kMenuHelp{"Menu principal", kMenuHelpLines};
 
 }  // namespace
 
@@ -39,8 +49,8 @@ void run_main_loop(Session& session, MenuShown shown) {
     for (;;) {
         if (shown == MenuShown::no) show_main_menu(session);
         shown = MenuShown::no;
-        int key = console::read_key(session.shell.console);
-        switch (key) {
+        const console::Key key = console::read_key(session.shell.console, kMenuHelp);
+        switch (key.command()) {
             case 'L':
                 prepare_label_run(session, "XMENU.MO5");
                 entries::label_editor(session.shell, session.labels);

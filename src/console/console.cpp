@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "console/format_bytes.hpp"
@@ -200,6 +201,32 @@ void Console::repaint() {
     }
     if (reverse != reverse_) out_ += reverse_ ? "\x1b[7m" : "\x1b[0m";
     append_position(mirror_.row(), mirror_.column());
+    append_overlay();
+}
+
+void Console::append_overlay() {
+    if (overlay_.empty()) return;
+    if (reverse_) out_ += "\x1b[0m";
+    for (const OverlayLine& line : overlay_) {
+        append_position(line.row, line.column);
+        for (char byte : line.text)
+            platform::append_utf8(out_,
+                                  platform::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+    }
+    append_position(overlay_cursor_row_, overlay_cursor_column_);
+}
+
+void Console::open_overlay(std::vector<OverlayLine> lines, int cursor_row, int cursor_column) {
+    overlay_ = std::move(lines);
+    overlay_cursor_row_ = cursor_row;
+    overlay_cursor_column_ = cursor_column;
+    append_overlay();
+}
+
+void Console::close_overlay() {
+    if (overlay_.empty()) return;
+    overlay_.clear();
+    repaint();
 }
 
 platform::DosKey Console::wait_for_key() {
@@ -239,15 +266,8 @@ platform::DosKey Console::wait_for_key() {
     }
 }
 
-std::uint8_t Console::read_keyboard_byte() {
-    if (keyboard_.empty()) {
-        platform::DosKey key = wait_for_key();
-        keyboard_.push_back(key.code);
-        if (key.extended()) keyboard_.push_back(key.scan);
-    }
-    std::uint8_t byte = keyboard_.front();
-    keyboard_.pop_front();
-    return byte;
+platform::DosKey Console::read_dos_key() {
+    return wait_for_key();
 }
 
 }  // namespace orbiconf::console

@@ -2,10 +2,10 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printout.hpp"
 #include "console/screen_mirror.hpp"
@@ -17,6 +17,15 @@ namespace orbiconf::console {
 
 // Thrown when the keyboard input ends or the terminal goes away: the program then ends
 // without writing any data file.
+struct HelpText;
+
+// A line drawn over the screen without changing what the screen holds.
+struct OverlayLine {
+    int row = 1;
+    int column = 1;
+    std::string text;  // code page 437 glyphs
+};
+
 class InputClosed : public std::runtime_error {
 public:
     InputClosed() : std::runtime_error("input closed") {}
@@ -45,15 +54,24 @@ public:
     // so at (14, 1) and waits for a key.
     void print(const Printout& printout);
 
-    // Next byte from the keyboard as MS-DOS gives it (0 then the scan code for extended
-    // keys). Sends the pending output first. Throws InputClosed at end of input.
-    std::uint8_t read_keyboard_byte();
+    // Next key from the keyboard as MS-DOS gives it. Sends the pending output first.
+    // Throws InputClosed at end of input.
+    platform::DosKey read_dos_key();
 
     // Sends the pending output to the terminal.
     void flush();
 
-    // Draws the whole screen again from the mirror.
+    // Draws the whole screen again from the mirror, and the overlay over it if one is open.
     void repaint();
+
+    // Lines over the screen, on the terminal only, the cursor left at the given place: the
+    // mirror keeps what lies under them. Closing the overlay draws the screen back.
+    void open_overlay(std::vector<OverlayLine> lines, int cursor_row, int cursor_column);
+    void close_overlay();
+
+    // The help that F1 shows at the key being read; null when none is set.
+    const HelpText* help() const { return help_; }
+    void set_help(const HelpText* help) { help_ = help; }
 
     const ScreenMirror& mirror() const { return mirror_; }
     bool reverse() const { return reverse_; }
@@ -64,6 +82,7 @@ private:
     void emit_formatted(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     void append_position(int row, int column);
     platform::DosKey wait_for_key();
+    void append_overlay();
 
     platform::TerminalIo& terminal_;
     platform::PrinterSink& printer_;
@@ -73,7 +92,10 @@ private:
     int saved_row_ = 1;
     int saved_column_ = 1;
     platform::KeyDecoder decoder_;
-    std::deque<std::uint8_t> keyboard_;
+    std::vector<OverlayLine> overlay_;
+    int overlay_cursor_row_ = 1;
+    int overlay_cursor_column_ = 1;
+    const HelpText* help_ = nullptr;
 };
 
 }  // namespace orbiconf::console

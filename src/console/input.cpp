@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "platform/dos_scan_codes.hpp"
+#include "console/help.hpp"
+#include "console/key_mapping.hpp"
 
 namespace orbiconf::console {
 namespace {
@@ -14,45 +15,61 @@ void erase_last_character(Console& console) {
     console.put_char(0x08);
 }
 
+constexpr std::string_view kYesNoLines[] = {
+    "O : oui",
+    "N : non",
+    "Toute autre touche : un bip, la question attend O ou N",
+};
+constexpr HelpText kYesNoHelp{"Question", kYesNoLines};
+
+constexpr std::string_view kTextFieldLines[] = {
+    "Lettres, chiffres, signes : s'inscrivent dans la zone",
+    "Retour arri\x8Are ou fl\x8A"
+    "che gauche : efface le dernier caract\x8Are",
+    "Entr\x82"
+    "e : termine la saisie",
+    "Zone pleine : la touche suivante termine la saisie",
+    "\x90"
+    "chap, PgUp, PgDn, Origine, Fin, Inser, Suppr, autres fl\x8A"
+    "ches,",
+    "touches de fonction : refus\x82"
+    "es (un bip)",
+};
+constexpr HelpText kTextFieldHelp{"Saisie d'un texte", kTextFieldLines};
+
+constexpr std::string_view kNumberLineLines[] = {
+    "Chiffres : le num\x82ro",
+    "Retour arri\x8Are : efface le dernier chiffre",
+    "Entr\x82"
+    "e : valide le num\x82ro",
+    "\x90"
+    "chap, PgUp, PgDn, fl\x8A"
+    "ches, touches de fonction : refus\x82"
+    "es (un bip)",
+};
+constexpr HelpText kNumberLineHelp{"Saisie d'un num\x82ro", kNumberLineLines};
+
 }  // namespace
 
-namespace {
-
-// read_key, telling also whether the key came as 0 plus a scan code.
-int read_key_kind(Console& console, bool& extended) {
-    std::uint8_t byte = console.read_keyboard_byte();
-    extended = byte == 0;
-    if (!extended) {
-        if (byte >= 0x61 && byte <= 0x7F) byte = static_cast<std::uint8_t>(byte - 0x20);
-        return static_cast<std::int8_t>(byte);
-    }
-    std::uint8_t scan = console.read_keyboard_byte();
-    switch (scan) {
-        case platform::scan_code::up:
-            return key_up;
-        case platform::scan_code::down:
-            return key_down;
-        case platform::scan_code::right:
-            return key_right;
-        case platform::scan_code::left:
-            return key_left;
-        default:
-            return static_cast<std::int8_t>(scan);
+Key read_key(Console& console) {
+    for (;;) {
+        const Key key = key_of(console.read_dos_key());
+        if (key.kind != KeyKind::help) return key;
+        show_help(console);
     }
 }
 
-}  // namespace
-
-int read_key(Console& console) {
-    bool extended = false;
-    return read_key_kind(console, extended);
+Key read_key(Console& console, const HelpText& help) {
+    HelpScope scope(console, help);
+    return read_key(console);
 }
 
 bool ask_yes_no(Console& console) {
+    HelpScope help(console, kYesNoHelp);
     for (;;) {
-        int key = read_key(console);
+        const Key key = read_key(console);
         if (key == 'O' || key == 'N') {
-            console.put_char(static_cast<std::uint8_t>(key));
+            console.put_char(key.code);
             return key == 'O';
         }
         console.beep();
@@ -60,14 +77,14 @@ bool ask_yes_no(Console& console) {
 }
 
 void input_text_field(Console& console, int max, char* buffer) {
+    HelpScope help(console, kTextFieldHelp);
     int stored = 0;
     for (;;) {
-        bool extended = false;
-        int key = read_key_kind(console, extended);
+        const Key key = read_key(console);
         if (key == key_enter || stored == max) break;
-        if (extended && key != key_left) {
-            // Arrows, Home, End, Del, function keys: their codes would land in the text as
-            // letters ("G" for Home) or control bytes that garble the name.
+        if ((!key.typed() && !(key == key_left)) || key == key_escape) {
+            // Arrows, Home, End, Del, function keys and PgUp/PgDn would land in the text as
+            // letters or control bytes; Esc would start a printer command in a printer name.
             console.beep();
             continue;
         }
@@ -84,8 +101,8 @@ void input_text_field(Console& console, int max, char* buffer) {
             // The first character blanks the whole field before it is shown.
             blank_ahead(console, max);
         }
-        buffer[stored++] = static_cast<char>(key);
-        console.put_char(static_cast<std::uint8_t>(key));
+        buffer[stored++] = static_cast<char>(key.code);
+        console.put_char(key.code);
     }
     buffer[stored] = '\0';
 }
@@ -105,7 +122,7 @@ int hex_digit_value(int key) {
 
 int input_hex_digit(Console& console, const HexGrid& grid, int& cell) {
     for (;;) {
-        int key = read_key(console);
+        const int key = read_key(console).command();
         if (key == key_ctrl_y || key == key_down) return key;
         if (key == key_left) {
             if (grid.arrows_locked || cell == 0) continue;
@@ -144,13 +161,21 @@ void zero_bytes(void* buffer, int count) {
 }
 
 std::string read_line(Console& console, std::size_t max_length) {
+    HelpScope help(console, kNumberLineHelp);
     std::string line;
     for (;;) {
-        std::uint8_t byte = console.read_keyboard_byte();
-        if (byte == 0) {
-            console.read_keyboard_byte();  // extended keys take no part in a typed line
+        const platform::DosKey pressed = console.read_dos_key();
+        const Key key = key_of(pressed);
+        if (key.kind == KeyKind::help) {
+            show_help(console);
             continue;
         }
+        if (pressed.extended()) {
+            console.beep();  // extended keys take no part in a typed line
+            continue;
+        }
+        // The line keeps what was typed, unfolded.
+        const std::uint8_t byte = pressed.code;
         if (byte == key_enter) {
             console.put_char('\n');
             return line;

@@ -4,20 +4,17 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/key.hpp"
 
 namespace orbiconf::console {
 
-inline constexpr int key_left = 0x08;
-inline constexpr int key_right = 0x09;
-inline constexpr int key_down = 0x0A;
-inline constexpr int key_up = 0x0B;
-inline constexpr int key_enter = 0x0D;
-inline constexpr int key_ctrl_y = 0x19;
+// One keystroke: letters folded to upper case, arrows as key_left..key_up, PgDn and PgUp
+// as "+" and "-", other extended keys inert. F1 shows the help of the screen over it and
+// reads on: it is never delivered.
+Key read_key(Console& console);
 
-// One keystroke: letters folded to upper case, arrows turned into key_left..key_up, other
-// extended keys given as their scan code. Bytes 0x80..0xFF come back negative, as the
-// system widens a signed byte; callers compare the low byte.
-int read_key(Console& console);
+// read_key with help as the help of F1.
+Key read_key(Console& console, const HelpText& help);
 
 // Waits for O or N (beeping at anything else), echoes it and returns true for O.
 bool ask_yes_no(Console& console);

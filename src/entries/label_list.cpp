@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "entries/menu_file.hpp"
@@ -12,6 +13,18 @@
 
 namespace orbiconf::entries {
 namespace {
+
+constexpr std::string_view kLabelListLines[] = {
+    "+ ou PgDn : page suivante",
+    "- ou PgUp : page pr\x82"
+    "c\x82"
+    "dente",
+    "A : ajoute un libell\x82 (libell\x82, r\x82pertoire, fichier)",
+    "R : retire un libell\x82 (son num\x82ro est demand\x82)",
+    "Q : termine (question de validation des modifications)",
+    "Toute autre touche : un bip",
+};
+constexpr console::HelpText kLabelListHelp{"Liste des libell\x82s", kLabelListLines};
 
 constexpr int kFileAnswerSize = 13;
 
@@ -116,7 +129,7 @@ void label_list(shell::Context& context, LabelTable& table) {
             "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\x82"
             "c\x82"
             "dente,[+] page suivante");
-        switch (console::read_key(console)) {
+        switch (console::read_key(console, kLabelListHelp).command()) {
             case '+':
                 pager.next(table.count);
                 break;

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 
 namespace orbiconf::lists {
 namespace {
+
+constexpr std::string_view kNoRoomLines[] = {
+    "Plus de place : la liste est pleine",
+    "Toute touche : revient \x85 la liste",
+};
+constexpr console::HelpText kNoRoomHelp{"Liste pleine", kNoRoomLines};
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
@@ -63,7 +70,7 @@ void show_removal_prompt(console::Console& console, std::string_view prompt) {
 void report_no_room(console::Console& console) {
     console.set_cursor(20, 15);
     console.put_text("Plus de place");
-    (void)console::read_key(console);
+    (void)console::read_key(console, kNoRoomHelp);
 }
 
 }  // namespace orbiconf::lists

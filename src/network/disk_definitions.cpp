@@ -1,9 +1,28 @@
 #include "network/disk_definitions.hpp"
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 
 namespace orbiconf::network {
 namespace {
+
+constexpr std::string_view kDiskPageLines[] = {
+    "Fl\x8A"
+    "che droite : type suivant du lecteur (NUL, SOUPLE, DUR, RAM)",
+    "Fl\x8A"
+    "che gauche : type pr\x82"
+    "c\x82"
+    "dent",
+    "Fl\x8A"
+    "che bas, fl\x8A"
+    "che haut : lecteur suivant, lecteur pr\x82"
+    "c\x82"
+    "dent",
+    "+ ou PgDn : passe \x85 l'\x82"
+    "cran de configuration du r\x82seau",
+    "Toute autre touche, PgUp compris : un bip",
+};
+constexpr console::HelpText kDiskPageHelp{"Lecteurs MS-DOS", kDiskPageLines};
 
 constexpr int kDrivesPerColumn = 5;
 
@@ -130,7 +149,7 @@ void edit_disk_definitions(console::Console& console, NetworkState& state) {
     for (;;) {
         console.set_cursor(drive_row(drive), selector_column(drive));
         show_drive_type(console, state, drive);
-        const int key = console::read_key(console);
+        const console::Key key = console::read_key(console, kDiskPageHelp);
         DriveCode& code = state.drive_types[static_cast<std::size_t>(drive)];
         if (key == console::key_right) {
             code = DriveCode::of(drive, next_type(code.type()));

@@ -3,12 +3,43 @@
 #include <array>
 #include <cstring>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "lists/file_reference.hpp"
 #include "network/network_labels.hpp"
 
 namespace orbiconf::network {
 namespace {
+
+constexpr std::string_view kNetworkPageLines[] = {
+    "Fl\x8A"
+    "che bas, fl\x8A"
+    "che haut : champ suivant, champ pr\x82"
+    "c\x82"
+    "dent",
+    "Fichier de retour : le texte tap\x82, Retour arri\x8Are ou fl\x8A"
+    "che gauche",
+    "  efface, Entr\x82"
+    "e ou fl\x8A"
+    "che bas le termine (\x90"
+    "chap, touches de",
+    "  fonction : un bip)",
+    "Imprimantes, page de titre, saut de page : fl\x8A"
+    "che gauche oui,",
+    "  fl\x8A"
+    "che droite non",
+    "Disque de spool : un chiffre, Espace pour aucun",
+    "Disques ORBICLASSE : fl\x8A"
+    "ches gauche et droite pour choisir le",
+    "  disque, A \x85 J son lecteur, Espace pour aucun",
+    "+ ou PgDn : liste des signatures",
+    "Q : termine (question de validation des modifications)",
+};
+constexpr console::HelpText kNetworkPageHelp{"Configuration du r\x82seau", kNetworkPageLines};
+
+console::Key read_field_key(console::Console& console) {
+    return console::read_key(console, kNetworkPageHelp);
+}
 
 // Field 0 takes at most ten characters: a disk digit, a colon and an eight-letter name.
 constexpr int kReturnEntryMax = 10;
@@ -117,14 +148,19 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
     std::array<char, 12> entry{};
     int count = 0;
     bool blanked = false;
-    int key = 0;
+    console::Key key;
     console.reverse_on();
     for (;;) {
-        key = console::read_key(console);
+        key = read_field_key(console);
         if (key == console::key_enter || key == '+' || key == 'Q' || key == console::key_down) {
             break;
         }
         if (count == kReturnEntryMax) break;
+        if ((!key.typed() && !(key == console::key_left)) || key == console::key_escape) {
+            // Extended keys and Esc are no part of a file name; PgUp is not "-".
+            console.beep();
+            continue;
+        }
         if (key == console::key_left) {
             if (count == 0) {
                 console.beep();
@@ -136,7 +172,7 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
         } else if (key == console::key_right || key == console::key_up) {
             console.beep();
         } else {
-            const auto byte = static_cast<std::uint8_t>(key);
+            const std::uint8_t byte = key.code;
             entry[static_cast<std::size_t>(count++)] = static_cast<char>(byte);
             console.put_char(byte);
             if (!blanked) {
@@ -149,7 +185,7 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
     entry[static_cast<std::size_t>(count)] = '\0';
     store_return_file(console, config, entry.data(), count);
     show_return_file(console, config);
-    return key;
+    return key.command();
 }
 
 int edit_printer(console::Console& console, NetworkConfig& config, int field) {
@@ -157,13 +193,13 @@ int edit_printer(console::Console& console, NetworkConfig& config, int field) {
     for (;;) {
         console.set_cursor(field + 4, 28);
         show_yes_no(console, config.printer_connected(printer) == 1);
-        const int key = console::read_key(console);
+        const console::Key key = read_field_key(console);
         if (key == console::key_left) {
             config.printer_connected(printer) = 1;
         } else if (key == console::key_right) {
             config.printer_connected(printer) = 0;
-        } else if (is_leaving_key(key)) {
-            return key;
+        } else if (is_leaving_key(key.command())) {
+            return key.command();
         }
     }
 }
@@ -173,7 +209,7 @@ int edit_spool_disk(console::Console& console, NetworkConfig& config) {
         console.set_cursor(10, kSpoolColumn);
         show_spool_value(console, config);
         console.set_cursor(10, kSpoolColumn);
-        const int key = console::read_key(console);
+        const int key = read_field_key(console).command();
         if (key >= '0' && key <= '9') {
             config.spool_disk() = static_cast<std::uint8_t>(key - '0' + 1);
         } else if (key >= ':' && key <= 0x7F) {
@@ -192,17 +228,17 @@ int edit_spool_disk(console::Console& console, NetworkConfig& config) {
 int edit_form_feed(console::Console& console, NetworkConfig& config) {
     for (;;) {
         show_form_feed(console, config);
-        const int key = console::read_key(console);
+        const console::Key key = read_field_key(console);
         if (key == console::key_right) {
             config.set_no_form_feed(true);
         } else if (key == console::key_left) {
             if (!config.no_form_feed()) {
                 config.set_no_title_page(false);
-                return key;
+                return key.command();
             }
             config.set_no_form_feed(false);
-        } else if (is_leaving_key(key)) {
-            return key;
+        } else if (is_leaving_key(key.command())) {
+            return key.command();
         }
     }
 }
@@ -214,7 +250,7 @@ int edit_title_page(console::Console& console, NetworkConfig& config) {
         if (config.no_title_page()) {
             key = edit_form_feed(console, config);
         } else {
-            key = console::read_key(console);
+            key = read_field_key(console).command();
             if (key == console::key_left) {
                 config.set_no_title_page(false);
             } else if (key == console::key_right) {
@@ -237,7 +273,7 @@ int edit_disk_map(console::Console& console, NetworkState& state) {
         console.set_cursor(kDiskRow, column);
         show_drive_letter(console, config.disk_map(disk));
         console.set_cursor(kDiskRow, column);
-        const int key = console::read_key(console);
+        const int key = read_field_key(console).command();
         if (key == '+' || key == 'Q' || key == console::key_up) return key;
         if (key == console::key_right) {
             if (disk < kDiskCount - 1) ++disk;

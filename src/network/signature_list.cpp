@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "lists/entry_number.hpp"
@@ -19,6 +20,35 @@ namespace {
 static_assert(SignatureEntry::kDriveOffset == lists::FileReference::kDriveOffset);
 static_assert(SignatureEntry::kFileNameOffset == lists::FileReference::kNameOffset);
 static_assert(SignatureEntry::kFileExtOffset == lists::FileReference::kExtOffset);
+constexpr std::string_view kSignatureListLines[] = {
+    "+ ou PgDn : page suivante",
+    "- ou PgUp : page pr\x82"
+    "c\x82"
+    "dente ; sur la premi\x8Are page, retour \x85",
+    "  l'\x82"
+    "cran de configuration du r\x82seau",
+    "A : ajoute une signature et son fichier",
+    "R : retire une signature (son num\x82ro est demand\x82)",
+    "M : change le fichier associ\x82 \x85 une signature de la page",
+    "Q : termine (question de validation des modifications)",
+    "Toute autre touche : un bip",
+};
+constexpr console::HelpText kSignatureListHelp{"Liste des signatures", kSignatureListLines};
+
+constexpr std::string_view kSignatureGridLines[] = {
+    "0 \x85 9, A \x85 F : les deux chiffres hexad\x82"
+    "cimaux d'un octet",
+    "Fl\x8A"
+    "che bas : garde l'octet et passe au suivant",
+    "Fl\x8A"
+    "ches gauche et droite : octet pr\x82"
+    "c\x82"
+    "dent ou suivant (avant",
+    "  le premier chiffre) ; droite sur le dernier octet : fin",
+    "La saisie finit apr\x8As le 32e octet",
+    "Toute autre touche : sans effet",
+};
+constexpr console::HelpText kSignatureGridHelp{"Saisie d'une signature", kSignatureGridLines};
 
 constexpr int kGridRow = 12;
 constexpr int kGridColumn = 11;
@@ -83,6 +113,7 @@ void draw_empty_grid(console::Console& console) {
 // The 32 cells, from the first until the last is passed. A down arrow keeps a byte; at the
 // second digit of a byte only a hexadecimal digit is taken, so the byte is always whole.
 void input_signature(console::Console& console, std::uint8_t* signature) {
+    console::HelpScope help(console, kSignatureGridHelp);
     int cell = 0;
     while (cell <= kLastCell) {
         console::place_hex_cursor(console, kFreeGrid, cell);
@@ -169,8 +200,8 @@ int signature_list(shell::Context& context, NetworkState& state) {
     lists::Pager pager{kSignaturesPerPage};
     for (;;) {
         show_signature_page(console, state, pager);
-        const int key = console::read_key(console);
-        switch (key) {
+        const console::Key key = console::read_key(console, kSignatureListHelp);
+        switch (key.command()) {
             case '+':
                 pager.next(listed_signatures(state.config));
                 break;

@@ -9,11 +9,22 @@ namespace orbiconf::platform {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kDel = 0x7F;
 
 // Longest escape sequence kept whole; a longer one is skipped up to its final byte.
 constexpr std::size_t kMaxSequence = 32;
+
+// Longest terminal string skipped: past it the bytes are keys again, so that input that never
+// ends a string cannot swallow the keyboard.
+constexpr std::size_t kMaxTerminalString = 4096;
+
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC) and ESC ^ (PM) open a string that a terminal or a
+// multiplexer sends (a title, a colour report): it runs to BEL or ESC \ and is no key.
+bool opens_terminal_string(char second) {
+    return second == ']' || second == 'P' || second == '_' || second == '^';
+}
 
 constexpr DosKey kUp = extended_key(scan_code::up);
 constexpr DosKey kDown = extended_key(scan_code::down);
@@ -93,6 +104,7 @@ struct Parse {
     bool complete;
     std::size_t consumed;
     std::optional<DosKey> key;
+    bool opens_string = false;  // what follows is a terminal string, up to its end
 };
 
 constexpr Parse kNeedMore{false, 0, std::nullopt};
@@ -102,6 +114,7 @@ Parse skip(std::size_t count) {
 Parse deliver(std::size_t count, std::optional<DosKey> key) {
     return Parse{true, count, key};
 }
+constexpr Parse kOpensString{true, 2, std::nullopt, true};
 
 // The key of a complete CSI sequence, from its parameters and final byte.
 std::optional<DosKey> csi_key(std::string_view parameters, std::uint8_t final) {
@@ -212,6 +225,7 @@ Parse parse(std::string_view p) {
     if (first == kEsc) {
         if (p.size() == 1) return kNeedMore;
         if (p[1] == '[' || p[1] == 'O') return parse_sequence(p);
+        if (opens_terminal_string(p[1])) return kOpensString;
         // ESC then a byte that starts no sequence: the Escape key, then that byte.
         return deliver(1, character_key(kEsc));
     }
@@ -224,7 +238,30 @@ Parse parse(std::string_view p) {
 
 }  // namespace
 
+void KeyDecoder::skip_string_byte(std::uint8_t byte) {
+    if (string_escape_) {
+        string_escape_ = false;
+        in_string_ = false;
+        if (byte == '\\') return;  // ESC \ ends the string
+        // Any other byte after ESC ends the string there; ESC starts what follows.
+        feed(kEsc);
+        feed(byte);
+        return;
+    }
+    if (byte == kBel) {
+        in_string_ = false;
+    } else if (byte == kEsc) {
+        string_escape_ = true;
+    } else if (++string_length_ >= kMaxTerminalString) {
+        in_string_ = false;
+    }
+}
+
 void KeyDecoder::feed(std::uint8_t byte) {
+    if (in_string_) {
+        skip_string_byte(byte);
+        return;
+    }
     if (discarding_) {
         if (is_parameter_or_intermediate(byte)) return;
         discarding_ = false;
@@ -236,6 +273,16 @@ void KeyDecoder::feed(std::uint8_t byte) {
         if (!result.complete) break;
         if (result.key) ready_.push_back(*result.key);
         pending_.erase(0, result.consumed);
+        if (result.opens_string) {
+            in_string_ = true;
+            string_escape_ = false;
+            string_length_ = 0;
+            // The bytes after the opening belong to the string.
+            std::string rest;
+            rest.swap(pending_);
+            for (char c : rest) feed(static_cast<std::uint8_t>(c));
+            return;
+        }
     }
     if (pending_.size() >= kMaxSequence) {
         // A sequence this long is no key: skip it to its end without keeping it.
@@ -244,14 +291,21 @@ void KeyDecoder::feed(std::uint8_t byte) {
     }
 }
 
+bool KeyDecoder::incomplete() const {
+    return !pending_.empty() || discarding_ || in_string_;
+}
+
+// A string cut short expires like a cut sequence: a user who typed Alt+] types keys again.
 void KeyDecoder::expire_if_due(std::int64_t now_ms) {
-    if (pending_.empty() && !discarding_) return;
+    if (!incomplete()) return;
     if (now_ms - pending_since_ < kLoneEscapeDelayMs) return;
     if (pending_.size() == 1 && static_cast<std::uint8_t>(pending_[0]) == kEsc) {
         ready_.push_back(character_key(kEsc));
     }
     pending_.clear();
     discarding_ = false;
+    in_string_ = false;
+    string_escape_ = false;
 }
 
 void KeyDecoder::push(const std::uint8_t* bytes, std::size_t count, std::int64_t now_ms) {
@@ -271,7 +325,7 @@ std::optional<DosKey> KeyDecoder::next(std::int64_t now_ms) {
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
-    if (pending_.empty() && !discarding_) return std::nullopt;
+    if (!incomplete()) return std::nullopt;
     return pending_since_ + kLoneEscapeDelayMs;
 }
 

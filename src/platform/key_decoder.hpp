@@ -48,11 +48,16 @@ public:
 
 private:
     void feed(std::uint8_t byte);
+    void skip_string_byte(std::uint8_t byte);
+    bool incomplete() const;
     void expire_if_due(std::int64_t now_ms);
 
     std::deque<DosKey> ready_;        // keys decoded, not yet taken
     std::string pending_;             // start of a sequence or character still incomplete
     bool discarding_ = false;         // skipping the rest of an overlong sequence
+    bool in_string_ = false;          // skipping a terminal string (OSC, DCS, APC, PM)
+    bool string_escape_ = false;      // its last byte was ESC, which may start ESC \ (ST)
+    std::size_t string_length_ = 0;   // bytes skipped so far
     std::int64_t pending_since_ = 0;  // when the last byte of the incomplete input came
 };
 

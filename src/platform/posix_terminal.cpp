@@ -57,17 +57,29 @@ void write_signal_safe(int fd, const char* data, std::size_t size) {
     }
 }
 
-// Async-signal-safe: attributes off, main screen back, the user's settings back.
+// Async-signal-safe, and never waits: a terminal whose output is stopped (XOFF, Scroll Lock,
+// a link that no longer reads) drops what it cannot take, so that every exit ends at once.
+// The descriptor is made non-blocking only for the write: the shell shares it.
+void write_without_waiting(int fd, const char* data, std::size_t size) {
+    const int flags = fcntl(fd, F_GETFL);
+    const bool switched =
+        flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    write_signal_safe(fd, data, size);
+    if (switched) fcntl(fd, F_SETFL, flags);
+}
+
+// Async-signal-safe: attributes off, main screen back, the user's settings back at once
+// (TCSANOW: nothing waits for the output to drain).
 void leave_raw_mode() {
     if (g_state.screen_only) {
         g_state.screen_only = 0;
-        write_signal_safe(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+        write_without_waiting(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
         return;
     }
     if (!g_state.raw_active) return;
     g_state.raw_active = 0;
-    write_signal_safe(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
     tcsetattr(g_state.input_fd, TCSANOW, &g_state.saved);
+    write_without_waiting(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
 }
 
 // Async-signal-safe.
@@ -401,12 +413,9 @@ PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms, bool watch_inp
 // The terminal's one wait, until input can be read (running), the deadline passes
 // (negative: none), the screen must be drawn again, the window is large enough at
 // start, the user leaves at start (Esc) or the terminal fails. Keys typed into a window
-// too small are held, unread, until it is large again: the user cannot see what they would
-// act on. At start only a keyboard is read, for its Esc: piped keys are meant for the
-// program once it runs.
+// too small are dropped with a beep: the user cannot see what they would act on.
 PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
     const bool starting = phase_ == Phase::starting;
-    KeyDecoder start_keys;
     for (;;) {
         collect_signals();
         if (starting && phase_ == Phase::running) return Outcome::started;
@@ -414,41 +423,58 @@ PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
         if (phase_ != Phase::running && !show_size_message()) return Outcome::failed;
         std::optional<std::int64_t> until;
         if (deadline >= 0) until = deadline;
-        if (phase_ == Phase::starting) {
-            while (auto key = start_keys.next(now_ms())) {
-                if (*key == character_key(0x1B)) return Outcome::left;
+        if (phase_ != Phase::running) {
+            bool left = false;
+            if (!drop_blind_keys(starting, left)) return Outcome::failed;
+            if (left) return Outcome::left;
+            if (auto pending = blind_keys_.deadline(); pending && (!until || *pending < *until)) {
+                until = pending;
             }
-            until = start_keys.deadline();
         }
         int timeout = -1;
         if (until) timeout = static_cast<int>(std::max<std::int64_t>(0, *until - now_ms()));
-        const bool watch_input =
-            phase_ == Phase::running || (phase_ == Phase::starting && input_is_terminal_);
+        // Only a keyboard is read while nothing is drawn: piped keys are meant for the
+        // program once it draws again.
+        const bool watch_input = phase_ == Phase::running || input_is_terminal_;
         switch (wait_for_input(timeout, watch_input)) {
             case Wait::signal:
                 continue;
             case Wait::timeout:
-                if (phase_ == Phase::starting) continue;
-                return Outcome::timeout;
+                if (deadline >= 0 && now_ms() >= deadline) return Outcome::timeout;
+                continue;
             case Wait::failed:
                 return Outcome::failed;
             case Wait::input:
                 break;
         }
         if (phase_ == Phase::running) return Outcome::input;
-        if (!read_start_keys(start_keys)) return Outcome::left;
+        if (!read_blind_keys()) return starting ? Outcome::left : Outcome::failed;
     }
 }
 
-// Reads what the keyboard sent during the wait at start; false when the input is gone.
-bool PosixTerminal::read_start_keys(KeyDecoder& decoder) {
+// Reads what the keyboard sent while the window is too small; false when the input is gone.
+bool PosixTerminal::read_blind_keys() {
     std::uint8_t buffer[256];
     ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
     if (n > 0) {
-        decoder.push(buffer, static_cast<std::size_t>(n), now_ms());
+        blind_keys_.push(buffer, static_cast<std::size_t>(n), now_ms());
         return true;
     }
     return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+// A key typed blind does nothing, and says so: one beep a key, written even while drawing
+// is held back (a bell does not move the cursor). At start Esc leaves instead.
+bool PosixTerminal::drop_blind_keys(bool starting, bool& left) {
+    std::string bells;
+    while (auto key = blind_keys_.next(now_ms())) {
+        if (starting && *key == character_key(0x1B)) {
+            left = true;
+            return true;
+        }
+        bells.push_back('\a');
+    }
+    return write_to_terminal(bells.data(), bells.size());
 }
 
 ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {

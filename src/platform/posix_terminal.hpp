@@ -52,7 +52,8 @@ private:
 
     Outcome wait(std::int64_t deadline);
     Wait wait_for_input(int timeout_ms, bool watch_input);
-    [[nodiscard]] bool read_start_keys(KeyDecoder& decoder);
+    [[nodiscard]] bool read_blind_keys();
+    [[nodiscard]] bool drop_blind_keys(bool starting, bool& left);
     void collect_signals();
     bool window_size(int& columns, int& rows) const;
     void update_phase();
@@ -75,6 +76,9 @@ private:
     int shown_columns_ = 0;
     int shown_rows_ = 0;
     bool repaint_pending_ = false;
+    // Keys typed while the window is too small (at start or later), decoded only to be
+    // dropped whole, one beep a key.
+    KeyDecoder blind_keys_;
     std::array<struct sigaction, kHandledSignals.size()> previous_actions_{};
 };
 

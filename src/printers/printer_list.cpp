@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_block.hpp"
@@ -11,6 +12,30 @@
 
 namespace orbiconf::printers {
 namespace {
+
+constexpr std::string_view kPrinterListLines[] = {
+    "P : permute deux imprimantes (leurs num\x82ros sont demand\x82s)",
+    "M : modifie une imprimante (nom, type, Ibm, num\x82ro physique,",
+    "  table de transcodage)",
+    "Q : termine (question de validation des modifications)",
+    "Toute autre touche, PgUp et PgDn compris : un bip",
+};
+constexpr console::HelpText kPrinterListHelp{"Liste des imprimantes", kPrinterListLines};
+
+constexpr std::string_view kPrinterDigitLines[] = {
+    "0 \x85 3 : le num\x82ro de l'imprimante",
+    "Toute autre touche : sans effet",
+};
+constexpr console::HelpText kPrinterDigitHelp{"Num\x82ro d'imprimante", kPrinterDigitLines};
+
+constexpr std::string_view kChoiceLines[] = {
+    "Espace : valeur suivante",
+    "Entr\x82"
+    "e : garde la valeur affich\x82"
+    "e et passe \x85 la suite",
+    "Toute autre touche : sans effet",
+};
+constexpr console::HelpText kChoiceHelp{"Choix d'une valeur", kChoiceLines};
 
 constexpr std::uint16_t kIbmYes = 0xFF;
 
@@ -49,7 +74,7 @@ void printer_list_loop(shell::Context& context, PrinterState& state) {
         }
         console.set_cursor(23, 1);
         console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
-        int key = console::read_key(console);
+        const console::Key key = console::read_key(console, kPrinterListHelp);
         if (key == 'Q') return;
         if (key == 'M') {
             modify_printer(context, state);
@@ -69,7 +94,7 @@ int read_printer_digit(shell::Context& context) {
         console.put_text("   ");
         console.put_char(0x08);
         console.put_char(0x08);
-        int key = console::read_key(console);
+        const int key = console::read_key(console, kPrinterDigitHelp).command();
         if (key >= '0' && key <= '3') {
             console.put_char(static_cast<std::uint8_t>(key));
             return key;
@@ -190,7 +215,7 @@ void edit_type(shell::Context& context, PrinterState& state, int printer) {
     for (;;) {
         console.set_cursor(9, 11);
         console.put_text(type == 'S' ? "Serie    " : "Parall\x8Ale");
-        int key = console::read_key(console);
+        const console::Key key = console::read_key(console, kChoiceHelp);
         if (key == console::key_enter) break;
         if (key == ' ') type = type == 'P' ? 'S' : 'P';
     }
@@ -207,7 +232,7 @@ void edit_ibm(shell::Context& context, PrinterState& state, int printer) {
     for (;;) {
         console.set_cursor(11, 11);
         console.put_text(ibm == kIbmYes ? "Oui" : "Non");
-        int key = console::read_key(console);
+        const console::Key key = console::read_key(console, kChoiceHelp);
         if (key == console::key_enter) break;
         if (key == ' ') ibm = ibm == kIbmYes ? 0 : kIbmYes;
     }
@@ -225,7 +250,7 @@ void edit_physical_number(shell::Context& context, PrinterState& state, int prin
         console.set_cursor(14, 11);
         console.print_formatted(" %c ",
                                 static_cast<unsigned char>(0x30 + pending.pending_physical_number));
-        int key = console::read_key(console);
+        const console::Key key = console::read_key(console, kChoiceHelp);
         if (key == console::key_enter) break;
         if (key != ' ') continue;
         // The bound follows the type chosen just before: 0-2 parallel, 0-3 otherwise.

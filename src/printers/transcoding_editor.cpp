@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_block.hpp"
@@ -9,6 +10,36 @@
 
 namespace orbiconf::printers {
 namespace {
+
+constexpr std::string_view kTranscodingPageLines[] = {
+    "+ ou PgDn : page suivante",
+    "- ou PgUp : page pr\x82"
+    "c\x82"
+    "dente",
+    "M : modifie les codes de la page",
+    "R : annule toutes les modifications faites depuis l'ouverture de la table",
+    "Q : termine la table",
+    "Toute autre touche : un bip",
+};
+constexpr console::HelpText kTranscodingPageHelp{"Table de transcodage", kTranscodingPageLines};
+
+constexpr std::string_view kTranscodingEditLines[] = {
+    "0 \x85 9, A \x85 F : les deux chiffres hexad\x82"
+    "cimaux d'un octet",
+    "Fl\x8A"
+    "che bas : passe du code aux octets envoy\x82s, puis au code suivant",
+    "Fl\x8A"
+    "ches gauche et droite : octet pr\x82"
+    "c\x82"
+    "dent ou suivant ;",
+    "  droite sur le dernier : comme la fl\x8A"
+    "che bas",
+    "Ctrl+Y : efface la fin de la ligne en cours de modification",
+    "Code FF : la table finit l\x85",
+    "Le mode modification finit apr\x8As le dernier code de la page",
+    "Toute autre touche : sans effet",
+};
+constexpr console::HelpText kTranscodingEditHelp{"Mode modification page", kTranscodingEditLines};
 
 constexpr int kSlotsPerPage = 5;
 constexpr int kFirstSlotRow = 7;
@@ -122,8 +153,8 @@ void transcoding_page_loop(shell::Context& context, PrinterState& state, int pri
     int page = 0;
     for (;;) {
         const int shown = show_page(context, state, page);
-        int key = console::read_key(console);
-        switch (key) {
+        const console::Key key = console::read_key(console, kTranscodingPageHelp);
+        switch (key.command()) {
             case '+':
                 if (shown == kSlotsPerPage) ++page;
                 break;
@@ -153,6 +184,7 @@ void modify_page(shell::Context& context, PrinterState& state, int page) {
     console.clear_to_end_of_line();
     console.put_text("Vous \x88tes en mode modification page");
     console.put_text("\n\r[ctrl Y] efface la fin de la ligne en cours de modification");
+    console::HelpScope help(console, kTranscodingEditHelp);
 
     int first = kSlotsPerPage * page;
     int end = std::min(first + kSlotsPerPage, kSlotCount);

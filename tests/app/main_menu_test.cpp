@@ -47,7 +47,10 @@ TEST(MainMenu, DrawsTheMenuExactly) {
 }
 
 TEST(MainMenu, OtherKeysRedrawTheMenuWithoutBeep) {
-    for (const char* keys : {"x", "\r", "\x1b[A", "\x1b[F", "1"}) {
+    // PgDn and PgUp are "+" and "-", which the menu ignores; Home, End, Ins, Del and F2 are
+    // no letters (PgDn was "Q", Del "S").
+    for (const char* keys : {"x", "\r", "\x1b[A", "\x1b[F", "1", "\x1b[6~", "\x1b[5~", "\x1b[H",
+                             "\x1b[2~", "\x1b[3~", "\x1bOQ", "+", "-"}) {
         SCOPED_TRACE(keys);
         Harness h;
         h.terminal.keys(keys);
@@ -58,7 +61,7 @@ TEST(MainMenu, OtherKeysRedrawTheMenuWithoutBeep) {
 }
 
 TEST(MainMenu, QuitLeavesABlankScreenWithTheCursorHome) {
-    for (const char* keys : {"q", "Q", "\x1b[6~"}) {
+    for (const char* keys : {"q", "Q"}) {
         SCOPED_TRACE(keys);
         Harness h;
         h.terminal.keys(keys);
@@ -79,7 +82,6 @@ TEST(MainMenu, EntryRunsGetTheirDefaultName) {
     const Case cases[] = {
         {"l", " CONFIGURATEUR DE XMENU.MO5 ", 20},
         {"s", " CONFIGURATEUR DE OC3.DAT ", 25},
-        {"\x1b[3~", " CONFIGURATEUR DE OC3.DAT ", 25},  // Del arrives as S
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

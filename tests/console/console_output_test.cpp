@@ -154,7 +154,7 @@ TEST(ConsoleOutput, NothingIsWrittenUntilAKeyIsAwaited) {
     h.terminal.keys("x");
     h.console.put_text("menu");
     EXPECT_EQ(h.terminal.write_calls(), 0);
-    h.console.read_keyboard_byte();
+    h.console.read_dos_key();
     EXPECT_EQ(h.terminal.write_calls(), 1);
     EXPECT_EQ(h.terminal.output(), "menu");
 }
@@ -218,7 +218,7 @@ TEST(ConsoleOutput, CtrlLAndResumeRepaintWithoutDeliveringAKey) {
     Harness h;
     h.terminal.keys("\x0c").repaint_event().keys("k");
     h.console.put_text("screen");
-    EXPECT_EQ(h.console.read_keyboard_byte(), 'k');
+    EXPECT_EQ(h.console.read_dos_key(), platform::character_key('k'));
     // The first write is the screen, then one repaint for Ctrl+L and one for the resume.
     EXPECT_EQ(h.terminal.write_calls(), 3);
     EXPECT_EQ(h.screen()->trimmed_row(1), "screen");

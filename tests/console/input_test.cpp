@@ -4,8 +4,10 @@
 
 #include <array>
 
+#include "console/help.hpp"
 #include "console/titles.hpp"
 #include "support/harness.hpp"
+#include "support/same_screen.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -16,37 +18,82 @@ TEST(ReadKey, FoldsLettersAndMapsExtendedKeys) {
     struct Case {
         const char* name;
         std::string typed;
-        int key;
+        Key key;
+        int command;
     };
     const Case cases[] = {
-        {"a", "a", 'A'},
-        {"brace", "{", '['},
-        {"tilde", "~", '^'},
-        {"e acute", "\xc3\xa9", static_cast<std::int8_t>(0x82)},
-        {"End", "\x1b[F", 'O'},
-        {"PgDn", "\x1b[6~", 'Q'},
-        {"Del", "\x1b[3~", 'S'},
-        {"F1", "\x1bOP", ';'},
-        {"down arrow", "\x1b[B", key_down},
-        {"Ctrl+Enter", "\n", key_down},
-        {"up arrow", "\x1b[A", key_up},
-        {"right arrow", "\x1b[C", key_right},
-        {"Tab", "\t", key_right},
-        {"left arrow", "\x1b[D", key_left},
-        {"Backspace", "\x7f", key_left},
-        {"Enter", "\r", key_enter},
-        {"Ctrl+Y", "\x19", key_ctrl_y},
-        {"Ctrl+@", std::string(1, '\0'), 0x03},
+        {"a", "a", typed_key('A'), 'A'},
+        {"brace", "{", typed_key('['), '['},
+        {"tilde", "~", typed_key('^'), '^'},
+        {"e acute", "\xc3\xa9", typed_key(0x82), static_cast<std::int8_t>(0x82)},
+        {"Esc", "\x1b", typed_key(0x1B), key_escape},
+        {"down arrow", "\x1b[B", {KeyKind::arrow, key_down}, key_down},
+        {"Ctrl+Enter", "\n", typed_key(0x0A), key_down},
+        {"up arrow", "\x1b[A", {KeyKind::arrow, key_up}, key_up},
+        {"right arrow", "\x1b[C", {KeyKind::arrow, key_right}, key_right},
+        {"Tab", "\t", typed_key(0x09), key_right},
+        {"left arrow", "\x1b[D", {KeyKind::arrow, key_left}, key_left},
+        {"Backspace", "\x7f", typed_key(0x08), key_left},
+        {"Enter", "\r", typed_key(0x0D), key_enter},
+        {"Ctrl+Y", "\x19", typed_key(0x19), key_ctrl_y},
+        {"PgDn", "\x1b[6~", {KeyKind::page, '+'}, '+'},
+        {"PgUp", "\x1b[5~", {KeyKind::page, '-'}, '-'},
+        // Once their scan codes, now no command: End was "O", PgDn "Q", Del "S".
+        {"End", "\x1b[F", {KeyKind::inert, 0x4F}, kNoCommand},
+        {"Home", "\x1b[H", {KeyKind::inert, 0x47}, kNoCommand},
+        {"Ins", "\x1b[2~", {KeyKind::inert, 0x52}, kNoCommand},
+        {"Del", "\x1b[3~", {KeyKind::inert, 0x53}, kNoCommand},
+        {"F2", "\x1bOQ", {KeyKind::inert, 0x3C}, kNoCommand},
+        {"F12", "\x1b[24~", {KeyKind::inert, 0x86}, kNoCommand},
+        {"Shift+Tab", "\x1b[Z", {KeyKind::inert, 0x0F}, kNoCommand},
+        {"Ctrl+@", std::string(1, '\0'), {KeyKind::inert, 0x03}, kNoCommand},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.terminal.keys(c.typed);
-        int key = 0;
+        Key key;
         ASSERT_TRUE(h.run([&] { key = read_key(h.console); }));
         EXPECT_EQ(key, c.key);
+        EXPECT_EQ(key.command(), c.command);
         EXPECT_TRUE(h.terminal.script_done());
     }
+}
+
+// F1 is never delivered: the help shows over the screen, the next key closes it and is not
+// delivered either, and the screen is back cell for cell with its cursor and video mode.
+TEST(ReadKey, HelpShowsOverTheScreenAndLeavesItAsItWas) {
+    static constexpr std::string_view kLines[] = {"X : fait une chose"};
+    static constexpr HelpText kHelp{"Essai", kLines};
+    Harness h;
+    h.terminal.keys("\x1bOP").keys("x").keys("k");
+    h.console.set_cursor(12, 3);
+    h.console.reverse_on();
+    h.console.put_text("REVERSE");
+    h.console.reverse_off();
+    h.console.set_cursor(12, 40);
+    h.console.put_text("plain");
+    h.console.reverse_on();
+    const auto before = h.screen();
+    const std::size_t drawn = h.terminal.output().size();
+    Key key;
+    ASSERT_TRUE(h.run([&] { key = read_key(h.console, kHelp); }));
+    EXPECT_EQ(key, typed_key('K'));
+    EXPECT_TRUE(same_screen(*before, *h.screen()));
+
+    // The terminal showed the box, with the screen's keys, the common ones and the way back,
+    // up to the repaint that closed it.
+    const std::string output = h.terminal.output();
+    VtermScreen during(output.substr(0, output.find("\x1b[2J", drawn)));
+    EXPECT_GT(row_holding(during, "X : fait une chose"), 0) << during.dump();
+    EXPECT_GT(row_holding(during, "Ctrl+L : redessine l'\u00e9cran"), 0);
+    EXPECT_GT(row_holding(during, "Ctrl+C : quitte le programme"), 0);
+    const int closing = row_holding(during, "Une touche pour revenir");
+    EXPECT_EQ(during.cursor_row(), closing);
+
+    // The screen's video mode is back on: what it draws next is in reverse.
+    h.console.put_text("Z");
+    EXPECT_TRUE(h.screen()->reverse(12, 45));
 }
 
 TEST(ReadKey, EndOfInputThrows) {
@@ -63,7 +110,7 @@ TEST(AskYesNo, BeepsUntilOOrNAndEchoes) {
     };
     const Case cases[] = {{"xn", false, 1, "N"},
                           {"o", true, 0, "O"},
-                          {"\x1b[F", true, 0, "O"},
+                          {"\x1b[Fo", true, 1, "O"},
                           {"12N", false, 2, "N"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -173,8 +220,13 @@ TEST(InputTextField, SpecialKeysBeepAndStoreNothing) {
     const Case cases[] = {
         {"right, down, end, home, del after a letter", "a\x1b[C\x1b[B\x1b[F\x1b[H\x1b[3~b\r", "AB",
          5},
-        {"up, PgUp, PgDn, Ins, F1, F12, Shift+Tab",
-         "\x1b[A\x1b[5~\x1b[6~\x1b[2~\x1bOP\x1b[24~\x1b[Zx\r", "X", 7},
+        {"up, PgUp, PgDn, Ins, F2, F12, Shift+Tab",
+         "\x1b[A\x1b[5~\x1b[6~\x1b[2~\x1bOQ\x1b[24~\x1b[Zx\r", "X", 7},
+        {"Esc is no part of a text",
+         "a\x1b"
+         "b\r",
+         "AB", 1},
+        {"F1 shows the help and the key that closes it is lost", "a\x1bOPbc\r", "AC", 0},
         {"special keys first do not blank the field", "\x1b[H\r", "", 1},
         {"left arrow still erases", "ab\x1b[Dc\r", "AC", 0},
         {"Tab, Ctrl+Enter and Ctrl+A are stored", "\t\n\x01\r", "\t\n\x01", 0},

@@ -268,6 +268,57 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
     }
 }
 
+// What a terminal or a multiplexer sends on its own (a window title, a colour or clipboard
+// report) is no key: skipped up to its end, whatever it holds, even split across reads.
+TEST(KeyDecoder, TerminalStringsAreSkippedWhole) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"OSC ended by BEL", "\x1b]0;titre\x07"},
+        {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+        {"DCS", "\x1bP1$r0m\x1b\\"},
+        {"APC", "\x1b_Gi=31;OK\x1b\\"},
+        {"PM", "\x1b^message\x1b\\"},
+        {"string holding letters, digits and UTF-8", "\x1b]2;[A 5~ \xc3\xa9t\xc3\xa9\x07"},
+        {"empty OSC", "\x1b]\x07"},
+        {"long OSC 52 reply", "\x1b]52;c;" + std::string(3000, 'Q') + "\x07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_at_once("a" + c.bytes + "b"), (Keys{ch('a'), ch('b')}));
+        // One byte a read, all within the delay.
+        KeyDecoder decoder;
+        Keys keys;
+        for (char byte : "a" + c.bytes + "b") {
+            decoder.push(std::string(1, byte), 0);
+            for (Keys more = drain(decoder, 0); const DosKey& key : more) keys.push_back(key);
+        }
+        EXPECT_EQ(keys, (Keys{ch('a'), ch('b')}));
+        EXPECT_EQ(decoder.deadline(), std::nullopt);
+    }
+}
+
+TEST(KeyDecoder, TerminalStringThatNeverEndsGivesTheKeyboardBack) {
+    // Alt+] then a pause: the string expires, and what is typed next is keys again.
+    KeyDecoder decoder;
+    decoder.push("\x1b]ab", 0);
+    EXPECT_EQ(drain(decoder, 99), Keys{});
+    EXPECT_EQ(decoder.deadline(), 100);
+    decoder.push("cd", 100);
+    EXPECT_EQ(drain(decoder, 100), (Keys{ch('c'), ch('d')}));
+
+    // Bytes that never end a string and never pause: past the bound they are keys again.
+    KeyDecoder flood;
+    flood.push("\x1b]" + std::string(4095, 'x'), 0);
+    EXPECT_EQ(drain(flood, 0), Keys{});
+    flood.push("xyz", 0);
+    EXPECT_EQ(drain(flood, 0), (Keys{ch('y'), ch('z')}));
+
+    // ESC then another byte inside a string ends it there; the ESC starts the next key.
+    EXPECT_EQ(decode_at_once("\x1b]0;t\x1b[Aq"), (Keys{ext(0x48), ch('q')}));
+}
+
 TEST(KeyDecoder, ByteThatCannotContinueASequenceEndsIt) {
     const struct {
         std::string bytes;
@@ -380,10 +431,10 @@ TEST(KeyDecoder, FinishTurnsAPendingEscapeIntoTheEscapeKey) {
 TEST(KeyDecoder, ConsoleAppliesTheDelayOnTheTerminalClock) {
     const struct {
         int pause;
-        std::vector<std::uint8_t> bytes;
+        std::vector<DosKey> keys;
     } cases[] = {
-        {99, {0x00, 0x48}},
-        {100, {0x1B, '[', 'A'}},
+        {99, {extended_key(0x48)}},
+        {100, {character_key(0x1B), character_key('['), character_key('A')}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pause);
@@ -391,11 +442,10 @@ TEST(KeyDecoder, ConsoleAppliesTheDelayOnTheTerminalClock) {
         testing::MemoryPrinter printer;
         console::Console console(terminal, printer);
         terminal.keys("\x1b").pause(c.pause).keys("[A");
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 0; i < c.bytes.size(); ++i)
-            bytes.push_back(console.read_keyboard_byte());
-        EXPECT_EQ(bytes, c.bytes);
-        EXPECT_THROW(console.read_keyboard_byte(), console::InputClosed);
+        std::vector<DosKey> keys;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) keys.push_back(console.read_dos_key());
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_THROW(console.read_dos_key(), console::InputClosed);
     }
 }
 
@@ -404,8 +454,8 @@ TEST(KeyDecoder, ConsoleDeliversAnEscapeLeftAtTheEndOfInput) {
     testing::MemoryPrinter printer;
     console::Console console(terminal, printer);
     terminal.keys("\x1b");
-    EXPECT_EQ(console.read_keyboard_byte(), 0x1B);
-    EXPECT_THROW(console.read_keyboard_byte(), console::InputClosed);
+    EXPECT_EQ(console.read_dos_key(), character_key(0x1B));
+    EXPECT_THROW(console.read_dos_key(), console::InputClosed);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(PtyInput, PipedKeysDriveTheProgram) {
         const char* shown;  // a text the output must hold
     } cases[] = {
         {"q", "q", 0, " CONFIGURATION DU ORBICLASSE "},
-        {"PgDn", "\x1b[6~", 0, " CONFIGURATION DU ORBICLASSE "},
+        {"PgDn, then q", "\x1b[6~q", 0, " CONFIGURATION DU ORBICLASSE "},
         {"refused name, a key, q", "sABC\r q", 0,
          "Erreur sur le type de fichier [.DAT autoris\xc3\xa9]"},
         {"input ends while a name is typed", "sAB", 1, " CONFIGURATEUR DE OC3.DAT "},
@@ -50,16 +50,16 @@ TEST(PtyInput, EmptyInputEndsAtOnce) {
     EXPECT_EQ(session.error_output(), "");
 }
 
-// Random terminal input that chooses nothing in the menu: no letter of a choice, no Del or
-// PgDn, and no byte that the terminal turns into a signal (Ctrl+C, Ctrl+\, Ctrl+Z) or that
-// a decoder may take as the first half of an extended key (NUL). Escape sequences, cut
-// ones, lone ESCs and UTF-8 (valid or not) are mixed in.
+// Random terminal input that chooses nothing in the menu: no letter of a choice, no F1 (its
+// help box is text on screen), and no byte that the terminal turns into a signal (Ctrl+C, Ctrl+\,
+// Ctrl+Z) or that a decoder may take as the first half of an extended key (NUL). Escape sequences,
+// cut ones, lone ESCs and UTF-8 (valid or not) are mixed in.
 std::string flood(std::size_t size) {
     static const char* const kSequences[] = {
         "\x1b[A",           "\x1b[B",     "\x1b[C",       "\x1b[D",   "\x1bOA",
         "\x1b[1;5C",        "\x1b[1;2D",  "\x1b[H",       "\x1bOH",   "\x1b[1~",
         "\x1b[7~",          "\x1b[F",     "\x1b[4~",      "\x1b[8~",  "\x1b[5~",
-        "\x1b[2~",          "\x1b[11~",   "\x1b[[A",      "\x1b[15~", "\x1b[21~",
+        "\x1b[2~",          "\x1b[12~",   "\x1b[[B",      "\x1b[15~", "\x1b[21~",
         "\x1b[23~",         "\x1b[24~",   "\x1b[Z",       "\x1bOM",   "\x1b[200~",
         "\x1b[<0;12;7M",    "\x1b[?62;c", "\x1b[12;40R",  "\xc3\xa9", "\xe2\x82\xac",
         "\xf0\x9f\x98\x80", "\xc0\xaf",   "\xed\xa0\x80",

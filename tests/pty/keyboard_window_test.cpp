@@ -9,6 +9,7 @@
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
 #include "support/pty_session.hpp"
+#include "support/same_screen.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -26,14 +27,18 @@ TEST(PtyKeyboard, SpecialKeysInAPrinterNameBeepAndStoreNothing) {
     options.cwd = dir.path();
     PtySession session(options);
     ASSERT_TRUE(wait_for_main_menu(session));
-    // Printer 1 renamed: "la", then Right, Down, End, Home and Del, then "ser".
+    // Printer 1 renamed: "la", then Right, Down, End, Home, Del, PgDn, Esc and a window
+    // title the terminal sends, then "ser". Esc would reach the printer as a command.
     ASSERT_TRUE(session.write("pm1oo"));
     ASSERT_TRUE(session.wait_until([&] { return session.screen().cursor_row() == 7; }));
     const std::size_t before = session.output().size();
-    ASSERT_TRUE(session.write("la\x1b[C\x1b[B\x1b[F\x1b[H\x1b[3~ser\r"));
+    ASSERT_TRUE(
+        session.write("la\x1b[C\x1b[B\x1b[F\x1b[H\x1b[3~\x1b[6~\x1b"
+                      "s\x1b]0;t\x07"
+                      "er\r"));
     ASSERT_TRUE(session.wait_until([&] { return session.screen().cursor_row() == 9; }));
     const std::string typed = session.output().substr(before);
-    EXPECT_EQ(std::count(typed.begin(), typed.end(), '\a'), 5);
+    EXPECT_EQ(std::count(typed.begin(), typed.end(), '\a'), 7);
     EXPECT_EQ(session.screen().text(7, 11, 7), " LASER ");  // letters come folded
     ASSERT_TRUE(
         session.write("\r\r\ro"
@@ -48,7 +53,7 @@ TEST(PtyKeyboard, SpecialKeysInAPrinterNameBeepAndStoreNothing) {
 }
 
 // The whole message, up to its last word; while the program runs it does not offer Esc to
-// leave, since the keys are held for the program.
+// leave.
 bool says_too_small(const VtermScreen& screen) {
     const std::string text = screen.dump();
     return text.find("orbiconf a besoin d'au moins 80 colonnes") != std::string::npos &&
@@ -56,7 +61,7 @@ bool says_too_small(const VtermScreen& screen) {
            text.find("chap pour quitter") == std::string::npos;
 }
 
-TEST(PtyWindow, ShrunkWhileRunningItWaitsHoldsTheKeysAndRepaints) {
+TEST(PtyWindow, ShrunkWhileRunningItWaitsDropsTheKeysAndRepaints) {
     ScopedTempDir dir;
     write_file("printer.sys", initial_file());
     PtyOptions options = program();
@@ -66,33 +71,27 @@ TEST(PtyWindow, ShrunkWhileRunningItWaitsHoldsTheKeysAndRepaints) {
     ASSERT_TRUE(session.write("p"));
     ASSERT_TRUE(
         session.wait_until([&] { return session.screen().trimmed_row(23) == kListCommands; }));
-    const std::string list = session.screen().dump();
+    VtermScreen list(session.output());
 
     session.resize(24, 80);
     ASSERT_TRUE(session.wait_until([&] { return says_too_small(session.screen()); }))
         << session.screen().dump();
     const std::size_t shown = session.output().size();
-    const auto read_before = session.bytes_read();
-    // Keys typed now, Ctrl+L among them, are held: nothing is read, nothing is drawn.
+    // Keys typed now, Ctrl+L among them, are read and dropped, a beep each: the user cannot
+    // see what they would do. Nothing is drawn.
     ASSERT_TRUE(session.write("m\x0c"));
-    session.pump_for(300ms);
-    EXPECT_EQ(session.output().substr(shown), "");
-    EXPECT_EQ(session.bytes_read(), read_before);
+    ASSERT_TRUE(session.wait_until([&] { return session.output().size() >= shown + 2; }));
+    session.pump_for(200ms);
+    EXPECT_EQ(session.output().substr(shown), "\a\a");
 
     session.resize(25, 80);
-    // The list comes back as it was, then the held keys go on: M asks for a printer number.
-    ASSERT_TRUE(session.wait_until([&] {
-        return session.screen().trimmed_row(21) == "Modification imprimante:";
-    })) << session.screen().dump();
-    const std::string after = session.output().substr(shown);
-    VtermScreen repainted(after.substr(0, after.find("Modification")));
-    for (int row = 1; row <= 20; ++row) {
-        EXPECT_EQ(repainted.trimmed_row(row), session.screen().trimmed_row(row)) << row;
-    }
-    EXPECT_NE(list.find(session.screen().trimmed_row(3)), std::string::npos);
+    // The list comes back exactly as it was, and the M typed blind did nothing.
+    ASSERT_TRUE(session.wait_until([&] { return same_screen(list, session.screen()); }))
+        << same_screen(list, session.screen()).message();
+    session.pump_for(200ms);
+    EXPECT_TRUE(same_screen(list, session.screen()));
     ASSERT_TRUE(
-        session.write("0n"
-                      "qn"
+        session.write("qn"
                       "q"));
     EXPECT_TRUE(session.wait_exit().exited_with(0));
     EXPECT_EQ(read_file("printer.sys"), initial_file());

@@ -77,7 +77,6 @@ TEST(PtyMenu, QuitKeysLeaveABlankScreenAndTheTerminalAsItWas) {
     } cases[] = {
         {"q", "q"},
         {"Q", "Q"},
-        {"PgDn", "\x1b[6~"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,8 +113,10 @@ TEST(PtyMenu, ChoiceKeysOpenTheNameDialogue) {
         const char* file;
         int title_column;
     } cases[] = {
-        {"l", "l", "XMENU.MO5", 20}, {"L", "L", "XMENU.MO5", 20},       {"s", "s", "OC3.DAT", 25},
-        {"S", "S", "OC3.DAT", 25},   {"Del", "\x1b[3~", "OC3.DAT", 25},
+        {"l", "l", "XMENU.MO5", 20},
+        {"L", "L", "XMENU.MO5", 20},
+        {"s", "s", "OC3.DAT", 25},
+        {"S", "S", "OC3.DAT", 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,8 +136,20 @@ TEST(PtyMenu, KeysThatChooseNothingKeepTheMenu) {
         const char* name;
         const char* keys;
     } cases[] = {
-        {"End CSI F", "\x1b[F"}, {"End CSI 4~", "\x1b[4~"}, {"End SS3 F", "\x1bOF"},  {"x", "x"},
-        {"Enter", "\r"},         {"up arrow", "\x1b[A"},    {"Ctrl+Up", "\x1b[1;5A"},
+        {"End CSI F", "\x1b[F"},
+        {"End CSI 4~", "\x1b[4~"},
+        {"End SS3 F", "\x1bOF"},
+        {"x", "x"},
+        {"Enter", "\r"},
+        {"up arrow", "\x1b[A"},
+        {"Ctrl+Up", "\x1b[1;5A"},
+        // Once "Q", "S", "R", "G" and "I": no letters now.
+        {"PgDn", "\x1b[6~"},
+        {"Del", "\x1b[3~"},
+        {"Ins", "\x1b[2~"},
+        {"Home", "\x1b[H"},
+        {"PgUp", "\x1b[5~"},
+        {"F2", "\x1bOQ"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

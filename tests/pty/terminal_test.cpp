@@ -100,6 +100,38 @@ TEST(PtyTerminal, BreakAndTerminationSignalsRestoreTheTerminal) {
     }
 }
 
+// A terminal that no longer takes output (XOFF, Scroll Lock, a link that stopped reading)
+// holds no exit: the signal ends the program at once, its settings restored, whether it was
+// waiting for a key or stuck in a write of its own.
+TEST(PtyTerminal, SignalsEndTheProgramAtOnceWhenOutputIsStopped) {
+    const struct {
+        const char* name;
+        int signal;
+        const char* typed_before;  // a key whose screen the stopped terminal cannot take
+    } cases[] = {
+        {"SIGTERM waiting for a key", SIGTERM, ""},
+        {"SIGTERM in a write", SIGTERM, "x"},
+        {"SIGHUP in a write", SIGHUP, "x"},
+        {"SIGINT in a write", SIGINT, "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session(program());
+        ASSERT_TRUE(wait_for_main_menu(session));
+        session.stop_output();
+        ASSERT_TRUE(session.write(c.typed_before));
+        session.pump_for(100ms);
+        session.send_signal(c.signal);
+        ExitStatus status = session.wait_exit(2s);
+        session.resume_output();
+        EXPECT_TRUE(status.killed_by(c.signal)) << status.describe();
+        auto after = session.termios_now();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_TRUE(same_terminal_settings(session.termios_before(), *after));
+        EXPECT_TRUE(std::filesystem::is_empty(session.directory())) << "a file was written";
+    }
+}
+
 TEST(PtyTerminal, HangUpOfTheTerminalEndsTheProgram) {
     PtySession session(program());
     ASSERT_TRUE(wait_for_main_menu(session));

@@ -37,6 +37,25 @@ TEST(PtyWindowSize, WaitsForAWindowLargeEnoughThenStarts) {
     EXPECT_TRUE(status.exited_with(0)) << status.describe();
 }
 
+// A key typed blind must not act once the window grows: "p" would open the printer editor.
+TEST(PtyWindowSize, KeysTypedDuringTheWaitAreDroppedWithABeep) {
+    PtySession session(small_window());
+    ASSERT_TRUE(session.wait_until([&] { return says_the_sizes(session.screen()); }))
+        << session.screen().dump();
+    const std::size_t shown = session.output().size();
+    ASSERT_TRUE(session.write("p\x1b[6~"));
+    ASSERT_TRUE(session.wait_until([&] { return session.output().size() >= shown + 2; }));
+    EXPECT_EQ(session.output().substr(shown), "\a\a");
+
+    session.resize(25, 80);
+    ASSERT_TRUE(wait_for_main_menu(session));
+    session.pump_for(200ms);
+    EXPECT_TRUE(shows_main_menu(session.screen()));
+    ASSERT_TRUE(session.write("q"));
+    ExitStatus status = session.wait_exit();
+    EXPECT_TRUE(status.exited_with(0)) << status.describe();
+}
+
 TEST(PtyWindowSize, PipedKeysAreKeptForTheProgram) {
     PtyOptions options = small_window();
     options.input = InputKind::pipe;

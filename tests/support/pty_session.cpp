@@ -341,6 +341,14 @@ void PtySession::resize(int rows, int columns) {
     if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtySession::stop_output() {
+    tcflow(slave_, TCOOFF);
+}
+
+void PtySession::resume_output() {
+    tcflow(slave_, TCOON);
+}
+
 void PtySession::send_signal(int signal) {
     if (pid_ > 0 && status_.kind == ExitStatus::Kind::running) kill(pid_, signal);
 }

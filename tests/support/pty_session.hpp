@@ -86,6 +86,10 @@ public:
     // Sets the window size (TIOCSWINSZ); the kernel sends SIGWINCH to the child.
     void resize(int rows, int columns);
     void send_signal(int signal);
+    // Stops or resumes the terminal's output (tcflow on its slave side), as XOFF or Scroll
+    // Lock do: the child's writes to it then wait.
+    void stop_output();
+    void resume_output();
 
     // Waits for the child to end, reading its output; running when the deadline passed.
     ExitStatus wait_exit(std::chrono::milliseconds deadline = 5s);

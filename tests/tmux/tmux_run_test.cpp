@@ -91,9 +91,9 @@ TEST(TmuxRun, TmuxIsInstalled) {
     ASSERT_TRUE(tmux_installed());
 }
 
-// From the main menu to the transcoding page and back, a save answered with End (which the
-// PC keyboard gives as "O") and the end with PgDn (which gives "Q"): every screen is the
-// reference, every key form is decoded, and the file holds the new name.
+// From the main menu to the transcoding page and back, End at the save question and PgDn at
+// the menu (once "O" and "Q" as PC scan codes, now no answer and no choice), then O and Q:
+// every screen is the reference, every key form is decoded, and the file holds the new name.
 TEST(TmuxRun, ScreensAndKeysOfEachTerminal) {
     ASSERT_TRUE(tmux_installed());
     for (const KeyForms& forms : kFamilies) {
@@ -151,6 +151,7 @@ TEST(TmuxRun, ScreensAndKeysOfEachTerminal) {
         session.send_text("q");
         ASSERT_TRUE(session.wait_until(row_starts(10, "Validation des modifications dans:")));
         press(session, forms.end);
+        session.send_text("o");
         ASSERT_TRUE(session.wait_until(row_starts(10, "PRINTER.SYS mis \xc3\xa0 jour")));
         session.send_text("x");
         ASSERT_TRUE(session.wait_until(row_starts(12, "Voulez-vous sortir sur imprimante")));
@@ -158,6 +159,7 @@ TEST(TmuxRun, ScreensAndKeysOfEachTerminal) {
         ASSERT_TRUE(
             session.wait_until([](const VtermScreen& s) { return bool(shows_main_menu(s)); }));
         press(session, forms.page_down);
+        session.send_text("q");
         EXPECT_EQ(session.wait_exit(), 0);
 
         std::string expected = reference_printer_file();
@@ -167,7 +169,7 @@ TEST(TmuxRun, ScreensAndKeysOfEachTerminal) {
 }
 
 // The label list and the network page, then the arrows of each terminal on the network
-// page's fields, a save answered with End and the end with PgDn.
+// page's fields, End at the save question and PgDn at the menu (neither acts), then O and Q.
 TEST(TmuxRun, LabelAndNetworkScreens) {
     ASSERT_TRUE(tmux_installed());
     ScopedTempDir dir;
@@ -206,11 +208,13 @@ TEST(TmuxRun, LabelAndNetworkScreens) {
         session.send_text("q");
         ASSERT_TRUE(session.wait_until(row_starts(10, "Validation des modifications dans:")));
         press(session, forms.end);
+        session.send_text("o");
         ASSERT_TRUE(session.wait_until(row_starts(10, "OC3.DAT mis \xc3\xa0 jour")));
         session.send_text("x");
         ASSERT_TRUE(
             session.wait_until([](const VtermScreen& s) { return bool(shows_main_menu(s)); }));
         press(session, forms.page_down);
+        session.send_text("q");
         EXPECT_EQ(session.wait_exit(), 0);
         // Left then right on printer :1 made it connected, then not: as it was.
         EXPECT_EQ(read_file("oc3.dat"), reference_network_file());

@@ -1,0 +1,87 @@
+#include "console/help.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace orbiconf::console {
+namespace {
+
+// The keys the console itself handles on every screen.
+constexpr std::string_view kCommonLines[] = {
+    "Ctrl+L : redessine l'\x82"
+    "cran",
+    "Ctrl+Z : suspend le programme (fg pour le reprendre)",
+    "Ctrl+C : quitte le programme sans rien \x82"
+    "crire",
+};
+constexpr std::string_view kCloseLine = "Une touche pour revenir";
+
+constexpr HelpText kNoHelp{"Aide", {}};
+
+// Box drawing characters of code page 437.
+constexpr char kTopLeft = '\xC9';
+constexpr char kTopRight = '\xBB';
+constexpr char kBottomLeft = '\xC8';
+constexpr char kBottomRight = '\xBC';
+constexpr char kHorizontal = '\xCD';
+constexpr char kVertical = '\xBA';
+
+// Rows of the box besides the screen's own lines: two borders, a blank line before the
+// common keys, the common keys, a blank line and the closing line.
+constexpr std::size_t kFixedRows = 2 + 1 + std::size(kCommonLines) + 1 + 1;
+constexpr std::size_t kMaxInnerWidth = kScreenColumns - 4;
+
+}  // namespace
+
+std::vector<OverlayLine> help_box(const HelpText& help, int cursor_row) {
+    const std::size_t room = kScreenRows - kFixedRows;
+    const auto shown = help.lines.first(std::min(help.lines.size(), room));
+    std::vector<std::string_view> body(shown.begin(), shown.end());
+    if (!body.empty()) body.emplace_back();
+    body.insert(body.end(), std::begin(kCommonLines), std::end(kCommonLines));
+    body.emplace_back();
+    body.push_back(kCloseLine);
+
+    std::size_t width = help.title.size() + 2;
+    for (std::string_view line : body) width = std::max(width, line.size());
+    width = std::min(width, kMaxInnerWidth);
+
+    const int rows = static_cast<int>(body.size() + 2);
+    int top = 1 + (kScreenRows - rows) / 2;
+    if (cursor_row >= top && cursor_row < top + rows) {
+        if (cursor_row + rows <= kScreenRows) {
+            top = cursor_row + 1;
+        } else if (cursor_row - rows >= 1) {
+            top = cursor_row - rows;
+        }
+    }
+    const int left = 1 + (kScreenColumns - static_cast<int>(width + 4)) / 2;
+
+    std::vector<OverlayLine> box;
+    std::string title = " " + std::string(help.title.substr(0, width - 2)) + " ";
+    std::string border(width + 2, kHorizontal);
+    border.replace((border.size() - title.size()) / 2, title.size(), title);
+    box.push_back({top, left, kTopLeft + border + kTopRight});
+    int row = top + 1;
+    for (std::string_view line : body) {
+        std::string text(line.substr(0, width));
+        text.resize(width, ' ');
+        box.push_back({row++, left, std::string(1, kVertical) + " " + text + " " + kVertical});
+    }
+    box.push_back({row, left, kBottomLeft + std::string(width + 2, kHorizontal) + kBottomRight});
+    return box;
+}
+
+void show_help(Console& console) {
+    const HelpText& help = console.help() != nullptr ? *console.help() : kNoHelp;
+    std::vector<OverlayLine> box = help_box(help, console.mirror().row());
+    // The cursor waits after the closing line, the last line inside the box.
+    const OverlayLine& closing = box[box.size() - 2];
+    const int cursor_row = closing.row;
+    const int cursor_column = closing.column + 2 + static_cast<int>(kCloseLine.size());
+    console.open_overlay(std::move(box), cursor_row, cursor_column);
+    console.read_dos_key();
+    console.close_overlay();
+}
+
+}  // namespace orbiconf::console

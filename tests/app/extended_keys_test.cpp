@@ -1,0 +1,182 @@
+// What each extended key, F1 and Esc do on every kind of screen, through the whole key path:
+// terminal bytes, decoder, read_key, the screen. PgDn and PgUp do exactly what "+" and "-"
+// do; Home, End, Ins, Del and F2 do what a key the screen does not want does (a beep or
+// nothing), never what a letter does; in a text entry none of them, nor Esc, is stored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/main_menu.hpp"
+#include "support/harness.hpp"
+#include "support/reference_screens.hpp"
+#include "support/same_screen.hpp"
+
+namespace orbiconf::testing {
+namespace {
+
+// The program from its menu, on the reference files, fed keys until they run out: what
+// it wrote on the terminal.
+std::string run_keys(const std::string& keys) {
+    ScopedTempDir dir;
+    write_file("xmenu.mo5", reference_menu_file());
+    write_file("oc3.dat", reference_network_file());
+    write_file("printer.sys", reference_printer_file());
+    Harness h;
+    h.terminal.keys(keys);
+    h.run([&] { app::run_main_loop(*h.session); });
+    h.console.flush();
+    return h.terminal.output();
+}
+
+long beeps(const std::string& output) {
+    return std::count(output.begin(), output.end(), '\a');
+}
+
+const std::string kPgDn = "\x1b[6~";
+const std::string kPgUp = "\x1b[5~";
+const std::string kHome = "\x1b[H";
+const std::string kEnd = "\x1b[F";
+const std::string kIns = "\x1b[2~";
+const std::string kDel = "\x1b[3~";
+const std::string kF1 = "\x1bOP";
+const std::string kF2 = "\x1bOQ";
+const std::string kEsc = "\x1b";
+
+// What a key does on a screen.
+enum class Effect {
+    like_plus,      // exactly what "+" does there
+    like_minus,     // exactly what "-" does there
+    like_unwanted,  // exactly what "!", a key the screen has no use for, does there
+    like_any_key,   // exactly what "x" does there (a prompt that takes any key)
+    beep_only,      // one beep, nothing stored or drawn (a text entry)
+};
+
+struct Screen {
+    const char* name;
+    std::string reach;  // keys from the menu to the screen
+    const char* help;   // a text of its help box
+};
+
+const Screen kMenu{"main menu", "", "Menu principal"};
+const Screen kLabelList{"label list", "l\r", "Liste des libell"};
+const Screen kLabelSave{"label save question", "l\rq", "Question"};
+const Screen kNameDialogue{"name dialogue", "l", "Saisie d'un texte"};
+const Screen kLabelForm{"label form", "l\ra", "Saisie d'un texte"};
+const Screen kNumberLine{"removal number line", "l\rr", "Saisie d'un num"};
+const Screen kCreateQuestion{"creation question", "lNEW.MO5\r", "Question"};
+const Screen kAnyKey{"message and any key", "lABC\r", "Toute touche : continue"};
+const Screen kDiskPage{"disk page", "s\r", "Lecteurs MS-DOS"};
+const Screen kReturnFile{"network page, return file", "s\r+", "Configuration du r"};
+const Screen kNetworkPrinter{"network page, printer field", "s\r+\x1b[B", "Configuration du r"};
+const Screen kSignatureList{"signature list", "s\r++", "Liste des signatures"};
+const Screen kPrinterList{"printer list", "p", "Liste des imprimantes"};
+const Screen kPrinterDigit{"printer number", "pm", "Num"};
+const Screen kPrinterQuestion{"printer question", "pm0", "Question"};
+const Screen kPrinterName{"printer name", "pm0oo", "Saisie d'un texte"};
+const Screen kPrinterType{"printer type choice", "pm0oo\r", "Choix d'une valeur"};
+const Screen kTranscodingPage{"transcoding page", kKeysToTranscodingPage, "Table de transcodage"};
+const Screen kTranscodingEdit{"transcoding edit mode", std::string(kKeysToTranscodingPage) + "m",
+                              "Mode modification page"};
+
+// Home, End, Ins, Del and F2 as one group: every screen answers them alike.
+const std::string* const kInertKeys[] = {&kHome, &kEnd, &kIns, &kDel, &kF2};
+
+struct ScreenKind {
+    const Screen& screen;
+    Effect page_down, page_up, inert, escape;
+};
+
+const ScreenKind kScreens[] = {
+    // The menu ignores "+", "-" and every other key; Esc too.
+    {kMenu, Effect::like_plus, Effect::like_minus, Effect::like_unwanted, Effect::like_unwanted},
+    // Lists page on "+" and "-" and beep at the rest.
+    {kLabelList, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kSignatureList, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kPrinterList, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kTranscodingPage, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kDiskPage, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    // Yes/no questions beep at everything but O and N: End no longer answers yes.
+    {kLabelSave, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kCreateQuestion, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kPrinterQuestion, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    // Fields that take a few keys and ignore the others.
+    {kNetworkPrinter, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kPrinterDigit, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kPrinterType, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    {kTranscodingEdit, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
+     Effect::like_unwanted},
+    // Text entries store none of them; only the return file ends at PgDn, as at "+".
+    {kNameDialogue, Effect::beep_only, Effect::beep_only, Effect::beep_only, Effect::beep_only},
+    {kLabelForm, Effect::beep_only, Effect::beep_only, Effect::beep_only, Effect::beep_only},
+    {kPrinterName, Effect::beep_only, Effect::beep_only, Effect::beep_only, Effect::beep_only},
+    {kNumberLine, Effect::beep_only, Effect::beep_only, Effect::beep_only, Effect::beep_only},
+    {kReturnFile, Effect::like_plus, Effect::beep_only, Effect::beep_only, Effect::beep_only},
+    // A prompt for any key takes these as any key.
+    {kAnyKey, Effect::like_any_key, Effect::like_any_key, Effect::like_any_key,
+     Effect::like_any_key},
+};
+
+void check(const Screen& screen, const char* key_name, const std::string& key, Effect effect) {
+    SCOPED_TRACE(std::string(screen.name) + ", " + key_name);
+    const std::string reached = run_keys(screen.reach);
+    const std::string pressed = run_keys(screen.reach + key);
+    switch (effect) {
+        case Effect::like_plus:
+            EXPECT_EQ(pressed, run_keys(screen.reach + "+"));
+            break;
+        case Effect::like_minus:
+            EXPECT_EQ(pressed, run_keys(screen.reach + "-"));
+            break;
+        case Effect::like_unwanted:
+            EXPECT_EQ(pressed, run_keys(screen.reach + "!"));
+            break;
+        case Effect::like_any_key:
+            EXPECT_EQ(pressed, run_keys(screen.reach + "x"));
+            break;
+        case Effect::beep_only:
+            EXPECT_EQ(pressed, reached + "\a");
+            break;
+    }
+}
+
+TEST(ExtendedKeys, EveryScreenAnswersThemAsItsOwnKeys) {
+    for (const ScreenKind& kind : kScreens) {
+        check(kind.screen, "PgDn", kPgDn, kind.page_down);
+        check(kind.screen, "PgUp", kPgUp, kind.page_up);
+        for (const std::string* key : kInertKeys) check(kind.screen, "inert key", *key, kind.inert);
+        check(kind.screen, "Esc", kEsc, kind.escape);
+    }
+}
+
+// F1 shows the screen's own help over it; the key that closes it is not delivered, and the
+// screen is back cell for cell, cursor included, with nothing beeped or changed.
+TEST(ExtendedKeys, F1ShowsTheHelpOfEveryScreenAndLeavesItAsItWas) {
+    for (const ScreenKind& kind : kScreens) {
+        const Screen& screen = kind.screen;
+        SCOPED_TRACE(screen.name);
+        const std::string reached = run_keys(screen.reach);
+        VtermScreen before(reached);
+        VtermScreen shown(run_keys(screen.reach + kF1));
+        EXPECT_GT(row_holding(shown, screen.help), 0) << shown.dump();
+        EXPECT_GT(row_holding(shown, "Ctrl+Z : suspend le programme"), 0) << shown.dump();
+        EXPECT_EQ(shown.cursor_row(), row_holding(shown, "Une touche pour revenir"));
+        const std::string closed = run_keys(screen.reach + kF1 + "!");
+        EXPECT_TRUE(same_screen(before, VtermScreen(closed)));
+        EXPECT_EQ(beeps(closed), beeps(reached));
+    }
+}
+
+}  // namespace
+}  // namespace orbiconf::testing
