@@ -573,8 +573,14 @@ int open_read_only(FileOps& files, const std::string& name) {
 bool is_read_only_file(FileOps& files, const std::string& name) {
     const std::string matched = match_file_name(files, name);
     struct stat info;
-    return files.stat(matched.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           (info.st_mode & S_IWUSR) == 0;
+    if (files.stat(matched.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & S_IWUSR) == 0) return true;
+    // A file system mounted read-only (a write-protected card, an image mounted ro) shows
+    // the write bit but refuses every write.
+    const int fd = files.open(matched.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return errno == EROFS;
+    files.close(fd);
+    return false;
 }
 
 bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content) {

@@ -36,8 +36,8 @@ LockOutcome lock_for_editing(FileOps& files, int fd);
 // regular files open.
 int open_read_only(FileOps& files, const std::string& name);
 
-// Whether a matched name is a regular file whose owner-write bit is clear: one that exists
-// but will not open for reading and writing.
+// Whether a matched name is a regular file whose owner-write bit is clear, or one on a file
+// system mounted read-only (EROFS): one that exists but will not open for writing.
 [[nodiscard]] bool is_read_only_file(FileOps& files, const std::string& name);
 
 // The whole content of an open file, read from its start; false on a read error.

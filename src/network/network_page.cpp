@@ -143,6 +143,14 @@ void store_return_file(console::Console& console, NetworkConfig& config, const c
     }
 }
 
+// Keys the return file refuses with a beep: extended keys and Esc are no part of a file
+// name (PgUp is not "-"), and the right and up arrows move nowhere in it.
+bool refused_in_return_file(const console::Key& key) {
+    if (key == console::key_left) return false;
+    return !key.typed() || key == console::key_escape || key == console::key_right ||
+           key == console::key_up;
+}
+
 int edit_return_file(console::Console& console, NetworkConfig& config) {
     console.set_cursor(3, kReturnValueColumn);
     std::array<char, 12> entry{};
@@ -156,29 +164,21 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
             break;
         }
         if (count == kReturnEntryMax) break;
-        if ((!key.typed() && !(key == console::key_left)) || key == console::key_escape) {
-            // Extended keys and Esc are no part of a file name; PgUp is not "-".
+        if (refused_in_return_file(key) || (key == console::key_left && count == 0)) {
             console.beep();
             continue;
         }
         if (key == console::key_left) {
-            if (count == 0) {
-                console.beep();
-                continue;
-            }
             --count;
             console.put_char(0x08);
             console::blank_ahead(console, 9);
-        } else if (key == console::key_right || key == console::key_up) {
-            console.beep();
-        } else {
-            const std::uint8_t byte = key.code;
-            entry[static_cast<std::size_t>(count++)] = static_cast<char>(byte);
-            console.put_char(byte);
-            if (!blanked) {
-                console::blank_ahead(console, 9);
-                blanked = true;
-            }
+            continue;
+        }
+        entry[static_cast<std::size_t>(count++)] = static_cast<char>(key.code);
+        console.put_char(key.code);
+        if (!blanked) {
+            console::blank_ahead(console, 9);
+            blanked = true;
         }
     }
     console.reverse_off();

@@ -248,11 +248,9 @@ void KeyDecoder::skip_string_byte(std::uint8_t byte) {
         feed(byte);
         return;
     }
-    if (byte == kBel) {
-        in_string_ = false;
-    } else if (byte == kEsc) {
+    if (byte == kEsc) {
         string_escape_ = true;
-    } else if (++string_length_ >= kMaxTerminalString) {
+    } else if (byte == kBel || ++string_length_ >= kMaxTerminalString) {
         in_string_ = false;
     }
 }

@@ -85,7 +85,14 @@ cp "$work/reference"/* "$work/ro/" || exit 1
 fusermount -u "$work/ro" && mounted=$(echo "$mounted" | sed "s#$work/ro##")
 mkdir -p "$work/ro"
 fusefat -o ro "$work/ro.img" "$work/ro" >/dev/null 2>&1 && mounted="$mounted $work/ro" || fail "cannot mount read-only"
-run "$work/ro" 'pm0oo\r \r\r\roqoxxnq' "printer run on a read-only mount"
+said_read_only() {  # directory keys what
+    (cd "$1" && printf "$2" | timeout 20 "$orbiconf" --printer /dev/null 2>&1) |
+        grep -q "$3 en lecture seule : modification impossible" ||
+        fail "$3 on a read-only mount is not said to be read-only"
+}
+said_read_only "$work/ro" 'pxq' "PRINTER.SYS"
+said_read_only "$work/ro" 'l\rxq' "XMENU.MO5"
+said_read_only "$work/ro" 's\rxq' "OC3.DAT"
 run "$work/ro" 'lnew.mo5\roxq' "menu creation on a read-only mount"
 for file in printer.sys xmenu.mo5 oc3.dat; do
     cmp -s "$work/ro/$file" "$work/reference/$file" || fail "$file changed on a read-only mount"

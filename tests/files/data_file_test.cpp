@@ -310,6 +310,30 @@ TEST(DataFileSave, TakenTemporaryNameIsRetried) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
+TEST(DataFileReadOnly, OwnerWriteBitOrReadOnlyMount) {
+    struct Case {
+        const char* why;
+        mode_t mode;
+        int open_error;  // 0: the open for writing works
+        bool read_only;
+    };
+    const Case cases[] = {
+        {"writable", 0644, 0, false},
+        {"owner-write bit clear", 0444, 0, true},
+        {"file system mounted read-only", 0644, EROFS, true},
+        {"refused for another reason", 0644, EACCES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedTempDir dir;
+        make_file("oc3.dat", "x", c.mode);
+        FaultyFileOps files;
+        if (c.open_error != 0) files.fail_matching(Op::open, "oc3.dat", c.open_error);
+        EXPECT_EQ(files::is_read_only_file(files, "OC3.DAT"), c.read_only);
+        EXPECT_FALSE(files::is_read_only_file(files, "MISSING.DAT"));
+    }
+}
+
 TEST(DataFileSave, ReadOnlyFileIsNeverWritten) {
     ScopedTempDir dir;
     const std::string old_bytes = pattern(1024, 19);
