@@ -6,7 +6,7 @@ allowed() {
     case "$1" in
         platform) echo "platform" ;;
         console) echo "platform console" ;;
-        files) echo "files" ;;
+        files) echo "platform files" ;;
         shell) echo "platform console files shell" ;;
         printers) echo "platform console files shell printers" ;;
         entries) echo "platform console files shell entries" ;;
