@@ -10,11 +10,14 @@
 #include <cerrno>
 
 #ifdef _WIN32
-using uid_t = int;
-using gid_t = int;
-using nlink_t = int;
-// No controlling terminals; a directory is opened by name alone.
+using uid_t = short;  // the widths of MinGW's struct stat
+using gid_t = short;
+using nlink_t = short;
+// No controlling terminals, no handle inherited unless asked, no disk file that would block
+// an open; a directory is opened by name alone.
 #define O_NOCTTY 0
+#define O_CLOEXEC 0
+#define O_NONBLOCK 0
 #define O_DIRECTORY 0x200000
 // No quotas: a full disk is the only way to run out of room.
 #define EDQUOT ENOSPC

@@ -23,7 +23,7 @@ bool read_whole_file(files::FileOps& files, int fd, std::vector<std::uint8_t>& c
         if (n < 0) return false;
         if (n == 0) return true;
         content.insert(content.end(), chunk, chunk + n);
-        offset += n;
+        offset += static_cast<off_t>(n);
     }
 }
 
