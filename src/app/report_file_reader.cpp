@@ -25,22 +25,22 @@ int ReportFileReader::open(const char*, int flags, mode_t) {
     if ((flags & (O_CREAT | O_TRUNC)) != 0) return refuse();
     struct stat info;
     // Checked first: opening a FIFO or a device may block or act on it.
-    if (::stat(path_.c_str(), &info) != 0) return -1;
+    if (FileOps::stat(path_.c_str(), &info) != 0) return -1;
     if (!S_ISREG(info.st_mode)) {
         errno = EINVAL;
         return -1;
     }
-    return ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    return FileOps::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 }
 
 int ReportFileReader::stat(const char*, struct stat* info) {
-    if (::stat(path_.c_str(), info) != 0) return -1;
+    if (FileOps::stat(path_.c_str(), info) != 0) return -1;
     as_writable(info);
     return 0;
 }
 
 int ReportFileReader::fstat(int fd, struct stat* info) {
-    if (::fstat(fd, info) != 0) return -1;
+    if (FileOps::fstat(fd, info) != 0) return -1;
     as_writable(info);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "files/file_ops.hpp"
 #include "platform/windows_text.hpp"
@@ -301,14 +302,72 @@ int FileOps::close(int fd) {
     return ::_close(fd);
 }
 
+namespace {
+
+std::wstring base_name(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"/\\:");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// FileRenameInfoEx, which MinGW's headers hide behind a version test they misspell.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Windows refuses to replace a file that is open, and the editor holds its data file open
+// (and locked) from its load to its close. A rename with POSIX semantics (Windows 10 1709
+// and later) replaces it all the same, in one step: the open handles keep the old file.
+// Both names are in one directory, so the new name is given alone.
+bool replace_open_file(const std::wstring& from, const std::wstring& to) {
+    HANDLE source = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE) return false;
+    const std::wstring name = base_name(to);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), rename->FileName);
+    const bool renamed = SetFileInformationByHandle(source, kFileRenameInfoEx, rename,
+                                                    static_cast<DWORD>(buffer.size())) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(source);
+    SetLastError(error);
+    return renamed;
+}
+
+// Where a rename with POSIX semantics is refused (FAT and exFAT, older Windows, Wine): the
+// open file is renamed aside (an open file may be renamed, not replaced), the new one takes
+// its name, and the old one is deleted, for good once the last handle on it is closed.
+// Between the two renames the name is missing for an instant; a failure there puts the old
+// file back.
+bool replace_by_moving_aside(const std::wstring& from, const std::wstring& to) {
+    const std::wstring aside = from + L".old";
+    if (MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) == 0) return false;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD error = GetLastError();
+        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        SetLastError(error);
+        return false;
+    }
+    DeleteFileW(aside.c_str());
+    return true;
+}
+
+}  // namespace
+
 int FileOps::rename(const char* from, const char* to) {
     if (platform::is_reserved_device_name(to)) return refuse_device(EACCES);
     const std::wstring source = wide(from);
+    const std::wstring target = wide(to);
     show_file(source);
-    return MoveFileExW(source.c_str(), wide(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
-               ? 0
-               : fail();
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
+    if (replace_open_file(source, target)) return 0;
+    return replace_by_moving_aside(source, target) ? 0 : fail();
 }
 
 int FileOps::link(const char* from, const char* to) {
