@@ -33,6 +33,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 status=0
+# Self-contained: the program needs no DLL but Windows' own.
+dlls=$(x86_64-w64-mingw32-objdump -p "$windows_build/orbiconf.exe" | sed -n 's/^\s*DLL Name: //p')
+for dll in $dlls; do
+    case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
+        kernel32.dll | msvcrt.dll | winspool.drv | user32.dll | advapi32.dll) ;;
+        *)
+            echo "windows-tests: orbiconf.exe needs $dll, which Windows does not ship" >&2
+            status=1
+            ;;
+    esac
+done
+echo "windows-tests: orbiconf.exe needs only" $dlls
 # "A:PROG.MO5" is a file of that name in the current directory on Linux; on Windows A: is a
 # drive, and the fixture cannot be made.
 (cd "$windows_build" && timeout 600 wine ./orbiconf_windows_tests.exe --gtest_brief=1 \
