@@ -9,8 +9,8 @@
 #include "fuzz_check.hpp"
 #include "platform/key_decoder.hpp"
 
-using orbiconf::console::DosKey;
-using orbiconf::console::KeyDecoder;
+using orbiconf::platform::DosKey;
+using orbiconf::platform::KeyDecoder;
 
 namespace {
 
