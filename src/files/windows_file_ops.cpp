@@ -166,9 +166,10 @@ int refuse_device(int error) {
 }  // namespace
 
 int FileOps::open(const char* path, int flags, mode_t mode) {
-    // CON, PRN, NUL ... name devices, whatever the directory: never a data file.
+    // CON, PRN, NUL ... name devices, whatever the directory: never a data file. Not there
+    // to open; taken, to a creation.
     if (platform::is_reserved_device_name(path)) {
-        return refuse_device((flags & O_CREAT) != 0 ? EACCES : ENOENT);
+        return refuse_device((flags & O_CREAT) != 0 ? EEXIST : ENOENT);
     }
     const std::wstring name = wide(path);
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -371,12 +372,12 @@ int FileOps::rename(const char* from, const char* to) {
 }
 
 int FileOps::link(const char* from, const char* to) {
-    if (platform::is_reserved_device_name(to)) return refuse_device(EACCES);
+    if (platform::is_reserved_device_name(to)) return refuse_device(EEXIST);
     return CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr) != 0 ? 0 : fail();
 }
 
 int FileOps::rename_noreplace(const char* from, const char* to) {
-    if (platform::is_reserved_device_name(to)) return refuse_device(EACCES);
+    if (platform::is_reserved_device_name(to)) return refuse_device(EEXIST);
     const std::wstring source = wide(from);
     show_file(source);
     // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.

@@ -252,15 +252,20 @@ TEST(WindowsFileOps, DeviceNamesAreRefusedWhereAFileWouldOpenOrBeCreated) {
         EXPECT_NE(files.stat(name, &info), 0);
         EXPECT_EQ(errno, ENOENT);
         EXPECT_LT(files.open(name, O_RDWR), 0);
-        EXPECT_LT(files.open(name, O_WRONLY | O_CREAT | O_EXCL, 0666), 0);
-        EXPECT_NE(files.rename_noreplace("real.mo5", name), 0);
         EXPECT_LT(files::open_read_write(files, name), 0);
-        EXPECT_NE(files::create_file_with(files, name,
+        // To a creation, the name is taken: "Impossible de créer le fichier".
+        errno = 0;
+        EXPECT_LT(files.open(name, O_WRONLY | O_CREAT | O_EXCL, 0666), 0);
+        EXPECT_EQ(errno, EEXIST);
+        errno = 0;
+        EXPECT_NE(files.rename_noreplace("real.mo5", name), 0);
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(files::create_file_with(files, name,
                                           [](std::vector<std::uint8_t>& c) {
                                               c = {'x'};
                                               return true;
                                           }),
-                  files::CreationOutcome::created);
+                  files::CreationOutcome::not_created);
     }
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"real.mo5"});
     const char* ordinary[] = {"CONS", "COM0", "COM10", "LPT", "NULL.DAT", "XCON", "COM1X.MO5"};
