@@ -92,10 +92,11 @@ format:
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
 
-# The checks of .clang-tidy on every source of src/, with the build's compile commands.
+# The checks of .clang-tidy on every source of src/, with the build's compile commands (the
+# Windows sources are not in them: the MinGW build checks those with its warnings).
 tidy:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
-	find src -name '*.cpp' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
+	find src -name '*.cpp' ! -name 'windows_*' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) \
