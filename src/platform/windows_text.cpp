@@ -51,13 +51,16 @@ bool is_reserved_device_name(const std::string& path) {
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     std::string upper;
     for (char c : base) upper.push_back(ascii_upper(c));
-    static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+    static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
+                                                                 "NUL", "CONIN$", "CONOUT$"};
     for (std::string_view device : kDevices) {
         if (upper == device) return true;
     }
-    return upper.size() == 4 &&
-           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
-           upper[3] >= '1' && upper[3] <= '9';
+    // COM1 to COM9 and LPT1 to LPT9; Windows takes the superscript digits too, of which code
+    // page 437 has "\xFD" (superscript two).
+    const bool port =
+        upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0);
+    return port && ((upper[3] >= '1' && upper[3] <= '9') || upper[3] == '\xFD');
 }
 
 }  // namespace orbiconf::platform

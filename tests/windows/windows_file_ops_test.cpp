@@ -238,9 +238,10 @@ TEST(WindowsFileOps, FchmodSetsAndClearsTheReadOnlyAttribute) {
 }
 
 TEST(WindowsFileOps, DeviceNamesAreRefusedWhereAFileWouldOpenOrBeCreated) {
-    const char* reserved[] = {"CON",     "con",      "PRN",         "AUX",   "NUL",
-                              "COM1",    "com9",     "LPT1",        "lpt9",  "CON.MO5",
-                              "nul.dat", "PRN .SYS", "sub/AUX.TO7", "A:LPT2"};
+    const char* reserved[] = {"CON",     "con",        "PRN",         "AUX",    "NUL",
+                              "COM1",    "com9",       "LPT1",        "lpt9",   "CON.MO5",
+                              "nul.dat", "PRN .SYS",   "sub/AUX.TO7", "A:LPT2", "CONIN$",
+                              "conout$", "COM\xFD.DAT"};
     ScopedTempDir dir;
     write_file("real.mo5", "x");
     FileOps files;
