@@ -75,13 +75,13 @@ windows-zip: windows
 	cd $(WINDOWS_BUILD)/zip && zip -q -X -r ../orbiconf-$(VERSION)-windows.zip orbiconf-$(VERSION)
 	@echo "$(WINDOWS_BUILD)/orbiconf-$(VERSION)-windows.zip"
 
-# The Windows build's tests under Wine (tools/windows-tests.sh); the Linux program of
-# $(BUILD) is the reference they compare with.
+# The Windows build's tests under Wine (tools/windows-tests.sh), built as `make windows`
+# builds the program; the Linux program of $(BUILD) is the reference they compare with.
 windows-test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS) --target orbiconf orbiconf-samples
 	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
+		-DCMAKE_BUILD_TYPE=Release -DORBICONF_TESTS=ON
 	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
 	./tools/windows-tests.sh $(BUILD) $(WINDOWS_TEST_BUILD)
 
