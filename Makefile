@@ -3,12 +3,17 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
 CLANG_BUILD := build-clang
+WINDOWS_BUILD := build-windows
+WINDOWS_TEST_BUILD := build-windows-tests
+MINGW_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
+VERSION := $(shell grep -o 'orbiconf VERSION [0-9.]*' CMakeLists.txt | head -n 1 | cut -d' ' -f3)
 # Seconds each fuzz target runs: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS in `make test`.
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 15
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test deps bench format format-check tidy clang-test clean release install uninstall deb fuzz fuzz-build
+.PHONY: all build demo test deps bench format format-check tidy clang-test clean release install uninstall deb fuzz \\
+	fuzz-build windows windows-zip windows-test
 
 all: build
 
@@ -38,6 +43,7 @@ test: deps format-check
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-build
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) windows-test
 
 # The in-process unit tests built with clang as well, unoptimised to stay quick.
 clang-test:
@@ -64,6 +70,31 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS)
 	./bench/run.sh $(BUILD)
 
+# orbiconf.exe for 64-bit Windows, cross-built with MinGW-w64 and linked statically: it
+# needs only Windows' own DLLs.
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
+		-DCMAKE_BUILD_TYPE=Release -DORBICONF_TESTS=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target orbiconf
+
+# The zip to hand out: the program, the README and the licence, in one folder.
+windows-zip: windows
+	rm -rf $(WINDOWS_BUILD)/zip $(WINDOWS_BUILD)/orbiconf-$(VERSION)-windows.zip
+	mkdir -p $(WINDOWS_BUILD)/zip/orbiconf-$(VERSION)
+	cp $(WINDOWS_BUILD)/orbiconf.exe README.md LICENSE $(WINDOWS_BUILD)/zip/orbiconf-$(VERSION)/
+	cd $(WINDOWS_BUILD)/zip && zip -q -X -r ../orbiconf-$(VERSION)-windows.zip orbiconf-$(VERSION)
+	@echo "$(WINDOWS_BUILD)/orbiconf-$(VERSION)-windows.zip"
+
+# The Windows build's tests under Wine (tools/windows-tests.sh), built as `make windows`
+# builds the program; the Linux program of $(BUILD) is the reference they compare with.
+windows-test:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS) --target orbiconf orbiconf-samples
+	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
+		-DCMAKE_BUILD_TYPE=Release -DORBICONF_TESTS=ON
+	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
+	./tools/windows-tests.sh $(BUILD) $(WINDOWS_TEST_BUILD)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
@@ -71,13 +102,15 @@ format:
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
 
-# The checks of .clang-tidy on every source of src/, with the build's compile commands.
+# The checks of .clang-tidy on every source of src/, with the build's compile commands (the
+# Windows sources are not in them: the MinGW build checks those with its warnings).
 tidy:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
-	find src -name '*.cpp' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
+	find src -name '*.cpp' ! -name 'windows_*' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WINDOWS_BUILD) \\
+		$(WINDOWS_TEST_BUILD)
 
 # Installation as Debian tools are installed: PREFIX (default /usr/local) and DESTDIR are
 # honoured. The release tree builds only the program and its manual page.

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +13,7 @@
 #include "app/start_point.hpp"
 #include "console/console.hpp"
 #include "files/file_ops.hpp"
-#include "platform/posix_terminal.hpp"
-#include "platform/printer_sinks.hpp"
+#include "platform/system.hpp"
 
 #ifndef ORBICONF_VERSION
 #define ORBICONF_VERSION "0.0.0"
@@ -51,13 +48,16 @@ int print_report(const std::string& path) {
 }
 
 int run_editor(const std::string& printer, const app::StartPoint& start) {
-    platform::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    const std::unique_ptr<platform::SystemTerminal> system_terminal =
+        platform::make_system_terminal();
+    platform::SystemTerminal& terminal = *system_terminal;
     if (!terminal.start()) return 1;
     int status = 0;
     try {
-        platform::SystemPrinter printer_sink(printer);
+        const std::unique_ptr<platform::PrinterSink> printer_sink =
+            platform::make_system_printer(printer);
         files::FileOps files;
-        console::Console console(terminal, printer_sink);
+        console::Console console(terminal, *printer_sink);
         if (start.editor == app::StartPoint::Editor::main_menu) {
             // The first frame goes out before the editors' buffers (some 40 KiB) are
             // allocated and cleared: nothing the menu needs waits for them.
@@ -87,6 +87,7 @@ int run_editor(const std::string& printer, const app::StartPoint& start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::use_binary_standard_output();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const app::ParsedCommandLine parsed = app::parse_command_line(arguments);
     if (!parsed.ok) {

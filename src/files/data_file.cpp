@@ -1,8 +1,5 @@
 #include "files/data_file.hpp"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "files/file_handle.hpp"
+#include "platform/ending_signals.hpp"
 
 namespace orbiconf::files {
 namespace {
@@ -63,32 +61,6 @@ bool is_writable_regular(const struct stat& info) {
     }
     return true;
 }
-
-// Holds back the signals that end the program while a save or a creation is under way, so
-// that it finishes (or fails cleanly) and leaves no temporary behind; a signal that came
-// meanwhile takes effect when the operation is over.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-            sigaddset(&ending, signal_number);
-        }
-        held_ = pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
-    }
-    ~EndingSignalsHeld() {
-        if (held_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld(EndingSignalsHeld&&) = delete;
-    EndingSignalsHeld& operator=(EndingSignalsHeld&&) = delete;
-
-private:
-    sigset_t previous_;
-    bool held_ = false;
-};
 
 // Closes a descriptor on a path that already failed, keeping the first errno.
 void close_quietly(FileOps& files, int fd) {
@@ -592,7 +564,7 @@ bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content)
         if (n < 0) return false;
         if (n == 0) return true;
         content.insert(content.end(), chunk, chunk + n);
-        offset += n;
+        offset += static_cast<off_t>(n);
     }
 }
 
@@ -621,7 +593,7 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
         return false;
     }
     const Region region{offset, bytes, size};
-    EndingSignalsHeld held;
+    platform::EndingSignalsHeld held;
     // A symlink keeps pointing where it did: the file it names is the one replaced.
     const auto resolved = files.real_path(match_file_name(files, name).c_str());
     if (!resolved) return false;
@@ -652,7 +624,7 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
     }
     if (!name_free_in_any_case(files, parts)) return CreationOutcome::not_created;
 
-    EndingSignalsHeld held;
+    platform::EndingSignalsHeld held;
     // Opened first, so that the new name can be made durable once it is in place.
     FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
     if (!directory.is_open()) return CreationOutcome::not_created;

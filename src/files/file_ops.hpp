@@ -1,17 +1,17 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/posix_names.hpp"
+
 namespace orbiconf::files {
 
 // Every file-system call the program makes goes through this seam, so that a test can make
-// any single call fail. The default implementation calls POSIX directly; return values and
-// errno are those of the POSIX call.
+// any single call fail. The default implementation is the system's (posix_file_ops.cpp, or
+// windows_file_ops.cpp, which maps each call to Windows); return values and errno are
+// those of the POSIX call.
 class FileOps {
 public:
     FileOps() = default;

@@ -274,7 +274,9 @@ void MemoryFileOps::describe(const Node& node, struct stat* info) {
     info->st_uid = node.owner;
     info->st_gid = node.group;
     info->st_size = static_cast<off_t>(node.data.size());
+#ifndef _WIN32  // a Windows stat has no block size
     info->st_blksize = 4096;
+#endif
 }
 
 int MemoryFileOps::fstat(int fd, struct stat* info) {

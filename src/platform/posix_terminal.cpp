@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/handled_signals.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/posix_signals.hpp"
 #include "platform/size_message.hpp"
 
 namespace orbiconf::platform {

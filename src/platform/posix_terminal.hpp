@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "platform/handled_signals.hpp"
 #include "platform/key_decoder.hpp"
-#include "platform/terminal_io.hpp"
+#include "platform/posix_signals.hpp"
+#include "platform/system.hpp"
 
 namespace orbiconf::platform {
 
@@ -18,7 +18,7 @@ termios raw_mode_settings(const termios& user);
 // The real terminal: raw mode, alternate screen, signals, window size. When standard input
 // is not a terminal no settings are touched and bytes are read and written as they come.
 // The signal handlers serve one terminal: make only one of these per process.
-class PosixTerminal : public TerminalIo {
+class PosixTerminal : public SystemTerminal {
 public:
     PosixTerminal(int input_fd, int output_fd);
     ~PosixTerminal() override;
@@ -31,11 +31,11 @@ public:
     // screen, and waits (with a French message) for a window of at least 80 x 25. False
     // when the user left during that wait (Esc) or the terminal failed; the terminal is
     // then restored.
-    bool start();
+    bool start() override;
 
     // Resets the attributes, leaves the alternate screen and restores the saved settings.
     // Safe to call more than once.
-    void stop();
+    void stop() override;
 
     ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
     bool write(const char* data, std::size_t size) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "app/main_menu.hpp"
@@ -29,7 +30,7 @@ std::string run_keys(const std::string& keys) {
     return h.terminal.output();
 }
 
-long beeps(const std::string& output) {
+std::ptrdiff_t beeps(const std::string& output) {
     return std::count(output.begin(), output.end(), '\a');
 }
 

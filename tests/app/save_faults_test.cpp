@@ -124,8 +124,15 @@ TEST(SaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
             const std::string file = read_file(flow.file);
             const auto listing = directory_listing(".");
             EXPECT_EQ(listing, std::vector<std::string>{flow.file});
-            EXPECT_EQ(saved, failure.save_completes) << screen->trimmed_row(10);
-            EXPECT_EQ(file, failure.save_completes ? flow.after : flow.before);
+            // A call the save never makes cannot fail it: Windows gives a new file the
+            // attributes a data file has, so its save makes no fchmod.
+#ifdef _WIN32
+            const bool completes = failure.save_completes || !files.fault_fired();
+#else
+            const bool completes = failure.save_completes;
+#endif
+            EXPECT_EQ(saved, completes) << screen->trimmed_row(10);
+            EXPECT_EQ(file, completes ? flow.after : flow.before);
             if (!saved) {
                 EXPECT_EQ(screen->trimmed_row(10),
                           "mise à jour de " + std::string(flow.shown) + " impossible");

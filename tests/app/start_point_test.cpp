@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/harness.hpp"
@@ -36,8 +37,8 @@ TEST(StartPoint, OperandsThatStartAnEditor) {
         {"abcdefghijkl.dat", Editor::network, "", "ABCDEFGHIJKL.DAT"},
     };
     ScopedTempDir dir;
-    ASSERT_EQ(::mkdir("salle", 0755), 0);
-    ASSERT_EQ(::mkdir("archive.dat", 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("salle"));
+    ASSERT_TRUE(std::filesystem::create_directory("archive.dat"));
     files::FileOps files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operand);

@@ -1,4 +1,4 @@
-#include "platform/printer_sinks.hpp"
+#include "platform/posix_printer.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "platform/handled_signals.hpp"
+#include "platform/posix_signals.hpp"
 
 namespace orbiconf::platform {
 namespace {

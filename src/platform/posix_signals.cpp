@@ -1,4 +1,4 @@
-#include "platform/handled_signals.hpp"
+#include "platform/posix_signals.hpp"
 
 namespace orbiconf::platform {
 

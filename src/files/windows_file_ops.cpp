@@ -1,0 +1,488 @@
+// The file seam on Windows: each POSIX-style call of FileOps done with Win32, on descriptors
+// of the C runtime (_open_osfhandle) so that they close like any other. Names are code page
+// 437 bytes, given to Windows in UTF-16; Windows itself matches them without regard to case.
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "files/file_ops.hpp"
+#include "platform/windows_text.hpp"
+
+namespace orbiconf::files {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// One byte far past the end of any data file: Windows locks are mandatory, so a lock on the
+// data would refuse the reads and writes of this very program through its other handles.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+int errno_for(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_DRIVE:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_CANNOT_MAKE:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
+        case ERROR_LOCK_VIOLATION:
+            return EWOULDBLOCK;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION:
+            return ENOLCK;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_DIRECTORY:
+            return ENOTDIR;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        default:
+            return EIO;
+    }
+}
+
+int fail(DWORD error = GetLastError()) {
+    errno = errno_for(error);
+    return -1;
+}
+
+HANDLE handle_of(int fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
+
+std::wstring wide(const char* path) {
+    return platform::cp437_to_wide(path);
+}
+
+bool starts_hidden(const char* path) {
+    const std::string name(path);
+    const std::size_t separator = name.find_last_of("/\\:");
+    const std::size_t base = separator == std::string::npos ? 0 : separator + 1;
+    return base < name.size() && name[base] == '.';
+}
+
+DWORD creation_disposition(int flags) {
+    if ((flags & O_CREAT) != 0) {
+        if ((flags & O_EXCL) != 0) return CREATE_NEW;
+        return (flags & O_TRUNC) != 0 ? CREATE_ALWAYS : OPEN_ALWAYS;
+    }
+    return (flags & O_TRUNC) != 0 ? TRUNCATE_EXISTING : OPEN_EXISTING;
+}
+
+DWORD desired_access(int flags) {
+    DWORD access = 0;
+    switch (flags & (O_RDONLY | O_WRONLY | O_RDWR)) {
+        case O_WRONLY:
+            access = GENERIC_WRITE;
+            break;
+        case O_RDWR:
+            access = GENERIC_READ | GENERIC_WRITE;
+            break;
+        default:
+            access = GENERIC_READ;
+            break;
+    }
+    if ((flags & O_APPEND) != 0) access = (access & ~DWORD{GENERIC_WRITE}) | FILE_APPEND_DATA;
+    return access;
+}
+
+std::int64_t unix_seconds(const FILETIME& time) {
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    constexpr std::uint64_t kTicksPerSecond = 10000000;
+    constexpr std::uint64_t kEpochDifference = 11644473600ULL;  // 1601 to 1970, in seconds
+    const std::uint64_t seconds = ticks / kTicksPerSecond;
+    return seconds > kEpochDifference ? static_cast<std::int64_t>(seconds - kEpochDifference) : 0;
+}
+
+// A stat made of what Windows knows of an open file. Read-only is the attribute; the
+// identity is the volume and the file index.
+void fill_stat(const BY_HANDLE_FILE_INFORMATION& file, struct stat* info) {
+    *info = {};
+    const bool directory = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool read_only = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    unsigned mode = (directory ? S_IFDIR : S_IFREG) | S_IRUSR;
+    if (!read_only) mode |= S_IWUSR;
+    if (directory) mode |= S_IXUSR;
+    info->st_mode = static_cast<decltype(info->st_mode)>(mode);
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    info->st_size = static_cast<off_t>(std::min(size, kLargest));
+    info->st_nlink = static_cast<decltype(info->st_nlink)>(
+        std::min<DWORD>(file.nNumberOfLinks, std::numeric_limits<decltype(info->st_nlink)>::max()));
+    info->st_dev = static_cast<decltype(info->st_dev)>(file.dwVolumeSerialNumber);
+    // st_ino is 16 bits wide here: the index folded into it.
+    const DWORD index = file.nFileIndexLow ^ file.nFileIndexHigh;
+    info->st_ino = static_cast<decltype(info->st_ino)>((index ^ (index >> 16)) & 0xFFFF);
+    info->st_mtime = static_cast<decltype(info->st_mtime)>(unix_seconds(file.ftLastWriteTime));
+    info->st_atime = static_cast<decltype(info->st_atime)>(unix_seconds(file.ftLastAccessTime));
+    info->st_ctime = static_cast<decltype(info->st_ctime)>(unix_seconds(file.ftCreationTime));
+}
+
+bool is_directory_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION file;
+    return GetFileInformationByHandle(handle, &file) != 0 &&
+           (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The temporary is hidden while it is being written; the name it takes must not be.
+void show_file(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+        DWORD shown = attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN};
+        SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown);
+    }
+}
+
+int refuse_device(int error) {
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
+int FileOps::open(const char* path, int flags, mode_t mode) {
+    // CON, PRN, NUL ... name devices, whatever the directory: never a data file. Not there
+    // to open; taken, to a creation.
+    if (platform::is_reserved_device_name(path)) {
+        return refuse_device((flags & O_CREAT) != 0 ? EEXIST : ENOENT);
+    }
+    const std::wstring name = wide(path);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if ((flags & O_DIRECTORY) != 0) {
+        handle = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE && !is_directory_handle(handle)) {
+            CloseHandle(handle);
+            errno = ENOTDIR;
+            return -1;
+        }
+    } else {
+        DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+        if ((flags & O_CREAT) != 0) {
+            attributes = 0;
+            if ((mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+            if ((flags & O_EXCL) != 0 && starts_hidden(path)) attributes |= FILE_ATTRIBUTE_HIDDEN;
+            if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+        }
+        handle = CreateFileW(name.c_str(), desired_access(flags), kShareAll, nullptr,
+                             creation_disposition(flags), attributes, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) return fail();
+    if ((flags & O_DIRECTORY) == 0 && GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return refuse_device(ENXIO);
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags & O_APPEND);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+ssize_t FileOps::read(int fd, void* buffer, size_t size) {
+    DWORD done = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    if (ReadFile(handle_of(fd), buffer, asked, &done, nullptr) == 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+        return fail(error);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t FileOps::write(int fd, const void* buffer, size_t size) {
+    DWORD done = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    if (WriteFile(handle_of(fd), buffer, asked, &done, nullptr) == 0) return fail();
+    return static_cast<ssize_t>(done);
+}
+
+namespace {
+
+OVERLAPPED at_offset(off_t offset) {
+    OVERLAPPED position{};
+    const auto wide_offset = static_cast<std::uint64_t>(offset);
+    position.Offset = static_cast<DWORD>(wide_offset & 0xFFFFFFFFU);
+    position.OffsetHigh = static_cast<DWORD>(wide_offset >> 32);
+    return position;
+}
+
+}  // namespace
+
+ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+    if (offset < 0) return refuse_device(EINVAL);
+    OVERLAPPED position = at_offset(offset);
+    DWORD done = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    if (ReadFile(handle_of(fd), buffer, asked, &done, &position) == 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        return fail(error);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t FileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    if (offset < 0) return refuse_device(EINVAL);
+    OVERLAPPED position = at_offset(offset);
+    DWORD done = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    if (WriteFile(handle_of(fd), buffer, asked, &done, &position) == 0) return fail();
+    return static_cast<ssize_t>(done);
+}
+
+off_t FileOps::lseek(int fd, off_t offset, int whence) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER position;
+    // SEEK_SET, SEEK_CUR and SEEK_END are FILE_BEGIN, FILE_CURRENT and FILE_END.
+    if (SetFilePointerEx(handle_of(fd), distance, &position, static_cast<DWORD>(whence)) == 0) {
+        return fail();
+    }
+    if (position.QuadPart > std::numeric_limits<off_t>::max()) return refuse_device(EOVERFLOW);
+    return static_cast<off_t>(position.QuadPart);
+}
+
+int FileOps::fstat(int fd, struct stat* info) {
+    BY_HANDLE_FILE_INFORMATION file;
+    if (GetFileInformationByHandle(handle_of(fd), &file) == 0) return fail();
+    fill_stat(file, info);
+    return 0;
+}
+
+int FileOps::stat(const char* path, struct stat* info) {
+    if (platform::is_reserved_device_name(path)) return refuse_device(ENOENT);
+    // Opened for no access at all: only what the directory says of the file is read.
+    HANDLE handle = CreateFileW(wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return fail();
+    BY_HANDLE_FILE_INFORMATION file;
+    const bool known = GetFileInformationByHandle(handle, &file) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!known) return fail(error);
+    fill_stat(file, info);
+    return 0;
+}
+
+int FileOps::fsync(int fd) {
+    HANDLE handle = handle_of(fd);
+    // A directory's entries are the file system's journal to keep: nothing to flush here,
+    // which is what EINVAL says to the callers.
+    if (is_directory_handle(handle)) return refuse_device(EINVAL);
+    return FlushFileBuffers(handle) != 0 ? 0 : fail();
+}
+
+int FileOps::close(int fd) {
+    return ::_close(fd);
+}
+
+namespace {
+
+std::wstring base_name(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"/\\:");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// FileRenameInfoEx, which MinGW's headers hide behind a version test they misspell.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Windows refuses to replace a file that is open, and the editor holds its data file open
+// (and locked) from its load to its close. A rename with POSIX semantics (Windows 10 1709
+// and later) replaces it all the same, in one step: the open handles keep the old file.
+// Both names are in one directory, so the new name is given alone.
+bool replace_open_file(const std::wstring& from, const std::wstring& to) {
+    HANDLE source = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE) return false;
+    const std::wstring name = base_name(to);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), rename->FileName);
+    const bool renamed = SetFileInformationByHandle(source, kFileRenameInfoEx, rename,
+                                                    static_cast<DWORD>(buffer.size())) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(source);
+    SetLastError(error);
+    return renamed;
+}
+
+// Where a rename with POSIX semantics is refused (FAT and exFAT, older Windows, Wine): the
+// open file is renamed aside (an open file may be renamed, not replaced), the new one takes
+// its name, and the old one is deleted, for good once the last handle on it is closed.
+// Between the two renames the name is missing for an instant; a failure there puts the old
+// file back.
+bool replace_by_moving_aside(const std::wstring& from, const std::wstring& to) {
+    const std::wstring aside = from + L".old";
+    if (MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) == 0) return false;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD error = GetLastError();
+        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        SetLastError(error);
+        return false;
+    }
+    DeleteFileW(aside.c_str());
+    return true;
+}
+
+}  // namespace
+
+int FileOps::rename(const char* from, const char* to) {
+    if (platform::is_reserved_device_name(to)) return refuse_device(EACCES);
+    const std::wstring source = wide(from);
+    const std::wstring target = wide(to);
+    show_file(source);
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
+    if (replace_open_file(source, target)) return 0;
+    return replace_by_moving_aside(source, target) ? 0 : fail();
+}
+
+int FileOps::link(const char* from, const char* to) {
+    if (platform::is_reserved_device_name(to)) return refuse_device(EEXIST);
+    return CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr) != 0 ? 0 : fail();
+}
+
+int FileOps::rename_noreplace(const char* from, const char* to) {
+    if (platform::is_reserved_device_name(to)) return refuse_device(EEXIST);
+    const std::wstring source = wide(from);
+    show_file(source);
+    // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
+    return MoveFileExW(source.c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0 ? 0 : fail();
+}
+
+int FileOps::unlink(const char* path) {
+    if (platform::is_reserved_device_name(path)) return refuse_device(ENOENT);
+    return DeleteFileW(wide(path).c_str()) != 0 ? 0 : fail();
+}
+
+// Windows gives a new file the permissions its directory passes on; there is no owner
+// to hand over.
+int FileOps::fchown(int, uid_t, gid_t) {
+    return 0;
+}
+
+// The one mode bit Windows keeps is the owner's write bit: the read-only attribute.
+int FileOps::fchmod(int fd, mode_t mode) {
+    HANDLE handle = handle_of(fd);
+    BY_HANDLE_FILE_INFORMATION file;
+    if (GetFileInformationByHandle(handle, &file) == 0) return fail();
+    DWORD attributes = file.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    if ((mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (attributes == file.dwFileAttributes) return 0;
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0 ? 0
+                                                                                        : fail();
+}
+
+int FileOps::lock_exclusive(int fd) {
+    OVERLAPPED position{};
+    position.OffsetHigh = kLockOffsetHigh;
+    // Released when the handle is closed, as flock's lock is.
+    if (LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &position) == 0) {
+        const DWORD error = GetLastError();
+        return fail(error == ERROR_IO_PENDING ? ERROR_LOCK_VIOLATION : error);
+    }
+    return 0;
+}
+
+std::optional<std::string> FileOps::real_path(const char* path) {
+    if (platform::is_reserved_device_name(path)) return std::nullopt;
+    const std::wstring name = wide(path);
+    std::wstring full;
+    // The file a link names, as realpath gives it; the name made absolute where the file
+    // system cannot say.
+    HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail();
+        return std::nullopt;
+    }
+    const DWORD final_size = GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS);
+    if (final_size > 0) {
+        full.resize(final_size);
+        const DWORD written =
+            GetFinalPathNameByHandleW(handle, full.data(), final_size, VOLUME_NAME_DOS);
+        full.resize(written < final_size ? written : 0);
+    }
+    CloseHandle(handle);
+    if (full.empty()) {
+        const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+        if (size == 0) {
+            fail();
+            return std::nullopt;
+        }
+        full.resize(size);
+        const DWORD written = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+        full.resize(written < size ? written : 0);
+    }
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        full = L"\\\\" + full.substr(8);
+    } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+        full = full.substr(4);
+    }
+    // The save works in the file's directory, found at the last '/'.
+    std::replace(full.begin(), full.end(), L'\\', L'/');
+    return platform::wide_to_cp437(full);
+}
+
+std::optional<std::vector<std::string>> FileOps::list_directory(const char* path) {
+    std::wstring pattern = wide(path);
+    if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\' &&
+        pattern.back() != L':') {
+        pattern += L'/';
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                     FindExSearchNameMatch, nullptr, 0);
+    std::vector<std::string> names;
+    if (search == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+        fail();
+        return std::nullopt;
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(platform::wide_to_cp437(name));
+    } while (FindNextFileW(search, &entry) != 0);
+    FindClose(search);
+    return names;
+}
+
+}  // namespace orbiconf::files

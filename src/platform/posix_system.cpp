@@ -1,0 +1,19 @@
+#include <unistd.h>
+
+#include "platform/posix_printer.hpp"
+#include "platform/posix_terminal.hpp"
+#include "platform/system.hpp"
+
+namespace orbiconf::platform {
+
+std::unique_ptr<SystemTerminal> make_system_terminal() {
+    return std::make_unique<PosixTerminal>(STDIN_FILENO, STDOUT_FILENO);
+}
+
+std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination) {
+    return std::make_unique<SystemPrinter>(destination);
+}
+
+void use_binary_standard_output() {}
+
+}  // namespace orbiconf::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/printer_sink.hpp"
+#include "platform/terminal_io.hpp"
+
+namespace orbiconf::platform {
+
+// The terminal of the system the program was built for, on standard input and output.
+class SystemTerminal : public TerminalIo {
+public:
+    // Takes the terminal (raw keys, the alternate screen, the break and hang-up handling)
+    // and waits, with a French message, for a window of at least 80 x 25. False when the
+    // user left during that wait (Esc) or the terminal failed; the terminal is then restored.
+    virtual bool start() = 0;
+    // Gives the terminal back as it was found. Safe to call more than once.
+    virtual void stop() = 0;
+};
+
+std::unique_ptr<SystemTerminal> make_system_terminal();
+
+// The printer the --printer option names ("PRN" when it is not given).
+std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination);
+
+// Standard output carries bytes as they are: no LF becomes CR LF.
+void use_binary_standard_output();
+
+}  // namespace orbiconf::platform

@@ -1,0 +1,183 @@
+#include "platform/windows_printer.hpp"
+
+#include <winspool.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/windows_text.hpp"
+
+namespace orbiconf::platform {
+namespace {
+
+constexpr char kPrinterPrefix[] = "imprimante:";
+constexpr char kDefaultPrinter[] = "PRN";
+
+bool write_all(HANDLE output, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20));
+        if (WriteFile(output, data, chunk, &written, nullptr) == 0 || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+std::wstring default_printer() {
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    if (size == 0) return {};
+    std::wstring name(size, L'\0');
+    if (GetDefaultPrinterW(name.data(), &size) == 0) return {};
+    name.resize(std::wcslen(name.c_str()));
+    return name;
+}
+
+}  // namespace
+
+WindowsPrinter::WindowsPrinter(std::string destination) : destination_(std::move(destination)) {}
+
+WindowsPrinter::~WindowsPrinter() {
+    end_printout();
+}
+
+void WindowsPrinter::begin() {
+    end_printout();
+    failed_ = false;
+    if (!destination_.empty() && destination_[0] == '|') {
+        start_command();
+    } else if (destination_.rfind(kPrinterPrefix, 0) == 0) {
+        start_spooler_job(cp437_to_wide(destination_.substr(sizeof kPrinterPrefix - 1)));
+    } else if (destination_ == kDefaultPrinter) {
+        // PRN is a device on Windows, not a file: the default printer stands for it.
+        const std::wstring printer = default_printer();
+        if (printer.empty()) {
+            failed_ = true;
+        } else {
+            start_spooler_job(printer);
+        }
+    } else {
+        open_file();
+    }
+}
+
+void WindowsPrinter::open_file() {
+    output_ = CreateFileW(cp437_to_wide(destination_).c_str(), FILE_APPEND_DATA,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output_ == INVALID_HANDLE_VALUE) failed_ = true;
+}
+
+void WindowsPrinter::start_command() {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    // The command's chatter must not land on the screen: its output goes to NUL.
+    HANDLE null_device = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     &inherited, OPEN_EXISTING, 0, nullptr);
+    if (null_device == INVALID_HANDLE_VALUE ||
+        CreatePipe(&read_end, &write_end, &inherited, 0) == 0) {
+        if (null_device != INVALID_HANDLE_VALUE) CloseHandle(null_device);
+        failed_ = true;
+        return;
+    }
+    // Only the read end goes to the command.
+    SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = read_end;
+    startup.hStdOutput = null_device;
+    const bool error_console = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
+    startup.hStdError = error_console ? null_device : GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command_line = L"cmd.exe /c " + cp437_to_wide(destination_.substr(1));
+    std::vector<wchar_t> writable(command_line.begin(), command_line.end());
+    writable.push_back(L'\0');
+    PROCESS_INFORMATION process{};
+    const BOOL created = CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(read_end);
+    CloseHandle(null_device);
+    if (created == 0) {
+        CloseHandle(write_end);
+        failed_ = true;
+        return;
+    }
+    CloseHandle(process.hThread);
+    child_ = process.hProcess;
+    output_ = write_end;
+}
+
+// A raw job: the bytes reach the printer as they are, as PRN took them on MS-DOS.
+void WindowsPrinter::start_spooler_job(const std::wstring& printer) {
+    std::wstring name = printer;
+    if (OpenPrinterW(name.data(), &printer_, nullptr) == 0) {
+        printer_ = nullptr;
+        failed_ = true;
+        return;
+    }
+    std::wstring document = L"orbiconf";
+    std::wstring data_type = L"RAW";
+    DOC_INFO_1W job{document.data(), nullptr, data_type.data()};
+    if (StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&job)) == 0) {
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+        failed_ = true;
+        return;
+    }
+    page_started_ = StartPagePrinter(printer_) != 0;
+    if (!page_started_) failed_ = true;
+}
+
+void WindowsPrinter::write(const char* data, std::size_t size) {
+    if (failed_ || size == 0) return;
+    if (printer_ != nullptr) {
+        while (size > 0) {
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20));
+            if (WritePrinter(printer_, const_cast<char*>(data),  // NOLINT: read only
+                             chunk, &written) == 0 ||
+                written == 0) {
+                failed_ = true;
+                return;
+            }
+            data += written;
+            size -= written;
+        }
+        return;
+    }
+    if (output_ == INVALID_HANDLE_VALUE) return;
+    if (!write_all(output_, data, size)) failed_ = true;
+}
+
+bool WindowsPrinter::finish() {
+    return end_printout();
+}
+
+bool WindowsPrinter::end_printout() {
+    if (printer_ != nullptr) {
+        if (page_started_ && EndPagePrinter(printer_) == 0) failed_ = true;
+        if (EndDocPrinter(printer_) == 0) failed_ = true;
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+        page_started_ = false;
+    }
+    if (output_ != INVALID_HANDLE_VALUE) {
+        if (CloseHandle(output_) == 0) failed_ = true;
+        output_ = INVALID_HANDLE_VALUE;
+    }
+    if (child_ != nullptr) {
+        DWORD status = 1;
+        if (WaitForSingleObject(child_, INFINITE) != WAIT_OBJECT_0 ||
+            GetExitCodeProcess(child_, &status) == 0 || status != 0) {
+            failed_ = true;
+        }
+        CloseHandle(child_);
+        child_ = nullptr;
+    }
+    return !failed_;
+}
+
+}  // namespace orbiconf::platform

@@ -1,0 +1,25 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/system.hpp"
+#include "platform/windows_printer.hpp"
+#include "platform/windows_terminal.hpp"
+
+namespace orbiconf::platform {
+
+std::unique_ptr<SystemTerminal> make_system_terminal() {
+    return std::make_unique<WindowsTerminal>();
+}
+
+std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination) {
+    return std::make_unique<WindowsPrinter>(destination);
+}
+
+void use_binary_standard_output() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace orbiconf::platform

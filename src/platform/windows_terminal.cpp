@@ -1,0 +1,321 @@
+#include "platform/windows_terminal.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
+#include "platform/size_message.hpp"
+#include "platform/windows_break.hpp"
+#include "platform/windows_key_events.hpp"
+
+namespace orbiconf::platform {
+namespace {
+
+constexpr int kNeededColumns = 80;
+constexpr int kNeededRows = 25;
+// How often the window's size is looked at while it is too small: a console whose input is
+// not read (or is a pipe) reports no size change.
+constexpr int kSizePollMs = 200;
+// How often a pipe is looked at while a key sequence waits for its end.
+constexpr int kPipePollMs = 5;
+
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?1049l";
+constexpr char kClear[] = "\x1b[2J\x1b[H";
+
+// What the console looked like before the program took it, for every way out, the break
+// handler's thread included.
+struct SavedConsole {
+    HANDLE input = INVALID_HANDLE_VALUE;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    DWORD input_mode = 0;
+    DWORD output_mode = 0;
+    UINT input_code_page = 0;
+    UINT output_code_page = 0;
+    bool have_input_mode = false;
+    bool have_output_mode = false;
+    std::atomic<bool> screen_entered{false};
+};
+
+SavedConsole g_saved;
+
+void write_all(HANDLE output, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20));
+        if (WriteFile(output, data, chunk, &written, nullptr) == 0 || written == 0) return;
+        data += written;
+        size -= written;
+    }
+}
+
+// Attributes off, main screen back, the modes and code pages as they were.
+void restore_console() {
+    if (g_saved.screen_entered.exchange(false)) {
+        write_all(g_saved.output, kLeaveScreen, sizeof kLeaveScreen - 1);
+    }
+    if (g_saved.have_output_mode) {
+        SetConsoleMode(g_saved.output, g_saved.output_mode);
+        SetConsoleOutputCP(g_saved.output_code_page);
+        g_saved.have_output_mode = false;
+    }
+    if (g_saved.have_input_mode) {
+        SetConsoleMode(g_saved.input, g_saved.input_mode);
+        SetConsoleCP(g_saved.input_code_page);
+        g_saved.have_input_mode = false;
+    }
+}
+
+}  // namespace
+
+WindowsTerminal::WindowsTerminal()
+    : input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+
+WindowsTerminal::~WindowsTerminal() {
+    stop();
+}
+
+bool WindowsTerminal::start() {
+    if (started_) return true;
+    DWORD mode = 0;
+    input_is_console_ = GetConsoleMode(input_, &mode) != 0;
+    if (input_is_console_) {
+        g_saved.input_mode = mode;
+    } else {
+        input_is_pipe_ = GetFileType(input_) == FILE_TYPE_PIPE;
+    }
+    output_is_console_ = GetConsoleMode(output_, &mode) != 0;
+    if (output_is_console_) g_saved.output_mode = mode;
+    g_saved.input = input_;
+    g_saved.output = output_;
+    started_ = true;
+    install_break_handler(restore_console);
+    if (output_is_console_) {
+        g_saved.output_code_page = GetConsoleOutputCP();
+        g_saved.have_output_mode = true;
+        // LF moves down only: the program writes its own CR, as with OPOST off.
+        const DWORD output_mode = g_saved.output_mode | ENABLE_PROCESSED_OUTPUT |
+                                  ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
+        if (SetConsoleMode(output_, output_mode) == 0 || SetConsoleOutputCP(CP_UTF8) == 0) {
+            stop();
+            return false;
+        }
+    }
+    if (input_is_console_) {
+        g_saved.input_code_page = GetConsoleCP();
+        g_saved.have_input_mode = true;
+        // Key events one by one, no echo, no line editing; Ctrl+C stays the break key.
+        if (SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
+                                       (g_saved.input_mode & ENABLE_EXTENDED_FLAGS)) == 0) {
+            stop();
+            return false;
+        }
+    }
+    if (input_is_console_ || output_is_console_) {
+        g_saved.screen_entered = true;
+        if (!write_to_console(kEnterScreen, sizeof kEnterScreen - 1)) {
+            stop();
+            return false;
+        }
+    }
+    phase_ = Phase::starting;
+    shown_columns_ = shown_rows_ = 0;
+    if (wait(-1) != Outcome::started) {
+        stop();
+        return false;
+    }
+    repaint_pending_ = false;  // the program's first screen clears the size message
+    return true;
+}
+
+void WindowsTerminal::stop() {
+    if (!started_) return;
+    restore_console();
+    remove_break_handler();
+    started_ = false;
+}
+
+bool WindowsTerminal::window_size(int& columns, int& rows) const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!output_is_console_ || GetConsoleScreenBufferInfo(output_, &info) == 0) return false;
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    return columns > 0 && rows > 0;
+}
+
+void WindowsTerminal::update_phase() {
+    int columns = 0;
+    int rows = 0;
+    if (!window_size(columns, rows)) {
+        if (phase_ == Phase::starting) phase_ = Phase::running;
+        return;
+    }
+    const bool small = columns < kNeededColumns || rows < kNeededRows;
+    if (!small) {
+        // What was cut off while the window was too small is drawn again.
+        if (phase_ == Phase::window_too_small) repaint_pending_ = true;
+        phase_ = Phase::running;
+        shown_columns_ = shown_rows_ = 0;
+    } else if (phase_ == Phase::running) {
+        phase_ = Phase::window_too_small;
+    }
+}
+
+bool WindowsTerminal::take_console_records() {
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (ReadConsoleInputW(input_, records, 64, &count) == 0) return false;
+    for (DWORD i = 0; i < count; ++i) {
+        if (records[i].EventType == KEY_EVENT) {
+            keys_ += key_event_bytes(records[i].Event.KeyEvent);
+        } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            update_phase();
+        }
+    }
+    return true;
+}
+
+bool WindowsTerminal::wait_for_input(int timeout_ms, bool& failed) {
+    failed = false;
+    if (!keys_.empty()) return true;
+    const DWORD wait_ms = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);
+    const DWORD woke = WaitForSingleObject(input_, wait_ms);
+    if (woke == WAIT_TIMEOUT) return false;
+    if (woke != WAIT_OBJECT_0 || !take_console_records()) {
+        failed = true;
+        return false;
+    }
+    return !keys_.empty();
+}
+
+// As on Linux: the terminal's one wait over its phases. Keys typed into a window too small
+// stay unread until it is large again; at start only the keyboard is read, for its Esc.
+WindowsTerminal::Outcome WindowsTerminal::wait(std::int64_t deadline) {
+    const bool starting = phase_ == Phase::starting;
+    KeyDecoder start_keys;
+    for (;;) {
+        update_phase();
+        if (starting && phase_ == Phase::running) return Outcome::started;
+        if (phase_ != Phase::starting && repaint_pending_) return Outcome::repaint;
+        if (phase_ != Phase::running && !show_size_message()) return Outcome::failed;
+        std::optional<std::int64_t> until;
+        if (deadline >= 0) until = deadline;
+        if (phase_ == Phase::starting) {
+            while (auto key = start_keys.next(now_ms())) {
+                if (*key == character_key(0x1B)) return Outcome::left;
+            }
+            until = start_keys.deadline();
+        }
+        int timeout = -1;
+        if (until) timeout = static_cast<int>(std::max<std::int64_t>(0, *until - now_ms()));
+        if (phase_ != Phase::running) {
+            if (timeout < 0 || timeout > kSizePollMs) timeout = kSizePollMs;
+            if (phase_ == Phase::window_too_small || !input_is_console_) {
+                Sleep(static_cast<DWORD>(timeout));
+                if (deadline >= 0 && now_ms() >= deadline) return Outcome::timeout;
+                continue;
+            }
+            bool failed = false;
+            if (wait_for_input(timeout, failed)) {
+                start_keys.push(reinterpret_cast<const std::uint8_t*>(keys_.data()), keys_.size(),
+                                now_ms());
+                keys_.clear();
+            }
+            if (failed) return Outcome::left;
+            continue;
+        }
+        if (!input_is_console_) return Outcome::input;
+        bool failed = false;
+        if (wait_for_input(timeout, failed)) return Outcome::input;
+        if (failed) return Outcome::failed;
+        if (deadline >= 0 && now_ms() >= deadline) return Outcome::timeout;
+    }
+}
+
+ReadResult WindowsTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
+    const std::int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+    switch (wait(deadline)) {
+        case Outcome::repaint:
+            return {ReadStatus::interrupted, 0};
+        case Outcome::timeout:
+            return {ReadStatus::timeout, 0};
+        case Outcome::started:
+        case Outcome::left:
+        case Outcome::failed:
+            return {ReadStatus::closed, 0};
+        case Outcome::input:
+            break;
+    }
+    if (!input_is_console_) return read_pipe(buffer, capacity, deadline);
+    const std::size_t count = std::min(capacity, keys_.size());
+    std::copy_n(keys_.begin(), count, buffer);
+    keys_.erase(0, count);
+    return {ReadStatus::data, count};
+}
+
+// A pipe cannot be waited on with a time limit: while a key sequence waits for its end the
+// pipe is looked at every few milliseconds; otherwise the read blocks.
+ReadResult WindowsTerminal::read_pipe(std::uint8_t* buffer, std::size_t capacity,
+                                      std::int64_t deadline) {
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(capacity, 1U << 16));
+    while (input_is_pipe_ && deadline >= 0) {
+        DWORD available = 0;
+        if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) == 0) {
+            return {ReadStatus::closed, 0};  // the writer is gone and nothing is left
+        }
+        if (available > 0) break;
+        const std::int64_t left = deadline - now_ms();
+        if (left <= 0) return {ReadStatus::timeout, 0};
+        Sleep(static_cast<DWORD>(std::min<std::int64_t>(left, kPipePollMs)));
+    }
+    DWORD count = 0;
+    if (ReadFile(input_, buffer, asked, &count, nullptr) == 0 || count == 0) {
+        return {ReadStatus::closed, 0};
+    }
+    return {ReadStatus::data, count};
+}
+
+bool WindowsTerminal::write(const char* data, std::size_t size) {
+    update_phase();
+    // Drawn into a window too small, the screen would scroll: nothing is drawn, the
+    // console's mirror repaints it later.
+    if (phase_ == Phase::window_too_small) return show_size_message();
+    return write_to_console(data, size);
+}
+
+bool WindowsTerminal::write_to_console(const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20));
+        if (WriteFile(output_, data, chunk, &written, nullptr) == 0 || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+TerminalEvents WindowsTerminal::take_events() {
+    update_phase();
+    TerminalEvents events;
+    events.repaint = repaint_pending_;
+    repaint_pending_ = false;
+    return events;
+}
+
+std::int64_t WindowsTerminal::now_ms() {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
+bool WindowsTerminal::show_size_message() {
+    int columns = 0;
+    int rows = 0;
+    if (!window_size(columns, rows)) return true;
+    if (columns == shown_columns_ && rows == shown_rows_) return true;
+    shown_columns_ = columns;
+    shown_rows_ = rows;
+    const std::string message = kClear + size_message(columns, rows, kNeededColumns, kNeededRows,
+                                                      phase_ == Phase::starting);
+    return write_to_console(message.data(), message.size());
+}
+
+}  // namespace orbiconf::platform

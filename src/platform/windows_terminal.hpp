@@ -1,0 +1,62 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/key_decoder.hpp"
+#include "platform/system.hpp"
+
+namespace orbiconf::platform {
+
+// The Windows console: virtual terminal processing (the same escape sequences as on Linux),
+// the alternate screen, UTF-8 output, keys from the console's key events, the window's size.
+// Standard input not a console (a pipe, a file): bytes are read as they come, through the
+// same decoder as on Linux. Make only one of these per process.
+class WindowsTerminal final : public SystemTerminal {
+public:
+    WindowsTerminal();
+    ~WindowsTerminal() override;
+    WindowsTerminal(const WindowsTerminal&) = delete;
+    WindowsTerminal& operator=(const WindowsTerminal&) = delete;
+    WindowsTerminal(WindowsTerminal&&) = delete;
+    WindowsTerminal& operator=(WindowsTerminal&&) = delete;
+
+    bool start() override;
+    void stop() override;
+    ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
+    bool write(const char* data, std::size_t size) override;
+    TerminalEvents take_events() override;
+    std::int64_t now_ms() override;
+
+private:
+    // As on Linux: starting (a window too small at start, Esc leaves), window too small
+    // (the program runs but draws nothing), running.
+    enum class Phase { starting, window_too_small, running };
+    enum class Outcome { input, timeout, repaint, started, left, failed };
+
+    Outcome wait(std::int64_t deadline);
+    // Waits at most timeout_ms for input; true when there is some.
+    bool wait_for_input(int timeout_ms, bool& failed);
+    // Turns the console's pending records into bytes in keys_; false when reading failed.
+    bool take_console_records();
+    bool window_size(int& columns, int& rows) const;
+    void update_phase();
+    [[nodiscard]] bool show_size_message();
+    [[nodiscard]] bool write_to_console(const char* data, std::size_t size);
+    ReadResult read_pipe(std::uint8_t* buffer, std::size_t capacity, std::int64_t deadline);
+
+    HANDLE input_;
+    HANDLE output_;
+    bool input_is_console_ = false;
+    bool output_is_console_ = false;
+    bool input_is_pipe_ = false;
+    bool started_ = false;
+    Phase phase_ = Phase::running;
+    int shown_columns_ = 0;
+    int shown_rows_ = 0;
+    bool repaint_pending_ = false;
+    std::string keys_;  // bytes made of key events, not yet read
+};
+
+}  // namespace orbiconf::platform

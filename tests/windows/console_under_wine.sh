@@ -1,0 +1,108 @@
+#!/bin/sh
+# orbiconf.exe on a console: Wine gives a program started on a terminal a Windows console
+# of its own, fed by the terminal (here a detached tmux session). Its drawing of that
+# console is Wine's, not Windows', so only what does not depend on it is checked: keys
+# read as console key events reach the screens (the saved file is the one the same keys
+# give the Linux program), Ctrl+C ends the program at once with status 130 and writes
+# nothing, and a window too small gets the size message.
+# Usage: console_under_wine.sh LINUX_ORBICONF SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR
+set -u
+linux=$1
+samples=$2
+windows=$3
+work=$4
+failures=0
+socket="orbiconf-wine-$$"
+
+fail() {
+    echo "console_under_wine: FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+tmux_() {
+    tmux -L "$socket" "$@"
+}
+trap 'tmux_ kill-server >/dev/null 2>&1' EXIT
+
+# Waits up to 60 s for TEXT in the pane (or in the exit line the session writes).
+wait_for() {
+    i=0
+    while [ $i -lt 600 ]; do
+        if tmux_ capture-pane -p -J -S -100 2>/dev/null | tr -d '\n' | grep -q -- "$1"; then return 0; fi
+        [ -f "$2" ] && grep -q -- "$1" "$2" && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# Starts the program in a fresh copy of the sample files in a COLUMNS x ROWS window.
+start() {
+    name=$1
+    columns=$2
+    rows=$3
+    rm -rf "$work/$name"
+    mkdir -p "$work/$name/files"
+    (cd "$work/$name/files" && "$samples" . >/dev/null)
+    tmux_ kill-server >/dev/null 2>&1
+    tmux_ new-session -d -x "$columns" -y "$rows" -c "$work/$name/files" \
+        "wine '$windows' --printer impression.prn; echo \$? >'$work/$name/status'"
+}
+
+exit_status() {
+    i=0
+    while [ ! -f "$work/$1/status" ] && [ $i -lt 600 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    cat "$work/$1/status" 2>/dev/null || echo none
+}
+
+# Keys one by one, as typed.
+type_keys() {
+    for key in "$@"; do
+        tmux_ send-keys "$key"
+        sleep 0.2
+    done
+}
+
+# P: printers 1 and 2 swapped, saved, not printed, then Q at the menu.
+start keys 80 25
+if wait_for "Votre" /dev/null; then
+    type_keys p p 1 2 o q o x n q
+    [ "$(exit_status keys)" = 0 ] || fail "keys: exit status $(exit_status keys)"
+    mkdir -p "$work/keys/linux"
+    (cd "$work/keys/linux" && "$samples" . >/dev/null && printf 'pp12oqoxnq' | "$linux" >/dev/null)
+    cmp -s "$work/keys/files/printer.sys" "$work/keys/linux/printer.sys" ||
+        fail "keys: printer.sys is not what the Linux program saves from the same keys"
+    ls -A "$work/keys/files" | grep -q orbiconf && fail "keys: a temporary was left behind"
+else
+    fail "keys: the menu never showed"
+fi
+
+# Ctrl+C on the printer list: status 130 at once, nothing written.
+start break 80 25
+if wait_for "Votre" /dev/null; then
+    type_keys p p 1 2 o
+    tmux_ send-keys C-c
+    [ "$(exit_status break)" = 130 ] || fail "break: exit status $(exit_status break)"
+    mkdir -p "$work/break/original"
+    (cd "$work/break/original" && "$samples" . >/dev/null)
+    diff -r "$work/break/original" "$work/break/files" >/dev/null || fail "break: a file changed"
+else
+    fail "break: the menu never showed"
+fi
+
+# A window of 80 x 24: the size message, and Ctrl+C leaves without starting. (Wine's console
+# neither follows its terminal's window when it grows nor passes a lone Esc on, so the
+# start once the window is large and Esc are left to a real Windows console.)
+start small 80 24
+if wait_for "Agrandissez" /dev/null; then
+    tmux_ send-keys C-c
+    [ "$(exit_status small)" = 130 ] || fail "small: exit status $(exit_status small)"
+else
+    fail "small: no size message"
+fi
+
+[ "$failures" -eq 0 ] && echo "console_under_wine: keys, Ctrl+C and the small window as on Linux"
+[ "$failures" -eq 0 ]
