@@ -149,7 +149,7 @@ int ask_modified_number(console::Console& console, const lists::Pager& pager) {
 }
 
 // A: the form of a new signature; the list then shows its last page.
-void add_signature(shell::Context& context, NetworkState& state, lists::Pager& pager) {
+void add_signature(services::Context& context, NetworkState& state, lists::Pager& pager) {
     const int listed = listed_signatures(state.config);
     if (!lists::append_record(context.console, state.signatures, listed, listed + 1)) {
         lists::report_no_room(context.console);
@@ -195,7 +195,7 @@ void show_signature_page(console::Console& console, const NetworkState& state,
     console.set_cursor(24, 41);
 }
 
-int signature_list(shell::Context& context, NetworkState& state) {
+int signature_list(services::Context& context, NetworkState& state) {
     console::Console& console = context.console;
     lists::Pager pager{kSignaturesPerPage};
     for (;;) {
@@ -231,7 +231,7 @@ int signature_list(shell::Context& context, NetworkState& state) {
     }
 }
 
-void signature_form(shell::Context& context, SignatureEntry& record) {
+void signature_form(services::Context& context, SignatureEntry& record) {
     console::Console& console = context.console;
     console::title_signature_modification(console);
     for (;;) {
@@ -250,7 +250,7 @@ void signature_form(shell::Context& context, SignatureEntry& record) {
     input_signature(console, record.bytes.data() + SignatureEntry::kSignatureOffset);
 }
 
-void modify_signature_file(shell::Context& context, NetworkState& state,
+void modify_signature_file(services::Context& context, NetworkState& state,
                            const lists::Pager& pager) {
     console::Console& console = context.console;
     std::array<char, kModifyAnswerMax + 1> answer{};

@@ -51,7 +51,7 @@ std::uint16_t ibm_of_table(const PrinterState& state, int printer) {
 }
 
 // A printer number typed in the three-column field whose middle column is at (row, column).
-int read_printer_number(shell::Context& context, int row, int column) {
+int read_printer_number(services::Context& context, int row, int column) {
     context.console.set_cursor(row, column);
     return read_printer_digit(context) - '0';
 }
@@ -63,7 +63,7 @@ void ask_validation(console::Console& console) {
 
 }  // namespace
 
-void printer_list_loop(shell::Context& context, PrinterState& state) {
+void printer_list_loop(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     for (;;) {
         console::title_printer_file(console);
@@ -86,7 +86,7 @@ void printer_list_loop(shell::Context& context, PrinterState& state) {
     }
 }
 
-int read_printer_digit(shell::Context& context) {
+int read_printer_digit(services::Context& context) {
     console::Console& console = context.console;
     for (;;) {
         // Blanks the three columns in the current video mode, back on the middle one.
@@ -102,7 +102,7 @@ int read_printer_digit(shell::Context& context) {
     }
 }
 
-void permute_printers(shell::Context& context, PrinterState& state) {
+void permute_printers(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     clear_line(console, 23);
     clear_line(console, 21);
@@ -122,7 +122,7 @@ void permute_printers(shell::Context& context, PrinterState& state) {
     std::swap(config.table(first), config.table(second));
 }
 
-void modify_printer(shell::Context& context, PrinterState& state) {
+void modify_printer(services::Context& context, PrinterState& state) {
     const std::optional<int> printer = choose_printer_to_modify(context, state);
     if (!printer) return;
     edit_printer_fields(context, state, *printer);
@@ -134,7 +134,7 @@ void modify_printer(shell::Context& context, PrinterState& state) {
     if (state.pending.pending_ibm != kIbmYes) edit_transcoding_table(context, state, *printer);
 }
 
-std::optional<int> choose_printer_to_modify(shell::Context& context, PrinterState& state) {
+std::optional<int> choose_printer_to_modify(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     clear_line(console, 23);
     clear_line(console, 21);
@@ -176,7 +176,7 @@ void commit_pending_printer(PrinterState& state, int printer) {
     if (pending.pending_ibm == kIbmYes) state.config.table(printer).bytes[0] = kTableEnd;
 }
 
-void edit_printer_fields(shell::Context& context, PrinterState& state, int printer) {
+void edit_printer_fields(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     console::title_printer_modification(console);
     console.set_cursor(4, 1);
@@ -190,7 +190,7 @@ void edit_printer_fields(shell::Context& context, PrinterState& state, int print
     edit_physical_number(context, state, printer);
 }
 
-void edit_name(shell::Context& context, PrinterState& state, int printer) {
+void edit_name(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     std::array<char, 18>& name_input = state.pending.name_input;
     console.set_cursor(7, 1);
@@ -205,7 +205,7 @@ void edit_name(shell::Context& context, PrinterState& state, int printer) {
     console.reverse_off();
 }
 
-void edit_type(shell::Context& context, PrinterState& state, int printer) {
+void edit_type(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     std::uint8_t& type = state.pending.pending_type;
     type = state.config.record(printer).type();
@@ -222,7 +222,7 @@ void edit_type(shell::Context& context, PrinterState& state, int printer) {
     console.reverse_off();
 }
 
-void edit_ibm(shell::Context& context, PrinterState& state, int printer) {
+void edit_ibm(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     std::uint16_t& ibm = state.pending.pending_ibm;
     ibm = ibm_of_table(state, printer);
@@ -239,7 +239,7 @@ void edit_ibm(shell::Context& context, PrinterState& state, int printer) {
     console.reverse_off();
 }
 
-void edit_physical_number(shell::Context& context, PrinterState& state, int printer) {
+void edit_physical_number(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     PendingPrinter& pending = state.pending;
     pending.pending_physical_number = state.config.record(printer).physical_number();

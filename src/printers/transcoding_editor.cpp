@@ -109,7 +109,7 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
 }
 
 // The page's slots and the command line below them; the number of slots shown.
-int show_page(shell::Context& context, PrinterState& state, int page) {
+int show_page(services::Context& context, PrinterState& state, int page) {
     console::Console& console = context.console;
     console::clear_work_area(console);
     int shown = 0;
@@ -133,7 +133,7 @@ int show_page(shell::Context& context, PrinterState& state, int page) {
 
 }  // namespace
 
-void edit_transcoding_table(shell::Context& context, PrinterState& state, int printer) {
+void edit_transcoding_table(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     expand_table(state.config.table(printer), state.grid);
     if (state.grid.slots[0].code() == kTableEnd) {
@@ -148,7 +148,7 @@ void edit_transcoding_table(shell::Context& context, PrinterState& state, int pr
     compact_table(state.grid, state.config.table(printer));
 }
 
-void transcoding_page_loop(shell::Context& context, PrinterState& state, int printer) {
+void transcoding_page_loop(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     int page = 0;
     for (;;) {
@@ -177,7 +177,7 @@ void transcoding_page_loop(shell::Context& context, PrinterState& state, int pri
     }
 }
 
-void modify_page(shell::Context& context, PrinterState& state, int page) {
+void modify_page(services::Context& context, PrinterState& state, int page) {
     console::Console& console = context.console;
     TranscodingGrid& grid = state.grid;
     console.set_cursor(24, 1);
@@ -206,7 +206,7 @@ void modify_page(shell::Context& context, PrinterState& state, int page) {
     }
 }
 
-void show_slot(shell::Context& context, PrinterState& state, int slot) {
+void show_slot(services::Context& context, PrinterState& state, int slot) {
     console::Console& console = context.console;
     TranscodingSlot& entry = state.grid.slot(slot);
     console.reverse_on();

@@ -1,4 +1,4 @@
-#include "entries/label_editor.hpp"
+#include "labels/label_editor.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "entries/label_list.hpp"
-#include "entries/label_printout.hpp"
-#include "entries/label_table.hpp"
-#include "entries/menu_file.hpp"
-#include "shell/current_file.hpp"
+#include "labels/label_list.hpp"
+#include "labels/label_printout.hpp"
+#include "labels/label_table.hpp"
+#include "labels/menu_file.hpp"
+#include "services/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
@@ -28,9 +28,9 @@ const char kCommands[] = "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+
 const char kMissing[] = "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT";
 
 // The table and the name as the main menu sets them before an L run.
-entries::LabelTable& prepare(Harness& h, const char* name = "XMENU.MO5") {
-    entries::LabelTable& table = h.session->labels;
-    shell::set_current_name(h.shell().current_file, name);
+labels::LabelTable& prepare(Harness& h, const char* name = "XMENU.MO5") {
+    labels::LabelTable& table = h.session->labels;
+    services::set_current_name(h.context().current_file, name);
     return table;
 }
 
@@ -41,16 +41,16 @@ std::string numbered(int k) {
                         "ECOLE/" + std::to_string(k));
 }
 
-void fill(entries::LabelTable& table, int count) {
+void fill(labels::LabelTable& table, int count) {
     table.count = count;
     for (int k = 1; k <= 20; ++k) {
         const std::string record = numbered(k);
-        std::copy(record.begin(), record.end(), entries::entry(table, k).bytes.begin());
+        std::copy(record.begin(), record.end(), labels::entry(table, k).bytes.begin());
     }
 }
 
-std::string record_of(const entries::LabelTable& table, int n) {
-    const auto& slot = entries::entry(table, n).bytes;
+std::string record_of(const labels::LabelTable& table, int n) {
+    const auto& slot = labels::entry(table, n).bytes;
     return std::string(slot.begin(), slot.end());
 }
 
@@ -59,7 +59,7 @@ int page_shown(Harness& h) {
     return (std::stoi(h.screen()->text(5, 1, 2)) - 1) / 4;
 }
 
-const lists::Pager kFirstPage{entries::kLabelsPerPage};
+const lists::Pager kFirstPage{labels::kLabelsPerPage};
 
 bool beeped(Harness& h) {
     h.console.flush();
@@ -68,9 +68,9 @@ bool beeped(Harness& h) {
 
 TEST(LabelPage, FirstPageOfFive) {
     Harness h;
-    entries::LabelTable& table = prepare(h);
+    labels::LabelTable& table = prepare(h);
     fill(table, 5);
-    h.run([&] { entries::show_label_page(h.shell(), table, kFirstPage); });
+    h.run([&] { labels::show_label_page(h.context(), table, kFirstPage); });
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
     EXPECT_TRUE(screen->reverse_span(1, 20, 47));
@@ -94,18 +94,18 @@ TEST(LabelPage, FirstPageOfFive) {
 
 TEST(LabelPage, SecondPageAndEmptyTable) {
     Harness h;
-    entries::LabelTable& table = prepare(h);
+    labels::LabelTable& table = prepare(h);
     fill(table, 5);
-    const lists::Pager second_page{entries::kLabelsPerPage, 1};
-    h.run([&] { entries::show_label_page(h.shell(), table, second_page); });
+    const lists::Pager second_page{labels::kLabelsPerPage, 1};
+    h.run([&] { labels::show_label_page(h.context(), table, second_page); });
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(5), " 5  Lib : LIBELLE 5");
     EXPECT_EQ(screen->trimmed_row(9), "");
 
     Harness empty;
-    entries::LabelTable& none = prepare(empty);
+    labels::LabelTable& none = prepare(empty);
     fill(none, 0);
-    empty.run([&] { entries::show_label_page(empty.shell(), none, kFirstPage); });
+    empty.run([&] { labels::show_label_page(empty.context(), none, kFirstPage); });
     auto empty_screen = empty.screen();
     EXPECT_EQ(empty_screen->trimmed_row(3), "0 libellé(s) déclaré(s).");
     EXPECT_EQ(empty_screen->trimmed_row(5), "");
@@ -113,18 +113,18 @@ TEST(LabelPage, SecondPageAndEmptyTable) {
 
 TEST(LabelPage, FieldsAreShownWithinTheirWidthAndAsGlyphs) {
     Harness h;
-    entries::LabelTable& table = prepare(h);
+    labels::LabelTable& table = prepare(h);
     fill(table, 2);
     const std::string long_label =
         label_record(std::string(32, 'L'), 10, "ABCDEFGH", "MO5", std::string(64, 'D'));
-    std::copy(long_label.begin(), long_label.end(), entries::entry(table, 1).bytes.begin());
+    std::copy(long_label.begin(), long_label.end(), labels::entry(table, 1).bytes.begin());
     // Control and escape bytes and a never-filled drive, as a file from elsewhere may hold.
     const std::string odd = label_record("A\x01\x1b[2JB", 0,
                                          "\x1b"
                                          "c      ",
                                          "MO5", "\x7f");
-    std::copy(odd.begin(), odd.end(), entries::entry(table, 2).bytes.begin());
-    h.run([&] { entries::show_label_page(h.shell(), table, kFirstPage); });
+    std::copy(odd.begin(), odd.end(), labels::entry(table, 2).bytes.begin());
+    h.run([&] { labels::show_label_page(h.context(), table, kFirstPage); });
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(5), " 1  Lib : " + std::string(32, 'L'));
     EXPECT_EQ(screen->trimmed_row(6), "    Fich: 9:ABCDEFGH.MO5");
@@ -140,12 +140,12 @@ struct ListRun {
     explicit ListRun(int count, const std::string& keys, std::int16_t machine = 0) {
         table = &prepare(h);
         fill(*table, count);
-        h.shell().target_machine = machine;
+        h.context().target_machine = machine;
         h.terminal.keys(keys);
-        returned = h.run([&] { entries::label_list(h.shell(), *table); });
+        returned = h.run([&] { labels::label_list(h.context(), *table); });
     }
     Harness h;
-    entries::LabelTable* table = nullptr;
+    labels::LabelTable* table = nullptr;
     bool returned = false;
 };
 
@@ -178,14 +178,14 @@ TEST(LabelList, PagingAndTheCommandLine) {
 
 TEST(LabelList, ListStartsOnTheFirstPage) {
     Harness h;
-    entries::LabelTable& table = prepare(h);
+    labels::LabelTable& table = prepare(h);
     fill(table, 9);
     h.terminal.keys("++Q");
-    ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
+    ASSERT_TRUE(h.run([&] { labels::label_list(h.context(), table); }));
     EXPECT_EQ(page_shown(h), 2);
     // A second list, as the next L run opens it, starts again from the first page.
     h.terminal.keys("Q");
-    ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
+    ASSERT_TRUE(h.run([&] { labels::label_list(h.context(), table); }));
     EXPECT_EQ(h.screen()->trimmed_row(5), " 1  Lib : LIBELLE 1");
 }
 
@@ -201,10 +201,10 @@ TEST(LabelList, RemoveByNumber) {
 
     // The prompt stands alone on row 23: the command lines are cleared.
     Harness h;
-    entries::LabelTable& table = prepare(h);
+    labels::LabelTable& table = prepare(h);
     fill(table, 5);
     h.terminal.keys("R");
-    EXPECT_FALSE(h.run([&] { entries::label_list(h.shell(), table); }));
+    EXPECT_FALSE(h.run([&] { labels::label_list(h.context(), table); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(23), "Numéro du libellé à supprimer ?");
     EXPECT_EQ(screen->cursor_row(), 23);
@@ -268,12 +268,12 @@ TEST(LabelForm, RefusedAnswersAreAskedAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Harness h;
-        entries::LabelTable& table = prepare(h, c.machine == 1 ? "MENU2.TO7" : "XMENU.MO5");
+        labels::LabelTable& table = prepare(h, c.machine == 1 ? "MENU2.TO7" : "XMENU.MO5");
         fill(table, 3);
-        h.shell().target_machine = c.machine;
-        ASSERT_TRUE(entries::append_entry(h.console, table, 4));
+        h.context().target_machine = c.machine;
+        ASSERT_TRUE(labels::append_entry(h.console, table, 4));
         h.terminal.keys(c.keys);
-        ASSERT_TRUE(h.run([&] { entries::label_form(h.shell(), table, 4); }));
+        ASSERT_TRUE(h.run([&] { labels::label_form(h.context(), table, 4); }));
         EXPECT_TRUE(h.terminal.script_done());
         EXPECT_EQ(record_of(table, 4), c.record);
         EXPECT_EQ(record_of(table, 3), numbered(3));
@@ -282,11 +282,11 @@ TEST(LabelForm, RefusedAnswersAreAskedAgain) {
 
 TEST(LabelForm, PromptsAndAnswersStandOnTheirRows) {
     Harness h;
-    entries::LabelTable& table = prepare(h);
+    labels::LabelTable& table = prepare(h);
     fill(table, 0);
-    ASSERT_TRUE(entries::append_entry(h.console, table, 1));
+    ASSERT_TRUE(labels::append_entry(h.console, table, 1));
     h.terminal.keys("jeu\rjeux\rJEU.TO7\r9:jeu.mo5\r");
-    ASSERT_TRUE(h.run([&] { entries::label_form(h.shell(), table, 1); }));
+    ASSERT_TRUE(h.run([&] { labels::label_form(h.context(), table, 1); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                    CONFIGURATEUR DE XMENU.MO5");
     EXPECT_EQ(screen->trimmed_row(10), "Libellé :JEU");
@@ -316,11 +316,11 @@ TEST(LabelForm, RefusedAnswerIsAskedAgainOnACleanRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Harness h;
-        entries::LabelTable& table = prepare(h);
+        labels::LabelTable& table = prepare(h);
         fill(table, 0);
-        ASSERT_TRUE(entries::append_entry(h.console, table, 1));
+        ASSERT_TRUE(labels::append_entry(h.console, table, 1));
         h.terminal.keys(c.keys);
-        EXPECT_FALSE(h.run([&] { entries::label_form(h.shell(), table, 1); }));
+        EXPECT_FALSE(h.run([&] { labels::label_form(h.context(), table, 1); }));
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(c.row), c.prompt);
         EXPECT_EQ(screen->cursor_row(), c.row);
@@ -333,11 +333,11 @@ TEST(LabelList, EveryKeyIsOneWrite) {
     // table: each key is read on its own and answered with one write of the whole frame.
     const std::string keys = "+-mR2\rAab\rc/d\rjeu.to7\rjeu.mo5\r+-";
     Harness h;
-    entries::LabelTable& table = prepare(h);
+    labels::LabelTable& table = prepare(h);
     fill(table, 19);
     for (char key : keys) h.terminal.keys(std::string(1, key));
     h.terminal.keys("A").keys("x");
-    EXPECT_FALSE(h.run([&] { entries::label_list(h.shell(), table); }));
+    EXPECT_FALSE(h.run([&] { labels::label_list(h.context(), table); }));
     EXPECT_EQ(table.count, 20);
     // One write before each key is read, and one before the read that found no more.
     EXPECT_EQ(h.terminal.write_calls(), static_cast<int>(keys.size()) + 2 + 1);
@@ -347,19 +347,19 @@ TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
     // A file from elsewhere: 20 labels whose every byte is program-like filler.
     const MenuImage image = MenuImage(2600, 3).count(20);
     Harness h;
-    entries::LabelTable& table = prepare(h);
-    ASSERT_TRUE(entries::parse_menu_file(
+    labels::LabelTable& table = prepare(h);
+    ASSERT_TRUE(labels::parse_menu_file(
         std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()), table));
     std::string keys;
     for (int page = 0; page < 6; ++page) keys += "+";
     h.terminal.keys(keys + "Q");
-    ASSERT_TRUE(h.run([&] { entries::label_list(h.shell(), table); }));
+    ASSERT_TRUE(h.run([&] { labels::label_list(h.context(), table); }));
     EXPECT_EQ(page_shown(h), 4);
-    entries::print_menu_file(h.console, table);
+    labels::print_menu_file(h.console, table);
     EXPECT_EQ(h.printer.bytes.substr(0, 22), "\f**************** [20]");
     EXPECT_NE(h.printer.bytes.find("[20]  Lib : "), std::string::npos);
     // Nothing of the table changed: the write would give back the file's own bytes.
-    const std::vector<std::uint8_t> written = entries::menu_table_bytes(table);
+    const std::vector<std::uint8_t> written = labels::menu_table_bytes(table);
     EXPECT_EQ(std::string(written.begin(), written.end()), image.bytes.substr(177, 2161));
 }
 
@@ -369,24 +369,24 @@ struct SaveRun {
         image.count(3).slot(1, numbered(1)).slot(2, numbered(2)).slot(3, numbered(3));
         write_file("XMENU.MO5", image.bytes);
         table = &prepare(h);
-        EXPECT_EQ(entries::load_menu_file(h.shell(), *table), shell::LoadOutcome::loaded);
+        EXPECT_EQ(labels::load_menu_file(h.context(), *table), services::LoadOutcome::loaded);
     }
-    ~SaveRun() { shell::close_current_file(h.shell()); }
+    ~SaveRun() { services::close_current_file(h.context()); }
     bool save(const std::string& keys) {
         h.terminal.keys(keys);
-        return h.run([&] { entries::save_menu_file(h.shell(), *table); });
+        return h.run([&] { labels::save_menu_file(h.context(), *table); });
     }
     ScopedTempDir dir;
     MenuImage image{2700};
     Harness h;
-    entries::LabelTable* table = nullptr;
+    labels::LabelTable* table = nullptr;
 };
 
 const char kValidation[] = "Validation des modifications dans:  XMENU.MO5  (O/N)";
 
 TEST(LabelSave, NoWritesNothingAndOffersNoPrintout) {
     SaveRun run;
-    ASSERT_TRUE(entries::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(labels::remove_entry(run.h.console, *run.table, 1));
     ASSERT_TRUE(run.save("xN"));
     EXPECT_TRUE(beeped(run.h));
     EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
@@ -407,7 +407,7 @@ TEST(LabelSave, NoWritesNothingAndOffersNoPrintout) {
 
 TEST(LabelSave, YesWritesTheTableAndSaysSo) {
     SaveRun run;
-    ASSERT_TRUE(entries::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(labels::remove_entry(run.h.console, *run.table, 1));
     // The script ends at the key that acknowledges the message.
     EXPECT_FALSE(run.save("O"));
     auto screen = run.h.screen();
@@ -440,7 +440,7 @@ TEST(LabelSave, PrintoutAfterTheWrite) {
     // Nothing changed: the same bytes are written again.
     EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
     Harness reference;
-    reference.run([&] { entries::print_menu_file(reference.console, *run.table); });
+    reference.run([&] { labels::print_menu_file(reference.console, *run.table); });
     EXPECT_EQ(run.h.printer.bytes, reference.printer.bytes);
     EXPECT_EQ(run.h.printer.printouts, 1);
 
@@ -453,7 +453,7 @@ TEST(LabelSave, FailedSaveSaysSoAndOffersNoPrintout) {
     FaultyFileOps files;
     SaveRun run(&files);
     files.fail_calls_from(Op::fsync, 1, EIO);
-    ASSERT_TRUE(entries::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(labels::remove_entry(run.h.console, *run.table, 1));
     ASSERT_TRUE(run.save("Ox"));
     auto screen = run.h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
@@ -491,10 +491,10 @@ struct EditorRun {
     EditorRun(const std::string& keys, const char* name = "XMENU.MO5") {
         table = &prepare(h, name);
         h.terminal.keys(keys);
-        returned = h.run([&] { entries::label_editor(h.shell(), *table); });
+        returned = h.run([&] { labels::label_editor(h.context(), *table); });
     }
     Harness h;
-    entries::LabelTable* table = nullptr;
+    labels::LabelTable* table = nullptr;
     bool returned = false;
 };
 
@@ -527,10 +527,10 @@ TEST(LabelEditorRun, CreatedFileIsEditedAtOnce) {
         "N",
         "XMENU.MO5");
     EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.h.shell().target_machine, 1);
+    EXPECT_EQ(run.h.context().target_machine, 1);
     EXPECT_EQ(run.table->count, 1);
     EXPECT_EQ(record_of(*run.table, 1), label_record("OCDOS", 1, "OCDOS   ", "TO7", ""));
-    EXPECT_FALSE(run.h.shell().current_file.handle.is_open());
+    EXPECT_FALSE(run.h.context().current_file.handle.is_open());
     const std::string created = read_file("MENU2.TO7");
     EXPECT_EQ(created.size(), 3000u);
     EXPECT_EQ(run.h.terminal.output().find("FICHIER ABSENT"), std::string::npos);
@@ -553,9 +553,9 @@ TEST(LabelEditorRun, MachineOfTheChosenFile) {
         write_file(c.file, MenuImage(2600).count(2).bytes);
         EditorRun run(c.keys);
         EXPECT_TRUE(run.returned);
-        EXPECT_EQ(run.h.shell().target_machine, c.machine);
+        EXPECT_EQ(run.h.context().target_machine, c.machine);
         EXPECT_EQ(run.table->count, 2);
-        EXPECT_EQ(std::string(run.h.shell().current_file.name.data()), c.file);
+        EXPECT_EQ(std::string(run.h.context().current_file.name.data()), c.file);
     }
 }
 
@@ -581,7 +581,7 @@ TEST(LabelEditorRun, DefectiveFileIsReportedAndNeverWritten) {
         EXPECT_EQ(screen->trimmed_row(13), kMissing);
         EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
         EXPECT_EQ(read_file("XMENU.MO5"), c.bytes);
-        EXPECT_FALSE(run.h.shell().current_file.handle.is_open());
+        EXPECT_FALSE(run.h.context().current_file.handle.is_open());
     }
 }
 

@@ -1,11 +1,11 @@
-#include "entries/label_printout.hpp"
+#include "labels/label_printout.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "entries/label_table.hpp"
+#include "labels/label_table.hpp"
 #include "support/harness.hpp"
 #include "support/menu_fixtures.hpp"
 
@@ -16,8 +16,8 @@ const std::string kHeaderEnd =
     " libell\x82(s) d\x82"
     "clar\x82(s).****************\n\r\n\r";
 
-entries::LabelTable table_of(const std::vector<std::string>& records) {
-    entries::LabelTable table;
+labels::LabelTable table_of(const std::vector<std::string>& records) {
+    labels::LabelTable table;
     table.count = static_cast<int>(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::copy(records[i].begin(), records[i].end(), table.entries[i].bytes.begin());
@@ -37,9 +37,9 @@ std::string printed_entry(const std::string& number, const std::string& label,
            "\n" + "\n\r      Rep : " + directory + "\n\n";
 }
 
-std::string print(const entries::LabelTable& table) {
+std::string print(const labels::LabelTable& table) {
     Harness h;
-    EXPECT_TRUE(h.run([&] { entries::print_menu_file(h.console, table); }));
+    EXPECT_TRUE(h.run([&] { labels::print_menu_file(h.console, table); }));
     EXPECT_EQ(h.printer.printouts, 1);
     return h.printer.bytes;
 }
@@ -82,9 +82,9 @@ TEST(LabelPrintout, EntriesByteForByte) {
 
 TEST(LabelPrintout, EachPieceIsHandedOverAsItIsMade) {
     Harness h;
-    const entries::LabelTable table =
+    const labels::LabelTable table =
         table_of({label_record("JEU", 3, "JEU     ", "MO5", "JEUX/MO5")});
-    ASSERT_TRUE(h.run([&] { entries::print_menu_file(h.console, table); }));
+    ASSERT_TRUE(h.run([&] { labels::print_menu_file(h.console, table); }));
     const std::vector<std::string> expected = {
         "\f",    "**************** [1]", kHeaderEnd,         "\n\r\n\r[ 1] ",    " Lib : ",
         "JEU\n", "\n\r      Fich: ",     "2:JEU     .MO5\n", "\n\r      Rep : ", "JEUX/MO5\n\n",
@@ -121,8 +121,8 @@ TEST(LabelPrintout, UndeliveredPrintoutIsReported) {
     Harness h;
     h.printer.fail = true;
     h.terminal.keys("x");
-    const entries::LabelTable table = table_of({label_record("A", 1, "A       ", "MO5", "")});
-    ASSERT_TRUE(h.run([&] { entries::print_menu_file(h.console, table); }));
+    const labels::LabelTable table = table_of({label_record("A", 1, "A       ", "MO5", "")});
+    ASSERT_TRUE(h.run([&] { labels::print_menu_file(h.console, table); }));
     EXPECT_EQ(h.screen()->trimmed_row(14), "Impression impossible sur MEMOIRE");
 }
 

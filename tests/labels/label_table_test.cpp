@@ -1,4 +1,4 @@
-#include "entries/label_table.hpp"
+#include "labels/label_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 namespace orbiconf::testing {
 namespace {
 
-using entries::LabelEntry;
-using entries::LabelTable;
+using labels::LabelEntry;
+using labels::LabelTable;
 
 // A record whose every byte tells which entry it was made for.
 LabelEntry marked(int mark) {
@@ -26,13 +26,13 @@ LabelEntry marked(int mark) {
 LabelTable label_table(int count) {
     LabelTable table;
     table.count = count;
-    for (int k = 1; k <= entries::kLabelSlots; ++k)
+    for (int k = 1; k <= labels::kLabelSlots; ++k)
         table.entries[static_cast<std::size_t>(k - 1)] = marked(k);
     return table;
 }
 
 lists::Pager first_page() {
-    return lists::Pager{entries::kLabelsPerPage};
+    return lists::Pager{labels::kLabelsPerPage};
 }
 
 bool beeped(Harness& h) {
@@ -43,7 +43,7 @@ bool beeped(Harness& h) {
 TEST(LabelTableRemove, ClosesTheGapAndKeepsTheLastSlot) {
     Harness h;
     LabelTable table = label_table(3);
-    ASSERT_TRUE(entries::remove_entry(h.console, table, 2));
+    ASSERT_TRUE(labels::remove_entry(h.console, table, 2));
     EXPECT_EQ(table.count, 2);
     EXPECT_EQ(table.entries[0], marked(1));
     EXPECT_EQ(table.entries[1], marked(3));
@@ -58,7 +58,7 @@ TEST(LabelTableRemove, OutOfRangeBeepsAndChangesNothing) {
         Harness h;
         LabelTable table = label_table(3);
         const LabelTable before = table;
-        EXPECT_FALSE(entries::remove_entry(h.console, table, n));
+        EXPECT_FALSE(labels::remove_entry(h.console, table, n));
         EXPECT_EQ(table.count, 3);
         EXPECT_EQ(table.entries, before.entries);
         EXPECT_TRUE(beeped(h));
@@ -68,7 +68,7 @@ TEST(LabelTableRemove, OutOfRangeBeepsAndChangesNothing) {
 TEST(LabelTableAppend, ClearsTheNewEntry) {
     Harness h;
     LabelTable table = label_table(3);
-    ASSERT_TRUE(entries::append_entry(h.console, table, 4));
+    ASSERT_TRUE(labels::append_entry(h.console, table, 4));
     EXPECT_EQ(table.count, 4);
     EXPECT_EQ(table.entries[3], LabelEntry{});
     EXPECT_EQ(table.entries[4], marked(5));
@@ -91,7 +91,7 @@ TEST(LabelTableAppend, RefusedWithABeep) {
         Harness h;
         LabelTable table = label_table(c.count);
         const LabelTable before = table;
-        EXPECT_FALSE(entries::append_entry(h.console, table, c.n));
+        EXPECT_FALSE(labels::append_entry(h.console, table, c.n));
         EXPECT_EQ(table.count, c.count);
         EXPECT_EQ(table.entries, before.entries);
         EXPECT_TRUE(beeped(h));
@@ -127,7 +127,7 @@ TEST(LabelTableRemoveByNumber, TypedLines) {
         LabelTable table = label_table(c.count);
         lists::Pager pager = first_page();
         h.terminal.keys(c.keys);
-        ASSERT_TRUE(h.run([&] { entries::remove_by_number(h.console, table, pager); }));
+        ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
         EXPECT_TRUE(h.terminal.script_done());
         EXPECT_EQ(table.count, c.removed != 0 ? c.count - 1 : c.count);
         if (c.removed != 0) {
@@ -159,9 +159,9 @@ TEST(LabelTableRemoveByNumber, PageThatLostItsLastEntryGoesBack) {
         SCOPED_TRACE(std::to_string(c.count) + " " + c.keys);
         Harness h;
         LabelTable table = label_table(c.count);
-        lists::Pager pager{entries::kLabelsPerPage, c.page};
+        lists::Pager pager{labels::kLabelsPerPage, c.page};
         h.terminal.keys(c.keys);
-        ASSERT_TRUE(h.run([&] { entries::remove_by_number(h.console, table, pager); }));
+        ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
         EXPECT_EQ(pager.page, c.page_after);
     }
 }
@@ -173,7 +173,7 @@ TEST(LabelTableRemoveByNumber, EchoesTheLine) {
     h.console.set_cursor(23, 1);
     h.console.put_text("Num\x82ro ? ");
     h.terminal.keys("3\r");
-    ASSERT_TRUE(h.run([&] { entries::remove_by_number(h.console, table, pager); }));
+    ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
     EXPECT_EQ(h.screen()->trimmed_row(23), "Numéro ? 3");
 }
 
@@ -187,7 +187,7 @@ TEST(LabelTableRemoveByNumber, LineStaysOnThePromptRow) {
     h.console.put_text("Num\x82ro ? ");
     // Blank lines, then more digits than the row can show after the prompt.
     h.terminal.keys("\r \r\r" + std::string(75, '9') + "\r");
-    ASSERT_TRUE(h.run([&] { entries::remove_by_number(h.console, table, pager); }));
+    ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "TOP") << screen->dump();
     EXPECT_EQ(screen->trimmed_row(23), "Numéro ? " + std::string(70, '9'));
@@ -200,9 +200,9 @@ TEST(LabelTableAdd, RunsTheFormOnTheNewEntry) {
     Harness h;
     LabelTable table = label_table(3);
     std::vector<int> forms;
-    entries::add_entry(h.console, table, [&](int n) {
+    labels::add_entry(h.console, table, [&](int n) {
         forms.push_back(n);
-        EXPECT_EQ(entries::entry(table, n), LabelEntry{});
+        EXPECT_EQ(labels::entry(table, n), LabelEntry{});
     });
     EXPECT_EQ(forms, std::vector<int>{4});
     EXPECT_EQ(table.count, 4);
@@ -214,8 +214,7 @@ TEST(LabelTableAdd, FullTableSaysSoAndWaitsForAKey) {
     const LabelTable before = table;
     bool form_ran = false;
     h.terminal.keys("z").keys("A");
-    ASSERT_TRUE(
-        h.run([&] { entries::add_entry(h.console, table, [&](int) { form_ran = true; }); }));
+    ASSERT_TRUE(h.run([&] { labels::add_entry(h.console, table, [&](int) { form_ran = true; }); }));
     EXPECT_FALSE(form_ran);
     EXPECT_EQ(table.count, 20);
     EXPECT_EQ(table.entries, before.entries);

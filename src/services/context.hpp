@@ -9,7 +9,7 @@
 #include "files/file_handle.hpp"
 #include "files/file_ops.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::services {
 
 // The data file of the current editor run.
 struct CurrentFile {
@@ -19,7 +19,7 @@ struct CurrentFile {
     std::vector<std::uint8_t> loaded;  // its bytes as read at the load
 };
 
-// What every editor gets from the shell: the screen and keyboard, the file system, the
+// What every editor gets from the shared services: the screen and keyboard, the file system, the
 // current file and the machine family of the file references.
 struct Context {
     Context(console::Console& console_, files::FileOps& files_)
@@ -35,4 +35,4 @@ struct Context {
 // Sets the current file's name (truncated to 16 characters).
 void set_current_name(CurrentFile& file, const char* name);
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::services

@@ -1,12 +1,12 @@
-#include "shell/open_or_create.hpp"
+#include "services/open_or_create.hpp"
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "files/data_file.hpp"
 #include "files/file_handle.hpp"
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::services {
 namespace {
 
 void show_at_message_row(console::Console& console, bool clear_row) {
@@ -118,4 +118,4 @@ Opening create_from_reference(Context& context, const CreationRecipe& recipe) {
     return Opening::run_ends;
 }
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::services

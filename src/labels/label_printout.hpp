@@ -2,9 +2,9 @@
 
 #include "console/console.hpp"
 #include "console/printout.hpp"
-#include "entries/label_table.hpp"
+#include "labels/label_table.hpp"
 
-namespace orbiconf::entries {
+namespace orbiconf::labels {
 
 // The label list as the printer gets it: a form feed, the header with the number of
 // labels, then each label with its file reference and directory.
@@ -14,4 +14,4 @@ console::Printout menu_printout(const LabelTable& table);
 // the console.
 void print_menu_file(console::Console& console, const LabelTable& table);
 
-}  // namespace orbiconf::entries
+}  // namespace orbiconf::labels

@@ -1,11 +1,11 @@
-#include "shell/file_choice.hpp"
+#include "services/file_choice.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
 
@@ -15,25 +15,25 @@ namespace {
 struct Choice {
     std::string name;
     int status = -1;
-    std::optional<shell::MenuMachine> machine;
+    std::optional<services::MenuMachine> machine;
     std::unique_ptr<VtermScreen> screen;
 };
 
 Choice choose(bool menu_file, const std::string& keys) {
     Harness h;
-    shell::set_current_name(h.shell().current_file, menu_file ? "XMENU.MO5" : "OC3.DAT");
+    services::set_current_name(h.context().current_file, menu_file ? "XMENU.MO5" : "OC3.DAT");
     h.terminal.keys(keys);
     Choice result;
     EXPECT_TRUE(h.run([&] {
         if (menu_file) {
-            result.machine = shell::choose_menu_file(h.shell());
+            result.machine = services::choose_menu_file(h.context());
             result.status = result.machine ? 0 : 1;
         } else {
-            result.status = shell::choose_network_file(h.shell()) ? 0 : 1;
+            result.status = services::choose_network_file(h.context()) ? 0 : 1;
         }
     }));
     EXPECT_TRUE(h.terminal.script_done());
-    result.name = h.shell().current_file.name.data();
+    result.name = h.context().current_file.name.data();
     result.screen = h.screen();
     return result;
 }
@@ -43,9 +43,9 @@ TEST(FileChoice, MenuFileNames) {
         const char* typed;
         const char* name;
         bool accepted;
-        std::optional<shell::MenuMachine> machine;
+        std::optional<services::MenuMachine> machine;
     };
-    using shell::MenuMachine;
+    using services::MenuMachine;
     const Case cases[] = {
         {"\r", "XMENU.MO5", true, MenuMachine::mo5},
         {"xmenu.to7\r", "XMENU.TO7", true, MenuMachine::to7},
@@ -94,27 +94,27 @@ TEST(FileChoice, NetworkFileNames) {
 
 TEST(FileChoice, DialogueShowsTheNameInAReverseBox) {
     Harness h;
-    shell::set_current_name(h.shell().current_file, "OC3.DAT");
+    services::set_current_name(h.context().current_file, "OC3.DAT");
     h.terminal.keys("\r");
-    ASSERT_TRUE(h.run([&] { shell::enter_file_name(h.shell()); }));
+    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(13), "modification de :  OC3.DAT");
     EXPECT_TRUE(screen->reverse_span(13, 19, 27));
     EXPECT_FALSE(screen->reverse(13, 18));
     EXPECT_FALSE(screen->reverse(13, 28));
     // Enter at once: the name is empty but the old one stays visible.
-    EXPECT_EQ(h.shell().current_file.name[0], '\0');
+    EXPECT_EQ(h.context().current_file.name[0], '\0');
 }
 
 TEST(FileChoice, TypedNameFillsASixteenColumnBar) {
     Harness h;
-    shell::set_current_name(h.shell().current_file, "XMENU.MO5");
+    services::set_current_name(h.context().current_file, "XMENU.MO5");
     h.terminal.keys(
         "ab\x7f"
         "c\r");
-    ASSERT_TRUE(h.run([&] { shell::enter_file_name(h.shell()); }));
+    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context()); }));
     auto screen = h.screen();
-    EXPECT_STREQ(h.shell().current_file.name.data(), "AC");
+    EXPECT_STREQ(h.context().current_file.name.data(), "AC");
     EXPECT_EQ(screen->text(13, 19, 17), "AC               ");
     EXPECT_TRUE(screen->reverse_span(13, 19, 34));
     EXPECT_FALSE(screen->reverse(13, 35));
@@ -122,9 +122,9 @@ TEST(FileChoice, TypedNameFillsASixteenColumnBar) {
 
 TEST(FileChoice, BackspaceOnAnEmptyFieldBeeps) {
     Harness h;
-    shell::set_current_name(h.shell().current_file, "OC3.DAT");
+    services::set_current_name(h.context().current_file, "OC3.DAT");
     h.terminal.keys("\x7f\r");
-    ASSERT_TRUE(h.run([&] { shell::enter_file_name(h.shell()); }));
+    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context()); }));
     EXPECT_NE(h.terminal.output().find('\a'), std::string::npos);
 }
 
@@ -134,15 +134,15 @@ TEST(FileChoice, SixteenCharactersFillTheName) {
         "abcdefghijkl.dat"
         "z");
     bool accepted = false;
-    ASSERT_TRUE(h.run([&] { accepted = shell::choose_network_file(h.shell()); }));
-    EXPECT_STREQ(h.shell().current_file.name.data(), "ABCDEFGHIJKL.DAT");
+    ASSERT_TRUE(h.run([&] { accepted = services::choose_network_file(h.context()); }));
+    EXPECT_STREQ(h.context().current_file.name.data(), "ABCDEFGHIJKL.DAT");
     EXPECT_TRUE(accepted);
 }
 
 TEST(FileChoice, ReportMissingFileWaitsForAKey) {
     Harness h;
     h.terminal.keys("\x1b[B");
-    ASSERT_TRUE(h.run([&] { shell::report_missing_file(h.shell()); }));
+    ASSERT_TRUE(h.run([&] { services::report_missing_file(h.context()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
@@ -152,12 +152,12 @@ TEST(FileChoice, ReportMissingFileWaitsForAKey) {
 TEST(FileChoice, CloseCurrentFileClosesOnceAndIgnoresNoHandle) {
     FileRun fixture("F.DAT", "x");
     Harness& h = fixture.h;
-    shell::close_current_file(h.shell());  // nothing open: ignored
+    services::close_current_file(h.context());  // nothing open: ignored
     int fd = ::open("F.DAT", O_RDWR);
     ASSERT_GE(fd, 0);
-    h.shell().current_file.handle = files::FileHandle(h.files, fd);
-    shell::close_current_file(h.shell());
-    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
+    h.context().current_file.handle = files::FileHandle(h.files, fd);
+    services::close_current_file(h.context());
+    EXPECT_EQ(h.context().current_file.handle.get(), -1);
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 

@@ -1,11 +1,11 @@
-#include "entries/menu_file.hpp"
+#include "labels/menu_file.hpp"
 
 #include <algorithm>
 #include <string_view>
 
 #include "lists/file_reference.hpp"
 
-namespace orbiconf::entries {
+namespace orbiconf::labels {
 namespace {
 
 // How much of a reference a new file takes.
@@ -17,7 +17,7 @@ void put_field(std::uint8_t* at, std::string_view text) {
     std::copy(text.begin(), text.end(), at);
 }
 
-void shape_new_menu(std::vector<std::uint8_t>& copy, shell::MenuMachine machine) {
+void shape_new_menu(std::vector<std::uint8_t>& copy, services::MenuMachine machine) {
     using Layout = MenuFileLayout;
     if (copy.size() < Layout::kEnd) return;  // never the case for this recipe's copy
     copy[Layout::kCountOffset] = 1;
@@ -28,14 +28,14 @@ void shape_new_menu(std::vector<std::uint8_t>& copy, shell::MenuMachine machine)
     first[lists::FileReference::kDriveOffset] = 1;
     put_field(first + lists::FileReference::kNameOffset, "OCDOS   ");
     put_field(first + lists::FileReference::kExtOffset,
-              machine == shell::MenuMachine::to7 ? "TO7" : "MO5");
+              machine == services::MenuMachine::to7 ? "TO7" : "MO5");
 }
 
 }  // namespace
 
-shell::CreationRecipe menu_creation_recipe(shell::MenuMachine machine) {
-    shell::CreationRecipe recipe;
-    const bool to7 = machine == shell::MenuMachine::to7;
+services::CreationRecipe menu_creation_recipe(services::MenuMachine machine) {
+    services::CreationRecipe recipe;
+    const bool to7 = machine == services::MenuMachine::to7;
     recipe.reference_file = to7 ? "xmenu.to7" : "xmenu.mo5";
     recipe.reference_shown = to7 ? "XMENU.TO7" : "XMENU.MO5";
     recipe.copy_size = kCopySize;
@@ -60,12 +60,12 @@ bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table) 
     return true;
 }
 
-shell::LoadOutcome load_menu_file(shell::Context& context, LabelTable& table) {
-    const shell::LoadOutcome opened =
-        shell::open_for_load(context, context.current_file.name.data());
-    if (opened != shell::LoadOutcome::loaded) return opened;
-    return parse_menu_file(context.current_file.loaded, table) ? shell::LoadOutcome::loaded
-                                                               : shell::LoadOutcome::defective;
+services::LoadOutcome load_menu_file(services::Context& context, LabelTable& table) {
+    const services::LoadOutcome opened =
+        services::open_for_load(context, context.current_file.name.data());
+    if (opened != services::LoadOutcome::loaded) return opened;
+    return parse_menu_file(context.current_file.loaded, table) ? services::LoadOutcome::loaded
+                                                               : services::LoadOutcome::defective;
 }
 
 std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table) {
@@ -78,10 +78,10 @@ std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table) {
     return bytes;
 }
 
-shell::SaveOutcome write_menu_file(shell::Context& context, const LabelTable& table) {
+services::SaveOutcome write_menu_file(services::Context& context, const LabelTable& table) {
     const std::vector<std::uint8_t> bytes = menu_table_bytes(table);
-    return shell::save_current_file(context, MenuFileLayout::kCountOffset, bytes.data(),
-                                    bytes.size());
+    return services::save_current_file(context, MenuFileLayout::kCountOffset, bytes.data(),
+                                       bytes.size());
 }
 
-}  // namespace orbiconf::entries
+}  // namespace orbiconf::labels

@@ -1,4 +1,4 @@
-#include "entries/menu_file.hpp"
+#include "labels/menu_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "entries/label_table.hpp"
+#include "labels/label_table.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -21,14 +21,14 @@ std::vector<std::uint8_t> as_bytes(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-std::string slot_text(const entries::LabelTable& table, int k) {
-    const auto& slot = entries::entry(table, k).bytes;
+std::string slot_text(const labels::LabelTable& table, int k) {
+    const auto& slot = labels::entry(table, k).bytes;
     return std::string(slot.begin(), slot.end());
 }
 
 // A table that already holds something, as after an earlier run.
-entries::LabelTable used_table() {
-    entries::LabelTable table;
+labels::LabelTable used_table() {
+    labels::LabelTable table;
     table.count = 3;
     for (auto& label : table.entries) label.bytes.fill(0x5A);
     return table;
@@ -56,9 +56,9 @@ TEST(MenuFileParse, AcceptedAndRefusedFiles) {
         image.count(c.count)
             .at(175, static_cast<char>(c.at_175))
             .at(176, static_cast<char>(c.at_176));
-        entries::LabelTable table = used_table();
-        const entries::LabelTable before = table;
-        EXPECT_EQ(entries::parse_menu_file(as_bytes(image.bytes), table), c.loads);
+        labels::LabelTable table = used_table();
+        const labels::LabelTable before = table;
+        EXPECT_EQ(labels::parse_menu_file(as_bytes(image.bytes), table), c.loads);
         if (c.loads) {
             EXPECT_EQ(table.count, c.count);
             // Every slot, in use or not, as the file holds it.
@@ -75,8 +75,8 @@ TEST(MenuFileParse, ShortFilesAreRefused) {
                                    std::size_t{178}, std::size_t{2000}}) {
         SCOPED_TRACE(size);
         std::string bytes = MenuImage(2600).count(1).bytes.substr(0, size);
-        entries::LabelTable table = used_table();
-        EXPECT_FALSE(entries::parse_menu_file(as_bytes(bytes), table));
+        labels::LabelTable table = used_table();
+        EXPECT_FALSE(labels::parse_menu_file(as_bytes(bytes), table));
         EXPECT_EQ(table.count, 3);
     }
 }
@@ -88,34 +88,34 @@ TEST(MenuFileParse, RecordsAreTakenAsTheyAre) {
         .slot(1, label_record("\x1b[2J\x07\x01", 0, "\x1b\x0a\x0d", "\xff\x80", "\x1b]0;x\x07"))
         .slot(2, label_record(std::string(32, '\xe9'), 255, std::string(8, 'A'), "MO5",
                               std::string(64, '/')));
-    entries::LabelTable table = used_table();
-    ASSERT_TRUE(entries::parse_menu_file(as_bytes(image.bytes), table));
+    labels::LabelTable table = used_table();
+    ASSERT_TRUE(labels::parse_menu_file(as_bytes(image.bytes), table));
     EXPECT_EQ(slot_text(table, 1), image.slot_bytes(1));
     EXPECT_EQ(slot_text(table, 2), image.slot_bytes(2));
-    EXPECT_EQ(lists::field_text(entries::entry(table, 2).bytes, 0, 32), std::string(32, '\xe9'));
-    EXPECT_EQ(lists::field_text(entries::entry(table, 2).bytes, 44, 64), std::string(64, '/'));
+    EXPECT_EQ(lists::field_text(labels::entry(table, 2).bytes, 0, 32), std::string(32, '\xe9'));
+    EXPECT_EQ(lists::field_text(labels::entry(table, 2).bytes, 44, 64), std::string(64, '/'));
 }
 
-// The current file loaded through the shell, ready for a write.
-void load(Harness& h, entries::LabelTable& table, const char* name) {
-    shell::set_current_name(h.shell().current_file, name);
-    ASSERT_EQ(entries::load_menu_file(h.shell(), table), shell::LoadOutcome::loaded);
+// The current file loaded through the shared services, ready for a write.
+void load(Harness& h, labels::LabelTable& table, const char* name) {
+    services::set_current_name(h.context().current_file, name);
+    ASSERT_EQ(labels::load_menu_file(h.context(), table), services::LoadOutcome::loaded);
 }
 
 TEST(MenuFileLoad, OpensTheNameWithoutRegardToCaseAndKeepsItLocked) {
     const MenuImage image = MenuImage(3000).count(2);
     FileRun fixture("xmenu.mo5", image.bytes);
     Harness& h = fixture.h;
-    entries::LabelTable table = used_table();
+    labels::LabelTable table = used_table();
     load(h, table, "XMENU.MO5");
     EXPECT_EQ(table.count, 2);
-    EXPECT_TRUE(h.shell().current_file.handle.is_open());
+    EXPECT_TRUE(h.context().current_file.handle.is_open());
 
     // A second run on the same file finds it busy.
     Harness other;
-    entries::LabelTable other_table = used_table();
-    shell::set_current_name(other.shell().current_file, "xmenu.MO5");
-    EXPECT_EQ(entries::load_menu_file(other.shell(), other_table), shell::LoadOutcome::busy);
+    labels::LabelTable other_table = used_table();
+    services::set_current_name(other.context().current_file, "xmenu.MO5");
+    EXPECT_EQ(labels::load_menu_file(other.context(), other_table), services::LoadOutcome::busy);
 }
 
 TEST(MenuFileLoad, MissingOrDefectiveFile) {
@@ -124,9 +124,9 @@ TEST(MenuFileLoad, MissingOrDefectiveFile) {
     for (const char* name : {"BAD.MO5", "NONE.MO5"}) {
         SCOPED_TRACE(name);
         Harness h;
-        entries::LabelTable table = used_table();
-        shell::set_current_name(h.shell().current_file, name);
-        EXPECT_EQ(entries::load_menu_file(h.shell(), table), shell::LoadOutcome::defective);
+        labels::LabelTable table = used_table();
+        services::set_current_name(h.context().current_file, name);
+        EXPECT_EQ(labels::load_menu_file(h.context(), table), services::LoadOutcome::defective);
         EXPECT_EQ(table.count, 3);
     }
 }
@@ -141,11 +141,11 @@ TEST(MenuFileWrite, OnlyTheCountAndTheRecordsChange) {
             .slot(3, label_record("TROIS", 3, "TROIS   ", "MO5", ""));
         FileRun fixture("XMENU.MO5", image.bytes);
         Harness& h = fixture.h;
-        entries::LabelTable table = used_table();
+        labels::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
-        ASSERT_TRUE(entries::remove_entry(h.console, table, 2));
-        ASSERT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::saved);
-        shell::close_current_file(h.shell());
+        ASSERT_TRUE(labels::remove_entry(h.console, table, 2));
+        ASSERT_EQ(labels::write_menu_file(h.context(), table), services::SaveOutcome::saved);
+        services::close_current_file(h.context());
 
         MenuImage expected = image;
         expected.count(2).slot(2, image.slot_bytes(3));  // slot 3 keeps the former entry 3
@@ -161,11 +161,11 @@ TEST(MenuFileWrite, NothingChangedRewritesTheSameBytes) {
     const MenuImage image = MenuImage(2900).count(20);
     FileRun fixture("PROG.TO7", image.bytes);
     Harness& h = fixture.h;
-    entries::LabelTable table = used_table();
+    labels::LabelTable table = used_table();
     load(h, table, "PROG.TO7");
-    ASSERT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::saved);
+    ASSERT_EQ(labels::write_menu_file(h.context(), table), services::SaveOutcome::saved);
     EXPECT_EQ(read_file("PROG.TO7"), image.bytes);
-    EXPECT_EQ(entries::menu_table_bytes(table), as_bytes(image.bytes.substr(177, 2161)));
+    EXPECT_EQ(labels::menu_table_bytes(table), as_bytes(image.bytes.substr(177, 2161)));
 }
 
 TEST(MenuFileWrite, FailedSaveLeavesTheFileWhole) {
@@ -175,11 +175,11 @@ TEST(MenuFileWrite, FailedSaveLeavesTheFileWhole) {
         FaultyFileOps files;
         FileRun fixture("XMENU.MO5", image.bytes, &files);
         Harness& h = fixture.h;
-        entries::LabelTable table = used_table();
+        labels::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
         table.count = 1;
         files.fail_calls_from(op, 1, ENOSPC);
-        EXPECT_EQ(entries::write_menu_file(h.shell(), table), shell::SaveOutcome::failed);
+        EXPECT_EQ(labels::write_menu_file(h.context(), table), services::SaveOutcome::failed);
         EXPECT_EQ(read_file("XMENU.MO5"), image.bytes);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"XMENU.MO5"});
     }

@@ -1,4 +1,4 @@
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -36,13 +36,14 @@ TEST(CurrentFile, AFileReplacedBeforeTheLockIsOpenedAgain) {
     ReplacedBeforeTheLock files;
     ASSERT_TRUE(files.put_file("PRINTER.SYS", Bytes(1024, 1)));
     Harness h(&files);
-    ASSERT_EQ(shell::open_current_file(h.shell(), "printer.sys"), shell::OpenOutcome::opened);
-    EXPECT_EQ(h.shell().current_file.loaded, Bytes(1024, 9));
+    ASSERT_EQ(services::open_current_file(h.context(), "printer.sys"),
+              services::OpenOutcome::opened);
+    EXPECT_EQ(h.context().current_file.loaded, Bytes(1024, 9));
     // The lock is on the file the name gives now.
     const int other = files.open("PRINTER.SYS", O_RDONLY);
     EXPECT_NE(files.lock_exclusive(other), 0);
     files.close(other);
-    shell::close_current_file(h.shell());
+    services::close_current_file(h.context());
     EXPECT_EQ(files.open_descriptors(), 0);
 }
 
@@ -66,21 +67,22 @@ TEST(CurrentFile, AFileSystemWithoutLocksIsEditedUnlocked) {
         WithoutLocks files(error);
         ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
         Harness h(&files);
-        ASSERT_EQ(shell::open_current_file(h.shell(), "oc3.dat"), shell::OpenOutcome::opened);
+        ASSERT_EQ(services::open_current_file(h.context(), "oc3.dat"),
+                  services::OpenOutcome::opened);
         const Bytes region(28, 2);
-        ASSERT_EQ(shell::save_current_file(h.shell(), 0, region.data(), region.size()),
-                  shell::SaveOutcome::saved);
+        ASSERT_EQ(services::save_current_file(h.context(), 0, region.data(), region.size()),
+                  services::SaveOutcome::saved);
         EXPECT_EQ((*files.contents("OC3.DAT"))[0], 2);
         // Another program's write is still caught at the next save.
         ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 7)));
         h.terminal.keys("n");
-        shell::SaveOutcome outcome = shell::SaveOutcome::failed;
+        services::SaveOutcome outcome = services::SaveOutcome::failed;
         ASSERT_TRUE(h.run([&] {
-            outcome = shell::save_current_file(h.shell(), 0, region.data(), region.size());
+            outcome = services::save_current_file(h.context(), 0, region.data(), region.size());
         }));
-        EXPECT_EQ(outcome, shell::SaveOutcome::declined);
+        EXPECT_EQ(outcome, services::SaveOutcome::declined);
         EXPECT_EQ((*files.contents("OC3.DAT"))[0], 7);
-        shell::close_current_file(h.shell());
+        services::close_current_file(h.context());
         EXPECT_EQ(files.open_descriptors(), 0);
     }
 }
@@ -89,7 +91,7 @@ TEST(CurrentFile, AFailingLockIsNotTakenForAMissingOne) {
     WithoutLocks files(EBADF);
     ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
     Harness h(&files);
-    EXPECT_EQ(shell::open_current_file(h.shell(), "oc3.dat"), shell::OpenOutcome::failed);
+    EXPECT_EQ(services::open_current_file(h.context(), "oc3.dat"), services::OpenOutcome::failed);
     EXPECT_EQ(files.open_descriptors(), 0);
 }
 
@@ -98,47 +100,52 @@ TEST(CurrentFile, ASecondRunIsBusyBeforeAndAfterTheFirstSaves) {
     ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
     Harness first(&files);
     Harness second(&files);
-    ASSERT_EQ(shell::open_current_file(first.shell(), "OC3.DAT"), shell::OpenOutcome::opened);
-    EXPECT_EQ(shell::open_current_file(second.shell(), "oc3.dat"), shell::OpenOutcome::busy);
+    ASSERT_EQ(services::open_current_file(first.context(), "OC3.DAT"),
+              services::OpenOutcome::opened);
+    EXPECT_EQ(services::open_current_file(second.context(), "oc3.dat"),
+              services::OpenOutcome::busy);
 
     const Bytes region(28, 2);
-    ASSERT_EQ(shell::save_current_file(first.shell(), 0, region.data(), region.size()),
-              shell::SaveOutcome::saved);
-    EXPECT_EQ(shell::open_current_file(second.shell(), "oc3.dat"), shell::OpenOutcome::busy);
+    ASSERT_EQ(services::save_current_file(first.context(), 0, region.data(), region.size()),
+              services::SaveOutcome::saved);
+    EXPECT_EQ(services::open_current_file(second.context(), "oc3.dat"),
+              services::OpenOutcome::busy);
     // A second save of the same run finds the file as it left it: no question.
-    ASSERT_EQ(shell::save_current_file(first.shell(), 0, region.data(), region.size()),
-              shell::SaveOutcome::saved);
+    ASSERT_EQ(services::save_current_file(first.context(), 0, region.data(), region.size()),
+              services::SaveOutcome::saved);
     EXPECT_EQ(first.terminal.output(), "");
 
-    shell::close_current_file(first.shell());
-    ASSERT_EQ(shell::open_current_file(second.shell(), "oc3.dat"), shell::OpenOutcome::opened);
-    EXPECT_EQ(Bytes(second.shell().current_file.loaded.begin(),
-                    second.shell().current_file.loaded.begin() + 28),
+    services::close_current_file(first.context());
+    ASSERT_EQ(services::open_current_file(second.context(), "oc3.dat"),
+              services::OpenOutcome::opened);
+    EXPECT_EQ(Bytes(second.context().current_file.loaded.begin(),
+                    second.context().current_file.loaded.begin() + 28),
               region);
-    shell::close_current_file(second.shell());
+    services::close_current_file(second.context());
     EXPECT_EQ(files.open_descriptors(), 0);
 }
 
 TEST(CurrentFile, AFileChangedMeanwhileIsReplacedOnlyOnYes) {
     struct Case {
         const char* answer;
-        shell::SaveOutcome outcome;
+        services::SaveOutcome outcome;
         std::uint8_t first_byte;
     };
-    const Case cases[] = {{"n", shell::SaveOutcome::declined, 7},
-                          {"o", shell::SaveOutcome::saved, 2}};
+    const Case cases[] = {{"n", services::SaveOutcome::declined, 7},
+                          {"o", services::SaveOutcome::saved, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         files::MemoryFileOps files("/server");
         ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
         Harness h(&files);
-        ASSERT_EQ(shell::open_current_file(h.shell(), "OC3.DAT"), shell::OpenOutcome::opened);
+        ASSERT_EQ(services::open_current_file(h.context(), "OC3.DAT"),
+                  services::OpenOutcome::opened);
         ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 7)));  // another program's write
         h.terminal.keys(c.answer);
         const Bytes region(28, 2);
-        shell::SaveOutcome outcome = shell::SaveOutcome::failed;
+        services::SaveOutcome outcome = services::SaveOutcome::failed;
         ASSERT_TRUE(h.run([&] {
-            outcome = shell::save_current_file(h.shell(), 0, region.data(), region.size());
+            outcome = services::save_current_file(h.context(), 0, region.data(), region.size());
         }));
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(h.screen()->trimmed_row(12),
@@ -146,7 +153,7 @@ TEST(CurrentFile, AFileChangedMeanwhileIsReplacedOnlyOnYes) {
                       static_cast<char>(std::toupper(c.answer[0])));
         EXPECT_EQ((*files.contents("OC3.DAT"))[0], c.first_byte);
         EXPECT_EQ((*files.contents("OC3.DAT"))[100], 7);
-        shell::close_current_file(h.shell());
+        services::close_current_file(h.context());
     }
 }
 

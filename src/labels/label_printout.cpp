@@ -1,11 +1,11 @@
-#include "entries/label_printout.hpp"
+#include "labels/label_printout.hpp"
 
 #include <string>
 
-#include "entries/menu_file.hpp"
+#include "labels/menu_file.hpp"
 #include "lists/file_reference.hpp"
 
-namespace orbiconf::entries {
+namespace orbiconf::labels {
 
 console::Printout menu_printout(const LabelTable& table) {
     console::Printout out;
@@ -42,4 +42,4 @@ void print_menu_file(console::Console& console, const LabelTable& table) {
     console.print(menu_printout(table));
 }
 
-}  // namespace orbiconf::entries
+}  // namespace orbiconf::labels

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "files/file_ops.hpp"
-#include "shell/context.hpp"
+#include "services/context.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::services {
 
 // How an editor makes a new data file from the reference file of its kind. The editor
-// that owns the format states the layout; the shell only reads, shapes and creates.
+// that owns the format states the layout; these services only read, shape and create.
 struct CreationRecipe {
     const char* reference_file = "";   // in the current directory, matched without regard to case
     const char* reference_shown = "";  // the reference as messages name it
@@ -45,4 +45,4 @@ enum class Opening { file_ready, run_ends };
 [[nodiscard]] bool copy_reference(files::FileOps& files, int reference_fd,
                                   const CreationRecipe& recipe, std::vector<std::uint8_t>& content);
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::services

@@ -1,4 +1,4 @@
-#include "entries/label_list.hpp"
+#include "labels/label_list.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
-#include "entries/menu_file.hpp"
+#include "labels/menu_file.hpp"
 #include "lists/file_reference.hpp"
 
-namespace orbiconf::entries {
+namespace orbiconf::labels {
 namespace {
 
 constexpr std::string_view kLabelListLines[] = {
@@ -74,7 +74,8 @@ void show_entry(console::Console& console, const LabelTable& table, int k) {
 
 }  // namespace
 
-void show_label_page(shell::Context& context, const LabelTable& table, const lists::Pager& pager) {
+void show_label_page(services::Context& context, const LabelTable& table,
+                     const lists::Pager& pager) {
     console::Console& console = context.console;
     console::title_menu_file(console, context.current_file.name.data());
     console.set_cursor(3, 1);
@@ -87,7 +88,7 @@ void show_label_page(shell::Context& context, const LabelTable& table, const lis
     for (int k = shown.first; k <= shown.last; ++k) show_entry(console, table, k);
 }
 
-void label_form(shell::Context& context, LabelTable& table, int n) {
+void label_form(services::Context& context, LabelTable& table, int n) {
     console::Console& console = context.console;
     LabelEntry& record = entry(table, n);
     console::title_menu_file(console, context.current_file.name.data());
@@ -119,7 +120,7 @@ void label_form(shell::Context& context, LabelTable& table, int n) {
     } while (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine));
 }
 
-void label_list(shell::Context& context, LabelTable& table) {
+void label_list(services::Context& context, LabelTable& table) {
     console::Console& console = context.console;
     lists::Pager pager{kLabelsPerPage};
     for (;;) {
@@ -153,4 +154,4 @@ void label_list(shell::Context& context, LabelTable& table) {
     }
 }
 
-}  // namespace orbiconf::entries
+}  // namespace orbiconf::labels

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "shell/context.hpp"
+#include "services/context.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::services {
 
 // The machine family of a program-menu file, by the extension of its name.
 enum class MenuMachine { mo5, to7 };
@@ -30,4 +30,4 @@ void enter_file_name(Context& context);
 // The message of a run whose file could not be loaded, then a key.
 void report_missing_file(Context& context);
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::services

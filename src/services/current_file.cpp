@@ -1,4 +1,4 @@
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 
 #include <sys/stat.h>
 
@@ -8,9 +8,9 @@
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "files/data_file.hpp"
-#include "shell/file_choice.hpp"
+#include "services/file_choice.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::services {
 namespace {
 
 enum class DiskState { as_loaded, changed, unreadable };
@@ -160,4 +160,4 @@ void close_current_file(Context& context) {
     context.current_file.handle.reset();
 }
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::services

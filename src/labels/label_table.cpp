@@ -1,11 +1,11 @@
-#include "entries/label_table.hpp"
+#include "labels/label_table.hpp"
 
 #include <algorithm>
 
 #include "lists/entry_number.hpp"
 #include "lists/numbered_records.hpp"
 
-namespace orbiconf::entries {
+namespace orbiconf::labels {
 
 LabelEntry& entry(LabelTable& table, int n) {
     return table.entries.at(static_cast<std::size_t>(n - 1));
@@ -51,4 +51,4 @@ void add_entry(console::Console& console, LabelTable& table, const std::function
     lists::report_no_room(console);
 }
 
-}  // namespace orbiconf::entries
+}  // namespace orbiconf::labels

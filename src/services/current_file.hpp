@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/context.hpp"
+#include "services/context.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::services {
 
 enum class OpenOutcome {
     opened,     // open for reading and writing, locked, its bytes in current_file.loaded
@@ -76,4 +76,4 @@ private:
     Context& context_;
 };
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::services

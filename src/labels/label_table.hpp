@@ -10,7 +10,7 @@
 #include "lists/file_reference.hpp"
 #include "lists/pager.hpp"
 
-namespace orbiconf::entries {
+namespace orbiconf::labels {
 
 // One label of a program menu, 108 bytes: the label, the file reference it loads, and the
 // directory of that file.
@@ -68,4 +68,4 @@ void ask_and_remove_entry(console::Console& console, LabelTable& table, lists::P
 // (20, 15) and waits for a key when the table is full.
 void add_entry(console::Console& console, LabelTable& table, const std::function<void(int)>& form);
 
-}  // namespace orbiconf::entries
+}  // namespace orbiconf::labels

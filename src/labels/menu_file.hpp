@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "entries/label_table.hpp"
-#include "shell/context.hpp"
-#include "shell/current_file.hpp"
-#include "shell/file_choice.hpp"
-#include "shell/open_or_create.hpp"
+#include "labels/label_table.hpp"
+#include "services/context.hpp"
+#include "services/current_file.hpp"
+#include "services/file_choice.hpp"
+#include "services/open_or_create.hpp"
 
-namespace orbiconf::entries {
+namespace orbiconf::labels {
 
 // The label table of a program-menu file (XMENU.MO5, XMENU.TO7 or another .MO5 / .TO7):
 // two marker bytes, the label count, then 20 records. Everything before and after it is
@@ -31,7 +31,7 @@ static_assert(MenuFileLayout::kRecordCount == kLabelSlots);
 // ("xmenu.mo5" or "xmenu.to7"), fewer when it is shorter, with the label table reduced to
 // one entry: count 1, the records cleared, the first "OCDOS" with drive 0 and the file
 // OCDOS of the family's extension.
-shell::CreationRecipe menu_creation_recipe(shell::MenuMachine machine);
+services::CreationRecipe menu_creation_recipe(services::MenuMachine machine);
 
 // Takes the count and the 20 records from a file's bytes; false, with the table unchanged,
 // when the file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is
@@ -40,13 +40,14 @@ shell::CreationRecipe menu_creation_recipe(shell::MenuMachine machine);
 
 // Opens the current file for the rest of the run (kept open and locked) and loads its
 // label table.
-[[nodiscard]] shell::LoadOutcome load_menu_file(shell::Context& context, LabelTable& table);
+[[nodiscard]] services::LoadOutcome load_menu_file(services::Context& context, LabelTable& table);
 
 // The count byte and the 20 records as they are written back from offset 177.
 std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table);
 
 // Writes the count and the 20 records (slots past the count as they are) from offset 177,
 // safely: nothing else in the file changes, nor its length.
-[[nodiscard]] shell::SaveOutcome write_menu_file(shell::Context& context, const LabelTable& table);
+[[nodiscard]] services::SaveOutcome write_menu_file(services::Context& context,
+                                                    const LabelTable& table);
 
-}  // namespace orbiconf::entries
+}  // namespace orbiconf::labels

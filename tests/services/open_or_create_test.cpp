@@ -1,4 +1,4 @@
-#include "shell/open_or_create.hpp"
+#include "services/open_or_create.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -51,11 +51,12 @@ struct Creation {
 };
 
 Creation open_or_create(Harness& h, const char* name, int kind, const std::string& keys) {
-    shell::set_current_name(h.shell().current_file, name);
+    services::set_current_name(h.context().current_file, name);
     h.terminal.keys(keys);
     int status = -1;
-    const bool returned = h.run(
-        [&] { status = opening_status(shell::open_or_create(h.shell(), creation_recipe(kind))); });
+    const bool returned = h.run([&] {
+        status = opening_status(services::open_or_create(h.context(), creation_recipe(kind)));
+    });
     EXPECT_TRUE(returned);
     EXPECT_TRUE(h.terminal.script_done());
     return {status, h.screen()};
@@ -69,7 +70,7 @@ TEST(OpenOrCreate, ExistingFileOpensWithoutAQuestion) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.screen->trimmed_row(18), "");
     EXPECT_EQ(read_file("xmenu.mo5"), "abc");
-    EXPECT_FALSE(h.shell().current_file.handle.is_open());
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
 }
 
 TEST(OpenOrCreate, NoCreatesNothing) {
@@ -244,11 +245,12 @@ TEST(OpenOrCreate, ExistingDirectoryOfThatNameIsNeverReplaced) {
 TEST(OpenOrCreate, ShortNetworkReferenceLeavesNoFile) {
     FileRun fixture("oc3.dat", pattern(731, 7));
     Harness& h = fixture.h;
-    shell::set_current_name(h.shell().current_file, "NEW.DAT");
+    services::set_current_name(h.context().current_file, "NEW.DAT");
     h.terminal.keys("O").keys("x").keys("y");
     int status = -1;
-    ASSERT_TRUE(h.run(
-        [&] { status = opening_status(shell::open_or_create(h.shell(), creation_recipe(2))); }));
+    ASSERT_TRUE(h.run([&] {
+        status = opening_status(services::open_or_create(h.context(), creation_recipe(2)));
+    }));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"oc3.dat"});
 
@@ -272,11 +274,11 @@ TEST(OpenOrCreate, UnreadableReferenceLeavesNoFile) {
         FaultyFileOps files;
         files.fail_calls_from(Op::read, 1, EIO);
         Harness h(&files);
-        shell::set_current_name(h.shell().current_file, kind == 0 ? "NEW.MO5" : "NEW.DAT");
+        services::set_current_name(h.context().current_file, kind == 0 ? "NEW.MO5" : "NEW.DAT");
         h.terminal.keys("O").keys("x").keys("y");
         int status = -1;
         ASSERT_TRUE(h.run([&] {
-            status = opening_status(shell::open_or_create(h.shell(), creation_recipe(kind)));
+            status = opening_status(services::open_or_create(h.context(), creation_recipe(kind)));
         }));
         EXPECT_EQ(status, 1);
         EXPECT_NE(h.terminal.output().find(kind == 0 ? "Erreur de lecture fichier XMENU.MO5"
@@ -302,9 +304,10 @@ TEST(OpenOrCreate, ReadErrorIsShownOnAClearedRow) {
             write_file("oc3.dat", pattern(100, 10));
         }
         Harness h(&files);
-        shell::set_current_name(h.shell().current_file, kind == 0 ? "NEW.MO5" : "NEW.DAT");
+        services::set_current_name(h.context().current_file, kind == 0 ? "NEW.MO5" : "NEW.DAT");
         h.terminal.keys("O");
-        EXPECT_FALSE(h.run([&] { (void)shell::open_or_create(h.shell(), creation_recipe(kind)); }));
+        EXPECT_FALSE(
+            h.run([&] { (void)services::open_or_create(h.context(), creation_recipe(kind)); }));
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(18), kind == 0 ? "Erreur de lecture fichier XMENU.MO5"
                                                      : "Erreur de lecture fichier OC3.DAT");
@@ -375,11 +378,11 @@ TEST(OpenOrCreate, FailureAtAnyCallLeavesACompleteFileOrNone) {
         FaultyFileOps files;
         files.fail_any_call(k, EIO);
         Harness h(&files);
-        shell::set_current_name(h.shell().current_file, "NEW.MO5");
+        services::set_current_name(h.context().current_file, "NEW.MO5");
         h.terminal.keys("O").keys("x").keys("y");
         int status = -1;
         ASSERT_TRUE(h.run([&] {
-            status = opening_status(shell::open_or_create(h.shell(), creation_recipe(0)));
+            status = opening_status(services::open_or_create(h.context(), creation_recipe(0)));
         }));
         EXPECT_EQ(read_file("xmenu.mo5"), reference);
         const auto listing = directory_listing(".");

@@ -1,11 +1,11 @@
-#include "shell/file_choice.hpp"
+#include "services/file_choice.hpp"
 
 #include <cstring>
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
 
-namespace orbiconf::shell {
+namespace orbiconf::services {
 namespace {
 
 using console::press_any_key;
@@ -88,4 +88,4 @@ void report_missing_file(Context& context) {
     press_any_key(context.console);
 }
 
-}  // namespace orbiconf::shell
+}  // namespace orbiconf::services
