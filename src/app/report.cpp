@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "files/data_file.hpp"
 #include "files/file_handle.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
 #include "labels/label_printout.hpp"
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"

@@ -1,6 +1,6 @@
 #include "console/input.hpp"
 
-#include <cstring>
+#include <cstdint>
 
 #include "console/help.hpp"
 #include "console/key_mapping.hpp"
@@ -148,16 +148,6 @@ void place_hex_cursor(Console& console, const HexGrid& grid, int cell) {
     } else {
         console.set_cursor(grid.row + grid.row_step, grid.first_column + 3 * (cell - 16));
     }
-}
-
-void copy_bytes(void* destination, const void* source, int count) {
-    auto* to = static_cast<std::uint8_t*>(destination);
-    const auto* from = static_cast<const std::uint8_t*>(source);
-    for (int i = 0; i < count; ++i) to[i] = from[i];
-}
-
-void zero_bytes(void* buffer, int count) {
-    if (count > 0) std::memset(buffer, 0, static_cast<std::size_t>(count));
 }
 
 std::string read_line(Console& console, std::size_t max_length) {

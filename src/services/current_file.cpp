@@ -7,7 +7,10 @@
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
-#include "files/data_file.hpp"
+#include "files/file_names.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "files/safe_save.hpp"
 #include "services/file_choice.hpp"
 
 namespace orbiconf::services {

@@ -2,8 +2,10 @@
 
 #include "console/input.hpp"
 #include "console/titles.hpp"
-#include "files/data_file.hpp"
 #include "files/file_handle.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "files/safe_save.hpp"
 #include "services/current_file.hpp"
 
 namespace orbiconf::services {

@@ -331,27 +331,6 @@ TEST(PlaceHexCursor, HalfLinesOfSixteenCells) {
     }
 }
 
-TEST(ByteRoutines, CopyAndZeroTouchExactlyCountBytes) {
-    std::array<std::uint8_t, 6> to{9, 9, 9, 9, 9, 9};
-    const std::array<std::uint8_t, 6> from{1, 2, 3, 4, 5, 6};
-    copy_bytes(to.data(), from.data(), 0);
-    copy_bytes(to.data(), from.data(), -3);
-    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{9, 9, 9, 9, 9, 9}));
-    copy_bytes(to.data(), from.data(), 4);
-    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 9, 9}));
-    zero_bytes(to.data() + 1, 2);
-    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{1, 0, 0, 4, 9, 9}));
-    zero_bytes(to.data(), 0);
-    EXPECT_EQ(to[0], 1);
-}
-
-TEST(ByteRoutines, AscendingCopyPropagatesOverlap) {
-    // The copy runs from the first byte up, so an overlapping copy one byte higher repeats.
-    std::array<std::uint8_t, 5> bytes{7, 1, 2, 3, 4};
-    copy_bytes(bytes.data() + 1, bytes.data(), 4);
-    EXPECT_EQ(bytes, (std::array<std::uint8_t, 5>{7, 7, 7, 7, 7}));
-}
-
 TEST(PressAnyKey, ConsumesAnExtendedKeyWhole) {
     Harness h;
     h.terminal.keys(

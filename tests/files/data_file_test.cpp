@@ -1,5 +1,3 @@
-#include "files/data_file.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "files/file_names.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "files/safe_save.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_creation.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -537,8 +540,7 @@ TEST(DataFileSave, DirectorySyncUnsupportedIsNoFailure) {
         const std::string bytes = pattern(100, 51);
         FaultyFileOps creating;
         creating.fail_call(Op::fsync, 2, c.error);  // the new file's, then the directory's
-        EXPECT_EQ(files::create_file_exclusive(creating, "NEW.DAT", data(bytes), bytes.size()),
-                  c.succeeds);
+        EXPECT_EQ(create_file_holding(creating, "NEW.DAT", data(bytes), bytes.size()), c.succeeds);
         EXPECT_TRUE(creating.fault_fired());
         EXPECT_EQ(file_exists("NEW.DAT"), c.succeeds);
     }
@@ -603,7 +605,7 @@ TEST(DataFileCreate, NewFileHasTheBytesAndTheUmaskMode) {
         const std::string bytes = pattern(size, 33);
         make_file("xmenu.mo5", pattern(100, 34));
         files::FileOps files;
-        EXPECT_TRUE(files::create_file_exclusive(files, "PROG.MO5", data(bytes), bytes.size()));
+        EXPECT_TRUE(create_file_holding(files, "PROG.MO5", data(bytes), bytes.size()));
         EXPECT_EQ(read_file("PROG.MO5"), bytes);
         const struct stat info = lstat_of("PROG.MO5");
         EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -635,7 +637,7 @@ TEST(DataFileCreate, NeverReplacesAnExistingName) {
         const std::string bytes = pattern(732, 35);
         files::FileOps files;
         errno = 0;
-        EXPECT_FALSE(files::create_file_exclusive(files, c.name, data(bytes), bytes.size()));
+        EXPECT_FALSE(create_file_holding(files, c.name, data(bytes), bytes.size()));
         EXPECT_EQ(errno, EEXIST);
         EXPECT_EQ(read_file(c.existing), "old");
         EXPECT_EQ(directory_listing("."), before);
@@ -649,8 +651,8 @@ TEST(DataFileCreate, DirectoryAndDanglingLinkCountAsExisting) {
     ASSERT_EQ(::symlink("nowhere", "Other.Dat"), 0);
     const std::string bytes = pattern(10, 36);
     files::FileOps files;
-    EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
-    EXPECT_FALSE(files::create_file_exclusive(files, "OTHER.DAT", data(bytes), bytes.size()));
+    EXPECT_FALSE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
+    EXPECT_FALSE(create_file_holding(files, "OTHER.DAT", data(bytes), bytes.size()));
     EXPECT_FALSE(file_exists("nowhere"));
     EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"Other.Dat", "new.dat"}));
 }
@@ -660,14 +662,14 @@ TEST(DataFileCreate, FailedCopyLeavesNoFile) {
     FaultyFileOps probe;
     {
         ScopedTempDir dir;
-        ASSERT_TRUE(files::create_file_exclusive(probe, "NEW.DAT", data(bytes), bytes.size()));
+        ASSERT_TRUE(create_file_holding(probe, "NEW.DAT", data(bytes), bytes.size()));
     }
     for (int k = 1; k <= probe.total_calls(); ++k) {
         SCOPED_TRACE(probe.describe(k));
         ScopedTempDir dir;
         FaultyFileOps files;
         files.fail_any_call(k, EIO);
-        EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_FALSE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
         const auto& failed = probe.log()[static_cast<std::size_t>(k - 1)];
         if (failed.op == Op::unlink) {
             // The temporary's own removal failed: it is all that stays.
@@ -734,7 +736,7 @@ TEST(DataFileCreate, PutInPlaceByRenameWithoutLink) {
     ScopedTempDir dir;
     const std::string bytes = pattern(3000, 40);
     FaultyFileOps files;
-    ASSERT_TRUE(files::create_file_exclusive(files, "PROG.MO5", data(bytes), bytes.size()));
+    ASSERT_TRUE(create_file_holding(files, "PROG.MO5", data(bytes), bytes.size()));
     EXPECT_EQ(files.calls(Op::rename_noreplace), 1);
     EXPECT_EQ(files.calls(Op::link), 0);
     EXPECT_EQ(read_file("PROG.MO5"), bytes);
@@ -747,7 +749,7 @@ TEST(DataFileCreate, NewNameIsSyncedOrTakenBack) {
     const std::string bytes = pattern(732, 42);
     {
         FaultyFileOps files;
-        ASSERT_TRUE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        ASSERT_TRUE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
         // The last fsync comes after the name is in place: the directory's.
         const auto& log = files.log();
         std::size_t placed = 0;
@@ -762,7 +764,7 @@ TEST(DataFileCreate, NewNameIsSyncedOrTakenBack) {
     ::unlink("NEW.DAT");
     FaultyFileOps files;
     files.fail_call(Op::fsync, 2, EIO);  // the file's own fsync, then the directory's
-    EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+    EXPECT_FALSE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{});
 }
 
@@ -773,7 +775,7 @@ TEST(DataFileCreate, FallsBackToLinkWhereRenameIsUnsupported) {
         const std::string bytes = pattern(732, 41);
         FaultyFileOps files;
         files.fail_call(Op::rename_noreplace, 1, error);
-        ASSERT_TRUE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        ASSERT_TRUE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
         EXPECT_EQ(files.calls(Op::link), 1);
         EXPECT_EQ(read_file("NEW.DAT"), bytes);
         EXPECT_EQ(lstat_of("NEW.DAT").st_nlink, 1u);
@@ -825,7 +827,7 @@ TEST(DataFileCreate, WrittenUnderTheNewNameWhereNeitherRenameNorLinkWorks) {
         FaultyFileOps files;
         files.fail_call(Op::rename_noreplace, 1, EINVAL);
         files.fail_call(Op::link, 1, link_error);
-        ASSERT_TRUE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        ASSERT_TRUE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
         EXPECT_EQ(read_file("NEW.DAT"), bytes);
         EXPECT_EQ(lstat_of("NEW.DAT").st_mode & 07777, 0644u);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"NEW.DAT"});
@@ -842,7 +844,7 @@ TEST(DataFileCreate, FailureAtEachStepOfTheNewNameWayLeavesNoFile) {
     {
         ScopedTempDir dir;
         fat(probe);
-        ASSERT_TRUE(files::create_file_exclusive(probe, "NEW.DAT", data(bytes), bytes.size()));
+        ASSERT_TRUE(create_file_holding(probe, "NEW.DAT", data(bytes), bytes.size()));
     }
     // Every call from the link on belongs to this way: removing the temporary, making,
     // writing, syncing and closing the new name, then syncing the directory.
@@ -854,7 +856,7 @@ TEST(DataFileCreate, FailureAtEachStepOfTheNewNameWayLeavesNoFile) {
         FaultyFileOps files;
         fat(files);
         files.fail_any_call(k, EIO);
-        EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_FALSE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
         EXPECT_TRUE(files.fault_fired());
         EXPECT_FALSE(file_exists("NEW.DAT"));
         for (const std::string& entry : directory_listing(".")) {
@@ -919,7 +921,7 @@ TEST(DataFileCreate, NameThatAppearsMeanwhileIsNeverReplaced) {
         const std::string bytes = pattern(100, 43);
         NameAppearsBeforePlacement files(rename_supported);
         errno = 0;
-        EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+        EXPECT_FALSE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
         EXPECT_EQ(errno, EEXIST);
         EXPECT_EQ(read_file("NEW.DAT"), "other");
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"NEW.DAT"});

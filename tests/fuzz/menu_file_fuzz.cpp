@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "files/memory_file_ops.hpp"
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "labels/label_list.hpp"
@@ -20,6 +19,7 @@
 #include "services/context.hpp"
 #include "services/current_file.hpp"
 #include "services/file_choice.hpp"
+#include "support/memory_file_ops.hpp"
 #include "support/memory_printer.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.keys(input.keys);
     testing::MemoryPrinter printer;
     console::Console console(terminal, printer);
-    files::MemoryFileOps files(fuzzing::kScratch);
+    testing::MemoryFileOps files(fuzzing::kScratch);
     services::Context context(console, files);
     services::set_current_name(context.current_file, "XMENU.MO5");
     context.target_machine = lists::kMachineMo5;

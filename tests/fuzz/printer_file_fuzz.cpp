@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "files/memory_file_ops.hpp"
 #include "fuzz_check.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
@@ -17,6 +16,7 @@
 #include "scratch_files.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
+#include "support/memory_file_ops.hpp"
 #include "support/memory_printer.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::ScriptedTerminal terminal;  // no keys: any question ends the input
     testing::MemoryPrinter printer;
     console::Console console(terminal, printer);
-    files::MemoryFileOps files(fuzzing::kScratch);
+    testing::MemoryFileOps files(fuzzing::kScratch);
     services::Context context(console, files);
     auto state = std::make_unique<printers::PrinterState>();
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/memory_file_ops.hpp"
 #include "support/harness.hpp"
+#include "support/memory_file_ops.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -18,16 +18,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Another run's save lands between this run's open and its lock: the name then points at
 // a new file, and the lock taken on the old one would guard nothing.
-class ReplacedBeforeTheLock : public files::MemoryFileOps {
+class ReplacedBeforeTheLock : public MemoryFileOps {
 public:
-    ReplacedBeforeTheLock() : files::MemoryFileOps("/server") {}
+    ReplacedBeforeTheLock() : MemoryFileOps("/server") {}
     int lock_exclusive(int fd) override {
         if (replacements_left > 0) {
             --replacements_left;
             put_file(".PRINTER.SYS.orbiconf-other", Bytes(1024, 9));
             rename("/server/.PRINTER.SYS.orbiconf-other", "/server/PRINTER.SYS");
         }
-        return files::MemoryFileOps::lock_exclusive(fd);
+        return MemoryFileOps::lock_exclusive(fd);
     }
     int replacements_left = 1;
 };
@@ -49,9 +49,9 @@ TEST(CurrentFile, AFileReplacedBeforeTheLockIsOpenedAgain) {
 
 // Some shares and FUSE file systems have no locks: the run goes on without one, and the
 // check of the bytes on disk still guards the save.
-class WithoutLocks : public files::MemoryFileOps {
+class WithoutLocks : public MemoryFileOps {
 public:
-    explicit WithoutLocks(int error) : files::MemoryFileOps("/server"), error_(error) {}
+    explicit WithoutLocks(int error) : MemoryFileOps("/server"), error_(error) {}
     int lock_exclusive(int) override {
         errno = error_;
         return -1;
@@ -96,7 +96,7 @@ TEST(CurrentFile, AFailingLockIsNotTakenForAMissingOne) {
 }
 
 TEST(CurrentFile, ASecondRunIsBusyBeforeAndAfterTheFirstSaves) {
-    files::MemoryFileOps files("/server");
+    MemoryFileOps files("/server");
     ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
     Harness first(&files);
     Harness second(&files);
@@ -135,7 +135,7 @@ TEST(CurrentFile, AFileChangedMeanwhileIsReplacedOnlyOnYes) {
                           {"o", services::SaveOutcome::saved, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        files::MemoryFileOps files("/server");
+        MemoryFileOps files("/server");
         ASSERT_TRUE(files.put_file("OC3.DAT", Bytes(732, 1)));
         Harness h(&files);
         ASSERT_EQ(services::open_current_file(h.context(), "OC3.DAT"),

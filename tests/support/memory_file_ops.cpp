@@ -1,4 +1,4 @@
-#include "files/memory_file_ops.hpp"
+#include "support/memory_file_ops.hpp"
 
 #include <fcntl.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace orbiconf::files {
+namespace orbiconf::testing {
 namespace {
 
 // Far more than any data file; keeps a fuzzed offset from asking for gigabytes.
@@ -420,4 +420,4 @@ std::optional<std::vector<std::string>> MemoryFileOps::list_directory(const char
     return names;
 }
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::testing

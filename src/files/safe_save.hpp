@@ -11,42 +11,6 @@
 
 namespace orbiconf::files {
 
-// The name under which a file exists, matched as MS-DOS does, without regard to ASCII case:
-// the exact name when it exists, else the entry of the same directory equal to it ignoring
-// case (the first in byte order if several), else the name unchanged. Only the last
-// component is matched, within the directory the name gives ("sub/PRINTER.SYS"); a drive
-// prefix such as "A:" is part of a plain file name.
-std::string match_file_name(FileOps& files, const std::string& name);
-
-// Opens a matched name for reading and writing; -1 on failure. A file whose owner-write bit
-// is clear is read-only, as the MS-DOS attribute, even for root: it does not open (errno
-// EACCES). Only regular files open; anything else is refused before it is opened.
-int open_read_write(FileOps& files, const std::string& name);
-
-enum class LockOutcome {
-    locked,       // the descriptor holds an exclusive advisory lock (flock)
-    unavailable,  // the file system has no locks (ENOLCK, ENOSYS, EOPNOTSUPP): none is held
-    busy,         // another descriptor holds the lock
-    failed,
-};
-
-// Takes the exclusive lock that keeps a second editor off the file, without waiting.
-LockOutcome lock_for_editing(FileOps& files, int fd);
-// Opens a matched name for reading only (a read-only file opens too); -1 on failure. Only
-// regular files open.
-int open_read_only(FileOps& files, const std::string& name);
-
-// Whether a matched name is a regular file whose owner-write bit is clear, or one on a file
-// system mounted read-only (EROFS): one that exists but will not open for writing.
-[[nodiscard]] bool is_read_only_file(FileOps& files, const std::string& name);
-
-// The whole content of an open file, read from its start; false on a read error.
-[[nodiscard]] bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content);
-
-// Reads up to size bytes, looping on short reads and EINTR; the count read (less than size
-// only at end of file), or -1 on error.
-long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);
-
 // Writes size bytes at offset into the named (matched) file so that a failure at any step
 // leaves the file as it was: a hidden temporary beside the real target (symlinks resolved)
 // holding the old bytes with the region laid over them, the original owner and mode, fsync,
@@ -84,10 +48,5 @@ enum class CreationOutcome {
 [[nodiscard]] CreationOutcome create_file_with(
     FileOps& files, const std::string& name,
     const std::function<bool(std::vector<std::uint8_t>&)>& content);
-
-// Creates the file name holding exactly size bytes, as create_file_with does; false on any
-// failure, with no file of that name left behind.
-bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,
-                           std::size_t size);
 
 }  // namespace orbiconf::files

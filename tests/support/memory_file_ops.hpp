@@ -10,7 +10,7 @@
 
 #include "files/file_ops.hpp"
 
-namespace orbiconf::files {
+namespace orbiconf::testing {
 
 // A file system held in memory, for fuzzing and for tests that need speed or two runs on
 // one file: directories, regular files with their mode, owner and link count, descriptors
@@ -21,7 +21,7 @@ namespace orbiconf::files {
 //
 // The root directory is read-only unless made otherwise: a new file can only appear where
 // the caller made a writable directory.
-class MemoryFileOps : public FileOps {
+class MemoryFileOps : public files::FileOps {
 public:
     explicit MemoryFileOps(const std::string& current_directory = "/scratch");
 
@@ -96,4 +96,4 @@ private:
     ino_t next_inode_ = 1;
 };
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::testing

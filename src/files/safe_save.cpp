@@ -1,4 +1,4 @@
-#include "files/data_file.hpp"
+#include "files/safe_save.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -8,61 +8,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <exception>
-#include <functional>
 #include <limits>
 #include <new>
 #include <random>
-#include <vector>
 
-#include "files/file_handle.hpp"
+#include "files/file_names.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
 
 namespace orbiconf::files {
 namespace {
-
-// Where a name's last component lives: the directory to list, the text to put back in
-// front of a matched entry, and the component itself.
-struct NameParts {
-    std::string directory;
-    std::string prefix;
-    std::string base;
-};
-
-NameParts split_name(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return {".", "", name};
-    return {slash == 0 ? "/" : name.substr(0, slash), name.substr(0, slash + 1),
-            name.substr(slash + 1)};
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
-
-bool byte_less(const std::string& a, const std::string& b) {
-    const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return order != 0 ? order < 0 : a.size() < b.size();
-}
-
-// A file we may write: a regular file whose owner-write bit is set. Sets errno otherwise.
-bool is_writable_regular(const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
-    if ((info.st_mode & S_IWUSR) == 0) {
-        errno = EACCES;
-        return false;
-    }
-    return true;
-}
 
 // Holds back the signals that end the program while a save or a creation is under way, so
 // that it finishes (or fails cleanly) and leaves no temporary behind; a signal that came
@@ -89,13 +45,6 @@ private:
     sigset_t previous_;
     bool held_ = false;
 };
-
-// Closes a descriptor on a path that already failed, keeping the first errno.
-void close_quietly(FileOps& files, int fd) {
-    const int error = errno;
-    files.close(fd);
-    errno = error;
-}
 
 void close_quietly(FileHandle& handle) {
     const int error = errno;
@@ -513,102 +462,6 @@ CreationOutcome taken_or_failed(int error) {
 
 }  // namespace
 
-LockOutcome lock_for_editing(FileOps& files, int fd) {
-    if (files.lock_exclusive(fd) == 0) return LockOutcome::locked;
-    if (errno == EWOULDBLOCK) return LockOutcome::busy;
-    // Some network shares and FUSE file systems have no locks at all.
-    if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP) {
-        return LockOutcome::unavailable;
-    }
-    return LockOutcome::failed;
-}
-
-std::string match_file_name(FileOps& files, const std::string& name) {
-    const NameParts parts = split_name(name);
-    if (parts.base.empty()) return name;
-    // Listed even when the name as typed opens: a file system that ignores case (FAT, a
-    // share) opens "OC3.DAT" for "oc3.dat", and a save by rename under the typed name would
-    // change the case of the file's own name.
-    const auto entries = files.list_directory(parts.directory.c_str());
-    if (!entries) return name;
-    const std::string* best = nullptr;
-    for (const std::string& entry : *entries) {
-        if (entry == parts.base) return name;
-        if (equal_ignoring_case(entry, parts.base) &&
-            (best == nullptr || byte_less(entry, *best))) {
-            best = &entry;
-        }
-    }
-    return best != nullptr ? parts.prefix + *best : name;
-}
-
-int open_read_write(FileOps& files, const std::string& name) {
-    const std::string matched = match_file_name(files, name);
-    // Checked before opening: opening a device or a FIFO may block or act on it.
-    struct stat info;
-    if (files.stat(matched.c_str(), &info) != 0 || !is_writable_regular(info)) return -1;
-    const int fd = files.open(matched.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return -1;
-    // The name may have changed hands since the check.
-    if (files.fstat(fd, &info) != 0 || !is_writable_regular(info)) {
-        close_quietly(files, fd);
-        return -1;
-    }
-    return fd;
-}
-
-int open_read_only(FileOps& files, const std::string& name) {
-    const std::string matched = match_file_name(files, name);
-    struct stat info;
-    if (files.stat(matched.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    const int fd = files.open(matched.c_str(), O_RDONLY | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (files.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close_quietly(files, fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool is_read_only_file(FileOps& files, const std::string& name) {
-    const std::string matched = match_file_name(files, name);
-    struct stat info;
-    if (files.stat(matched.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if ((info.st_mode & S_IWUSR) == 0) return true;
-    // A file system mounted read-only (a write-protected card, an image mounted ro) shows
-    // the write bit but refuses every write.
-    const int fd = files.open(matched.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return errno == EROFS;
-    files.close(fd);
-    return false;
-}
-
-bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content) {
-    content.clear();
-    std::uint8_t chunk[4096];
-    for (off_t offset = 0;;) {
-        const ssize_t n = files.pread(fd, chunk, sizeof chunk, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        content.insert(content.end(), chunk, chunk + n);
-        offset += n;
-    }
-}
-
-long read_fully(FileOps& files, int fd, void* buffer, std::size_t size) {
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = files.read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
-}
-
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
                  const std::uint8_t* bytes, std::size_t size, FileHandle* lock) {
     constexpr auto kLargest = static_cast<std::size_t>(std::numeric_limits<off_t>::max());
@@ -676,18 +529,6 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
         return CreationOutcome::not_written;
     }
     return outcome;
-}
-
-bool create_file_exclusive(FileOps& files, const std::string& name, const std::uint8_t* bytes,
-                           std::size_t size) {
-    if (size > 0 && bytes == nullptr) {
-        errno = EINVAL;
-        return false;
-    }
-    return create_file_with(files, name, [&](std::vector<std::uint8_t>& content) {
-               content.assign(bytes, bytes + size);
-               return true;
-           }) == CreationOutcome::created;
 }
 
 }  // namespace orbiconf::files
