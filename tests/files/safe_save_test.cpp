@@ -1,3 +1,5 @@
+#include "files/safe_save.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,29 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "files/file_names.hpp"
-#include "files/file_opening.hpp"
-#include "files/file_reading.hpp"
-#include "files/safe_save.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_creation.hpp"
+#include "support/file_fixtures.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
 namespace {
 
 using Op = FaultyFileOps::Op;
-
-// n bytes that differ from their neighbours, so that a shifted or misplaced byte shows.
-std::string pattern(std::size_t n, unsigned seed) {
-    std::string bytes(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 37 + seed) % 251);
-    return bytes;
-}
-
-const std::uint8_t* data(const std::string& bytes) {
-    return reinterpret_cast<const std::uint8_t*>(bytes.data());
-}
 
 bool save(files::FileOps& files, const std::string& name, std::size_t offset,
           const std::string& region) {
@@ -45,11 +33,6 @@ struct stat lstat_of(const std::string& path) {
     return info;
 }
 
-void make_file(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-    write_file(path, bytes);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
-
 class ScopedUmask {
 public:
     explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
@@ -59,114 +42,7 @@ private:
     mode_t previous_;
 };
 
-TEST(DataFileMatch, NamesMatchIgnoringAsciiCase) {
-    struct Case {
-        const char* why;
-        std::vector<const char*> files;
-        const char* name;
-        const char* matched;
-    };
-    const Case cases[] = {
-        {"exact name", {"PRINTER.SYS", "printer.sys"}, "PRINTER.SYS", "PRINTER.SYS"},
-        {"other case", {"printer.sys"}, "PRINTER.SYS", "printer.sys"},
-        {"first in byte order", {"oc3.dat", "Oc3.Dat", "OC3.dat"}, "OC3.DAT", "OC3.dat"},
-        {"no such file", {"printer.sys"}, "OC3.DAT", "OC3.DAT"},
-        {"same letters, longer name", {"printer.sys2"}, "PRINTER.SYS", "PRINTER.SYS"},
-        {"drive prefix is part of the name", {"a:prog.mo5"}, "A:PROG.MO5", "a:prog.mo5"},
-        {"only ASCII letters fold", {"caf\xc3\xa9.dat"}, "CAF\xc3\x89.DAT", "CAF\xc3\x89.DAT"},
-        {"last component within its directory",
-         {"printer.sys", "sub/Printer.Sys"},
-         "sub/PRINTER.SYS",
-         "sub/Printer.Sys"},
-        {"directory part is not matched",
-         {"sub/printer.sys"},
-         "SUB/PRINTER.SYS",
-         "SUB/PRINTER.SYS"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        ScopedTempDir dir;
-        for (const char* file : c.files) {
-            const auto parent = std::filesystem::path(file).parent_path();
-            if (!parent.empty()) std::filesystem::create_directories(parent);
-            write_file(file, file);
-        }
-        files::FileOps files;
-        EXPECT_EQ(files::match_file_name(files, c.name), c.matched);
-    }
-}
-
-TEST(DataFileMatch, ExactEntryWinsEvenWhenItCannotBeStatted) {
-    ScopedTempDir dir;
-    write_file("link.dat", "x");
-    ASSERT_EQ(::symlink("nowhere", "LINK.DAT"), 0);
-    files::FileOps files;
-    EXPECT_EQ(files::match_file_name(files, "LINK.DAT"), "LINK.DAT");
-}
-
-TEST(DataFileOpen, OpensOnlyWritableRegularFiles) {
-    struct Case {
-        const char* why;
-        const char* name;
-        bool opens;
-        int error;
-    };
-    const Case cases[] = {
-        {"writable file in other case", "PRINTER.SYS", true, 0},
-        {"read-only file, even for root", "READONLY.SYS", false, EACCES},
-        {"read-only file in other case", "readonly.sys", false, EACCES},
-        {"directory", "DIR.SYS", false, EISDIR},
-        {"FIFO", "PIPE.SYS", false, EINVAL},
-        {"missing file", "MISSING.SYS", false, ENOENT},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        ScopedTempDir dir;
-        make_file("printer.sys", "abc");
-        make_file("READONLY.SYS", "abc", 0444);
-        ASSERT_EQ(::mkdir("DIR.SYS", 0755), 0);
-        ASSERT_EQ(::mkfifo("PIPE.SYS", 0644), 0);
-        FaultyFileOps files;
-        errno = 0;
-        const int fd = files::open_read_write(files, c.name);
-        if (c.opens) {
-            ASSERT_GE(fd, 0);
-            EXPECT_EQ(::pwrite(fd, "Z", 1, 1), 1);
-            EXPECT_EQ(::close(fd), 0);
-            EXPECT_EQ(read_file("printer.sys"), "aZc");
-        } else {
-            EXPECT_EQ(fd, -1);
-            EXPECT_EQ(errno, c.error);
-            EXPECT_EQ(files.calls(Op::open), 0) << "refused before anything is opened";
-        }
-    }
-}
-
-TEST(DataFileRead, LoopsOnShortReadsAndInterrupts) {
-    ScopedTempDir dir;
-    const std::string bytes = pattern(20, 1);
-    write_file("DATA", bytes);
-    FaultyFileOps files;
-    files.limit_transfers(3);
-    files.fail_call(Op::read, 2, EINTR);
-    const int fd = ::open("DATA", O_RDONLY);
-    ASSERT_GE(fd, 0);
-    std::string buffer(32, '\0');
-    EXPECT_EQ(files::read_fully(files, fd, buffer.data(), 16), 16);
-    EXPECT_EQ(buffer.substr(0, 16), bytes.substr(0, 16));
-    // At end of file the count is what was left.
-    EXPECT_EQ(files::read_fully(files, fd, buffer.data(), 16), 4);
-    EXPECT_EQ(buffer.substr(0, 4), bytes.substr(16));
-    ::close(fd);
-
-    FaultyFileOps failing;
-    failing.fail_call(Op::read, 1, EIO);
-    const int again = ::open("DATA", O_RDONLY);
-    EXPECT_EQ(files::read_fully(failing, again, buffer.data(), 16), -1);
-    ::close(again);
-}
-
-TEST(DataFileSave, RegionLaidOverTheOldBytes) {
+TEST(SafeSave, RegionLaidOverTheOldBytes) {
     struct Case {
         const char* why;
         std::size_t old_size;
@@ -198,7 +74,7 @@ TEST(DataFileSave, RegionLaidOverTheOldBytes) {
     }
 }
 
-TEST(DataFileSave, UnchangedRegionGivesTheSameBytes) {
+TEST(SafeSave, UnchangedRegionGivesTheSameBytes) {
     ScopedTempDir dir;
     const std::string bytes = pattern(1024, 5);
     make_file("PRINTER.SYS", bytes);
@@ -208,7 +84,7 @@ TEST(DataFileSave, UnchangedRegionGivesTheSameBytes) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
-TEST(DataFileSave, ShortTransfersAndInterruptsStillWriteEverything) {
+TEST(SafeSave, ShortTransfersAndInterruptsStillWriteEverything) {
     ScopedTempDir dir;
     const std::string old_bytes = pattern(1100, 7);
     const std::string region = pattern(1024, 8);
@@ -222,7 +98,7 @@ TEST(DataFileSave, ShortTransfersAndInterruptsStillWriteEverything) {
     EXPECT_GT(files.calls(Op::write), 11) << "1100 bytes in writes of at most 100";
 }
 
-TEST(DataFileSave, NoSingleFailingCallSpoilsTheFile) {
+TEST(SafeSave, NoSingleFailingCallSpoilsTheFile) {
     const std::string old_bytes = pattern(1100, 11);
     const std::string region = pattern(1024, 12);
     const std::string saved = region + old_bytes.substr(1024);
@@ -265,7 +141,7 @@ TEST(DataFileSave, NoSingleFailingCallSpoilsTheFile) {
     }
 }
 
-TEST(DataFileSave, FailedSyncIsNotRetried) {
+TEST(SafeSave, FailedSyncIsNotRetried) {
     ScopedTempDir dir;
     const std::string old_bytes = pattern(1024, 13);
     make_file("PRINTER.SYS", old_bytes);
@@ -278,7 +154,7 @@ TEST(DataFileSave, FailedSyncIsNotRetried) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
-TEST(DataFileSave, DirectoryThatCannotBeSyncedIsAccepted) {
+TEST(SafeSave, DirectoryThatCannotBeSyncedIsAccepted) {
     ScopedTempDir dir;
     make_file("PRINTER.SYS", pattern(1024, 15));
     const std::string region = pattern(1024, 16);
@@ -288,7 +164,7 @@ TEST(DataFileSave, DirectoryThatCannotBeSyncedIsAccepted) {
     EXPECT_EQ(read_file("PRINTER.SYS"), region);
 }
 
-TEST(DataFileSave, TakenTemporaryNameIsRetried) {
+TEST(SafeSave, TakenTemporaryNameIsRetried) {
     ScopedTempDir dir;
     make_file("PRINTER.SYS", pattern(1024, 17));
     const std::string region = pattern(1024, 18);
@@ -313,31 +189,7 @@ TEST(DataFileSave, TakenTemporaryNameIsRetried) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
-TEST(DataFileReadOnly, OwnerWriteBitOrReadOnlyMount) {
-    struct Case {
-        const char* why;
-        mode_t mode;
-        int open_error;  // 0: the open for writing works
-        bool read_only;
-    };
-    const Case cases[] = {
-        {"writable", 0644, 0, false},
-        {"owner-write bit clear", 0444, 0, true},
-        {"file system mounted read-only", 0644, EROFS, true},
-        {"refused for another reason", 0644, EACCES, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        ScopedTempDir dir;
-        make_file("oc3.dat", "x", c.mode);
-        FaultyFileOps files;
-        if (c.open_error != 0) files.fail_matching(Op::open, "oc3.dat", c.open_error);
-        EXPECT_EQ(files::is_read_only_file(files, "OC3.DAT"), c.read_only);
-        EXPECT_FALSE(files::is_read_only_file(files, "MISSING.DAT"));
-    }
-}
-
-TEST(DataFileSave, ReadOnlyFileIsNeverWritten) {
+TEST(SafeSave, ReadOnlyFileIsNeverWritten) {
     ScopedTempDir dir;
     const std::string old_bytes = pattern(1024, 19);
     make_file("PRINTER.SYS", old_bytes, 0444);
@@ -348,7 +200,7 @@ TEST(DataFileSave, ReadOnlyFileIsNeverWritten) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
 }
 
-TEST(DataFileSave, OwnerAndModeKept) {
+TEST(SafeSave, OwnerAndModeKept) {
     ScopedTempDir dir;
     make_file("PRINTER.SYS", pattern(1024, 21), 0640);
     ASSERT_EQ(::chown("PRINTER.SYS", 1234, 5678), 0) << "the tests run as root";
@@ -364,7 +216,7 @@ TEST(DataFileSave, OwnerAndModeKept) {
     EXPECT_EQ(read_file("PRINTER.SYS"), region);
 }
 
-TEST(DataFileSave, HardLinkedFileStaysHardLinked) {
+TEST(SafeSave, HardLinkedFileStaysHardLinked) {
     ScopedTempDir dir;
     make_file("PRINTER.SYS", pattern(1100, 23));
     ASSERT_EQ(::link("PRINTER.SYS", "BACKUP.SYS"), 0);
@@ -380,7 +232,7 @@ TEST(DataFileSave, HardLinkedFileStaysHardLinked) {
     EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"BACKUP.SYS", "PRINTER.SYS"}));
 }
 
-TEST(DataFileSave, SymlinkStaysASymlink) {
+TEST(SafeSave, SymlinkStaysASymlink) {
     ScopedTempDir dir;
     ASSERT_EQ(::mkdir("data", 0755), 0);
     make_file("data/PRINTER.SYS", pattern(1024, 25));
@@ -395,7 +247,7 @@ TEST(DataFileSave, SymlinkStaysASymlink) {
     EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"PRINTER.SYS", "data"}));
 }
 
-TEST(DataFileSave, SetuidAndSetgidFilesWrittenInPlace) {
+TEST(SafeSave, SetuidAndSetgidFilesWrittenInPlace) {
     for (const mode_t mode : {04755u, 02755u}) {
         SCOPED_TRACE(mode);
         ScopedTempDir dir;
@@ -411,7 +263,7 @@ TEST(DataFileSave, SetuidAndSetgidFilesWrittenInPlace) {
     }
 }
 
-TEST(DataFileSave, WrittenInPlaceWhenNoTemporaryCanStand) {
+TEST(SafeSave, WrittenInPlaceWhenNoTemporaryCanStand) {
     struct Case {
         const char* why;
         Op op;
@@ -445,7 +297,7 @@ TEST(DataFileSave, WrittenInPlaceWhenNoTemporaryCanStand) {
 // FAT and shares without owners: every file has the mount's owner and mode, and fchown and
 // fchmod are refused. Owner and mode are given only where they differ; a refused change
 // keeps the file's by writing in place, any other failure fails the save.
-TEST(DataFileSave, OwnerAndModeGivenOnlyWhereTheyDiffer) {
+TEST(SafeSave, OwnerAndModeGivenOnlyWhereTheyDiffer) {
     struct Case {
         const char* why;
         Op op;
@@ -495,7 +347,7 @@ TEST(DataFileSave, OwnerAndModeGivenOnlyWhereTheyDiffer) {
 
 // A file system without locks (ENOLCK, ENOSYS, EOPNOTSUPP) still saves by rename; the new
 // file is simply not locked. A lock held elsewhere or a failing lock fails the save.
-TEST(DataFileSave, FileSystemWithoutLocksStillSaves) {
+TEST(SafeSave, FileSystemWithoutLocksStillSaves) {
     struct Case {
         int error;
         bool saved;
@@ -520,7 +372,7 @@ TEST(DataFileSave, FileSystemWithoutLocksStillSaves) {
 }
 
 // Some file systems cannot sync a directory at all; a disk error there still fails.
-TEST(DataFileSave, DirectorySyncUnsupportedIsNoFailure) {
+TEST(SafeSave, DirectorySyncUnsupportedIsNoFailure) {
     struct Case {
         int error;
         bool succeeds;
@@ -546,34 +398,7 @@ TEST(DataFileSave, DirectorySyncUnsupportedIsNoFailure) {
     }
 }
 
-TEST(DataFileLock, OutcomeOfEachAnswer) {
-    struct Case {
-        int error;  // 0: the lock is granted
-        files::LockOutcome outcome;
-    };
-    const Case cases[] = {
-        {0, files::LockOutcome::locked},
-        {EWOULDBLOCK, files::LockOutcome::busy},
-        {ENOLCK, files::LockOutcome::unavailable},
-        {ENOSYS, files::LockOutcome::unavailable},
-        {EOPNOTSUPP, files::LockOutcome::unavailable},
-        {EBADF, files::LockOutcome::failed},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        ScopedTempDir dir;
-        make_file("OC3.DAT", "x");
-        FaultyFileOps files;
-        if (c.error != 0) {
-            files.fail_call(Op::lock_exclusive, 1, c.error);
-        }
-        files::FileHandle file(files, files.open("OC3.DAT", O_RDWR));
-        ASSERT_TRUE(file.is_open());
-        EXPECT_EQ(files::lock_for_editing(files, file.get()), c.outcome);
-    }
-}
-
-TEST(DataFileSave, InPlaceWriteReportsEveryFailure) {
+TEST(SafeSave, InPlaceWriteReportsEveryFailure) {
     const std::string old_bytes = pattern(1024, 31);
     const std::string region = pattern(1024, 32);
     FaultyFileOps probe;
@@ -597,7 +422,7 @@ TEST(DataFileSave, InPlaceWriteReportsEveryFailure) {
     }
 }
 
-TEST(DataFileCreate, NewFileHasTheBytesAndTheUmaskMode) {
+TEST(SafeCreation, NewFileHasTheBytesAndTheUmaskMode) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{3000}}) {
         SCOPED_TRACE(size);
         ScopedTempDir dir;
@@ -615,7 +440,7 @@ TEST(DataFileCreate, NewFileHasTheBytesAndTheUmaskMode) {
     }
 }
 
-TEST(DataFileCreate, NeverReplacesAnExistingName) {
+TEST(SafeCreation, NeverReplacesAnExistingName) {
     struct Case {
         const char* why;
         const char* existing;
@@ -645,7 +470,7 @@ TEST(DataFileCreate, NeverReplacesAnExistingName) {
     }
 }
 
-TEST(DataFileCreate, DirectoryAndDanglingLinkCountAsExisting) {
+TEST(SafeCreation, DirectoryAndDanglingLinkCountAsExisting) {
     ScopedTempDir dir;
     ASSERT_EQ(::mkdir("new.dat", 0755), 0);
     ASSERT_EQ(::symlink("nowhere", "Other.Dat"), 0);
@@ -657,7 +482,7 @@ TEST(DataFileCreate, DirectoryAndDanglingLinkCountAsExisting) {
     EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"Other.Dat", "new.dat"}));
 }
 
-TEST(DataFileCreate, FailedCopyLeavesNoFile) {
+TEST(SafeCreation, FailedCopyLeavesNoFile) {
     const std::string bytes = pattern(732, 37);
     FaultyFileOps probe;
     {
@@ -703,7 +528,7 @@ public:
     int seen_during_write = -1;
 };
 
-TEST(DataFileSave, EndingSignalWaitsUntilTheSaveIsOver) {
+TEST(SafeSave, EndingSignalWaitsUntilTheSaveIsOver) {
     ScopedTempDir dir;
     write_file("PRINTER.SYS", pattern(1024, 1));
     struct sigaction counting {
@@ -732,7 +557,7 @@ TEST(DataFileSave, EndingSignalWaitsUntilTheSaveIsOver) {
 namespace orbiconf::testing {
 namespace {
 
-TEST(DataFileCreate, PutInPlaceByRenameWithoutLink) {
+TEST(SafeCreation, PutInPlaceByRenameWithoutLink) {
     ScopedTempDir dir;
     const std::string bytes = pattern(3000, 40);
     FaultyFileOps files;
@@ -744,7 +569,7 @@ TEST(DataFileCreate, PutInPlaceByRenameWithoutLink) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PROG.MO5"});
 }
 
-TEST(DataFileCreate, NewNameIsSyncedOrTakenBack) {
+TEST(SafeCreation, NewNameIsSyncedOrTakenBack) {
     ScopedTempDir dir;
     const std::string bytes = pattern(732, 42);
     {
@@ -768,7 +593,7 @@ TEST(DataFileCreate, NewNameIsSyncedOrTakenBack) {
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{});
 }
 
-TEST(DataFileCreate, FallsBackToLinkWhereRenameIsUnsupported) {
+TEST(SafeCreation, FallsBackToLinkWhereRenameIsUnsupported) {
     for (const int error : {EINVAL, ENOSYS, EOPNOTSUPP}) {
         SCOPED_TRACE(error);
         ScopedTempDir dir;
@@ -783,7 +608,7 @@ TEST(DataFileCreate, FallsBackToLinkWhereRenameIsUnsupported) {
     }
 }
 
-TEST(DataFileCreate, RefusedPlacementLeavesNoFile) {
+TEST(SafeCreation, RefusedPlacementLeavesNoFile) {
     struct Case {
         const char* why;
         int rename_error;
@@ -818,7 +643,7 @@ TEST(DataFileCreate, RefusedPlacementLeavesNoFile) {
 
 // FAT through FUSE: renameat2 answers EINVAL and link EPERM. The new name is then made
 // with O_EXCL and written; the temporary is gone first.
-TEST(DataFileCreate, WrittenUnderTheNewNameWhereNeitherRenameNorLinkWorks) {
+TEST(SafeCreation, WrittenUnderTheNewNameWhereNeitherRenameNorLinkWorks) {
     for (const int link_error : {EPERM, ENOSYS, EOPNOTSUPP}) {
         SCOPED_TRACE(link_error);
         ScopedTempDir dir;
@@ -834,7 +659,7 @@ TEST(DataFileCreate, WrittenUnderTheNewNameWhereNeitherRenameNorLinkWorks) {
     }
 }
 
-TEST(DataFileCreate, FailureAtEachStepOfTheNewNameWayLeavesNoFile) {
+TEST(SafeCreation, FailureAtEachStepOfTheNewNameWayLeavesNoFile) {
     const std::string bytes = pattern(732, 47);
     auto fat = [](FaultyFileOps& files) {
         files.fail_call(Op::rename_noreplace, 1, EINVAL);
@@ -866,7 +691,7 @@ TEST(DataFileCreate, FailureAtEachStepOfTheNewNameWayLeavesNoFile) {
     }
 }
 
-TEST(DataFileCreate, NewNameWayNeverReplacesANameThatAppeared) {
+TEST(SafeCreation, NewNameWayNeverReplacesANameThatAppeared) {
     ScopedTempDir dir;
     const std::string bytes = pattern(100, 48);
     // The name appears just before the O_EXCL open: that open must refuse it.
@@ -914,7 +739,7 @@ private:
     bool rename_supported_;
 };
 
-TEST(DataFileCreate, NameThatAppearsMeanwhileIsNeverReplaced) {
+TEST(SafeCreation, NameThatAppearsMeanwhileIsNeverReplaced) {
     for (const bool rename_supported : {true, false}) {
         SCOPED_TRACE(rename_supported ? "rename" : "link");
         ScopedTempDir dir;
@@ -928,7 +753,7 @@ TEST(DataFileCreate, NameThatAppearsMeanwhileIsNeverReplaced) {
     }
 }
 
-TEST(DataFileCreate, ContentIsAskedForOnlyOnceTheNameIsFree) {
+TEST(SafeCreation, ContentIsAskedForOnlyOnceTheNameIsFree) {
     ScopedTempDir dir;
     write_file("new.dat", "old");
     files::FileOps files;
