@@ -15,13 +15,6 @@ void erase_last_character(Console& console) {
     console.put_char(0x08);
 }
 
-constexpr std::string_view kYesNoLines[] = {
-    "O : oui",
-    "N : non",
-    "Toute autre touche : un bip, la question attend O ou N",
-};
-constexpr HelpText kYesNoHelp{"Question", kYesNoLines};
-
 constexpr std::string_view kTextFieldLines[] = {
     "Lettres, chiffres, signes : s'inscrivent dans la zone",
     "Retour arri\x8Are ou fl\x8A"
@@ -62,18 +55,6 @@ Key read_key(Console& console) {
 Key read_key(Console& console, const HelpText& help) {
     HelpScope scope(console, help);
     return read_key(console);
-}
-
-bool ask_yes_no(Console& console) {
-    HelpScope help(console, kYesNoHelp);
-    for (;;) {
-        const Key key = read_key(console);
-        if (key == 'O' || key == 'N') {
-            console.put_char(key.code);
-            return key == 'O';
-        }
-        console.beep();
-    }
 }
 
 void input_text_field(Console& console, int max, char* buffer) {

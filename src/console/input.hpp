@@ -16,9 +16,6 @@ Key read_key(Console& console);
 // read_key with help as the help of F1.
 Key read_key(Console& console, const HelpText& help);
 
-// Waits for O or N (beeping at anything else), echoes it and returns true for O.
-bool ask_yes_no(Console& console);
-
 // Blanks count columns from the cursor, in the current video mode, and comes back.
 void blank_ahead(Console& console, int count);
 

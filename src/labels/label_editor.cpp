@@ -2,14 +2,16 @@
 
 #include <optional>
 
-#include "console/input.hpp"
+#include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "labels/label_list.hpp"
 #include "labels/label_printout.hpp"
 #include "labels/menu_file.hpp"
 #include "services/current_file.hpp"
 #include "services/file_choice.hpp"
+#include "services/file_messages.hpp"
 #include "services/open_or_create.hpp"
+#include "services/save_prompts.hpp"
 
 namespace orbiconf::labels {
 namespace {

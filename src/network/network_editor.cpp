@@ -1,6 +1,6 @@
 #include "network/network_editor.hpp"
 
-#include "console/input.hpp"
+#include "console/key.hpp"
 #include "console/titles.hpp"
 #include "lists/file_reference.hpp"
 #include "network/disk_definitions.hpp"
@@ -9,6 +9,7 @@
 #include "network/signature_list.hpp"
 #include "services/current_file.hpp"
 #include "services/file_choice.hpp"
+#include "services/file_messages.hpp"
 #include "services/open_or_create.hpp"
 
 namespace orbiconf::network {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "console/input.hpp"
+#include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "services/current_file.hpp"
+#include "services/save_prompts.hpp"
 
 namespace orbiconf::network {
 namespace {

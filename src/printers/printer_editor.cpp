@@ -1,11 +1,12 @@
 #include "printers/printer_editor.hpp"
 
-#include "console/input.hpp"
+#include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_list.hpp"
 #include "services/current_file.hpp"
-#include "services/file_choice.hpp"
+#include "services/file_messages.hpp"
+#include "services/save_prompts.hpp"
 
 namespace orbiconf::printers {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "console/help.hpp"
 #include "console/input.hpp"
+#include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_block.hpp"
 #include "printers/transcoding_editor.hpp"

@@ -5,13 +5,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "console/input.hpp"
-#include "console/titles.hpp"
 #include "files/file_names.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
 #include "files/safe_save.hpp"
-#include "services/file_choice.hpp"
+#include "services/save_prompts.hpp"
 
 namespace orbiconf::services {
 namespace {
@@ -81,10 +79,7 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     // A file that cannot be read back cannot be saved safely either.
     if (state == DiskState::unreadable) return SaveOutcome::failed;
     if (state == DiskState::changed) {
-        console::Console& console = context.console;
-        console.set_cursor(12, 1);
-        console.put_text("Fichier modifi\x82 depuis sa lecture, le remplacer (O/N) ?");
-        if (!console::ask_yes_no(console)) return SaveOutcome::declined;
+        if (!ask_to_replace_changed_file(context.console)) return SaveOutcome::declined;
     }
     // A save by rename puts a new file under the name; the lock moves to it with the save,
     // so that another run still finds the file busy until this one closes it.
@@ -111,52 +106,6 @@ LoadOutcome open_for_load(Context& context, const std::string& name) {
             break;
     }
     return LoadOutcome::defective;
-}
-
-void report_failed_load(Context& context, LoadOutcome outcome, const char* shown_name) {
-    switch (outcome) {
-        case LoadOutcome::busy:
-            report_busy_file(context);
-            return;
-        case LoadOutcome::read_only:
-            report_read_only_file(context.console, 13, shown_name);
-            return;
-        case LoadOutcome::loaded:
-        case LoadOutcome::defective:
-            break;
-    }
-    report_missing_file(context);
-}
-
-void report_read_only_file(console::Console& console, int row, const char* shown_name) {
-    console.set_cursor(row, 1);
-    console.print_formatted("Fichier %s en lecture seule : modification impossible", shown_name);
-    console::press_any_key(console);
-}
-
-void show_validation_question(console::Console& console, const char* name) {
-    console.set_cursor(10, 1);
-    console.put_text("Validation des modifications dans: ");
-    console.reverse_on();
-    console.print_formatted(" %s ", name);
-    console.reverse_off();
-    console.put_text(" (O/N)");
-}
-
-void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome) {
-    console.set_cursor(10, 1);
-    if (outcome == SaveOutcome::saved) {
-        console.print_formatted("%s mis \x85 jour\n", name);
-    } else {
-        console.print_formatted("mise \x85 jour de %s impossible", name);
-    }
-    console::press_any_key(console);
-}
-
-void report_busy_file(Context& context) {
-    context.console.set_cursor(18, 1);
-    context.console.put_text("Fichier en cours de modification sur un autre terminal");
-    console::press_any_key(context.console);
 }
 
 void close_current_file(Context& context) {

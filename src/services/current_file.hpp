@@ -40,24 +40,6 @@ enum class SaveOutcome {
 // parse; the caller parses current_file.loaded after loaded.
 [[nodiscard]] LoadOutcome open_for_load(Context& context, const std::string& name);
 
-// The validation question of every save flow at (10, 1), the file's name in reverse video;
-// the cursor is left after it for the answer.
-void show_validation_question(console::Console& console, const char* name);
-
-// The message of a save flow's write at (10, 1), where a question about a file changed on
-// disk may have moved the cursor from: "%s mis à jour" or its failure, then a key.
-void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome);
-
-// The message of a run whose file another run is editing, then a key.
-void report_busy_file(Context& context);
-
-// The message of a load that failed (busy, read-only or defective), then a key; the caller
-// has drawn its title again, which shows the file as shown_name.
-void report_failed_load(Context& context, LoadOutcome outcome, const char* shown_name);
-
-// "Fichier %s en lecture seule : modification impossible" at (row, 1), then a key.
-void report_read_only_file(console::Console& console, int row, const char* shown_name);
-
 // Closes the current file's handle, if any, which also releases its lock; the outcome is
 // not reported.
 void close_current_file(Context& context);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/input.hpp"
-#include "console/titles.hpp"
+#include "console/prompts.hpp"
 
 namespace orbiconf::services {
 namespace {
@@ -37,11 +37,6 @@ bool is_menu_file_name(const char* name) {
 }
 
 }  // namespace
-
-void set_current_name(CurrentFile& file, const char* name) {
-    std::strncpy(file.name.data(), name, file.name.size() - 1);
-    file.name.back() = '\0';
-}
 
 void enter_file_name(Context& context) {
     auto& console = context.console;
@@ -80,12 +75,6 @@ std::optional<MenuMachine> choose_menu_file(Context& context) {
 bool choose_network_file(Context& context) {
     return choose_file(context, "OC3.DAT", is_network_file_name,
                        "Erreur sur le type de fichier [.DAT autoris\x82]");
-}
-
-void report_missing_file(Context& context) {
-    context.console.set_cursor(13, 1);
-    context.console.put_text("FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
-    press_any_key(context.console);
 }
 
 }  // namespace orbiconf::services

@@ -27,7 +27,4 @@ void enter_file_name(Context& context);
 // has been shown and acknowledged.
 [[nodiscard]] bool choose_network_file(Context& context);
 
-// The message of a run whose file could not be loaded, then a key.
-void report_missing_file(Context& context);
-
 }  // namespace orbiconf::services

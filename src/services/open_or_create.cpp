@@ -1,12 +1,12 @@
 #include "services/open_or_create.hpp"
 
-#include "console/input.hpp"
-#include "console/titles.hpp"
+#include "console/prompts.hpp"
 #include "files/file_handle.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
 #include "files/safe_save.hpp"
 #include "services/current_file.hpp"
+#include "services/file_messages.hpp"
 
 namespace orbiconf::services {
 namespace {

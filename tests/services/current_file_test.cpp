@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_handle.hpp"
+#include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/memory_file_ops.hpp"
 
@@ -155,6 +157,18 @@ TEST(CurrentFile, AFileChangedMeanwhileIsReplacedOnlyOnYes) {
         EXPECT_EQ((*files.contents("OC3.DAT"))[100], 7);
         services::close_current_file(h.context());
     }
+}
+
+TEST(CurrentFile, CloseCurrentFileClosesOnceAndIgnoresNoHandle) {
+    FileRun fixture("F.DAT", "x");
+    Harness& h = fixture.h;
+    services::close_current_file(h.context());  // nothing open: ignored
+    int fd = ::open("F.DAT", O_RDWR);
+    ASSERT_GE(fd, 0);
+    h.context().current_file.handle = files::FileHandle(h.files, fd);
+    services::close_current_file(h.context());
+    EXPECT_EQ(h.context().current_file.handle.get(), -1);
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "services/file_choice.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "services/current_file.hpp"
-#include "support/file_run.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -137,28 +134,6 @@ TEST(FileChoice, SixteenCharactersFillTheName) {
     ASSERT_TRUE(h.run([&] { accepted = services::choose_network_file(h.context()); }));
     EXPECT_STREQ(h.context().current_file.name.data(), "ABCDEFGHIJKL.DAT");
     EXPECT_TRUE(accepted);
-}
-
-TEST(FileChoice, ReportMissingFileWaitsForAKey) {
-    Harness h;
-    h.terminal.keys("\x1b[B");
-    ASSERT_TRUE(h.run([&] { services::report_missing_file(h.context()); }));
-    auto screen = h.screen();
-    EXPECT_EQ(screen->trimmed_row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
-    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-    EXPECT_TRUE(h.terminal.script_done());
-}
-
-TEST(FileChoice, CloseCurrentFileClosesOnceAndIgnoresNoHandle) {
-    FileRun fixture("F.DAT", "x");
-    Harness& h = fixture.h;
-    services::close_current_file(h.context());  // nothing open: ignored
-    int fd = ::open("F.DAT", O_RDWR);
-    ASSERT_GE(fd, 0);
-    h.context().current_file.handle = files::FileHandle(h.files, fd);
-    services::close_current_file(h.context());
-    EXPECT_EQ(h.context().current_file.handle.get(), -1);
-    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 
 }  // namespace
