@@ -16,7 +16,7 @@
 #include "console/console.hpp"
 #include "files/file_ops.hpp"
 #include "platform/posix_terminal.hpp"
-#include "platform/printer_sinks.hpp"
+#include "platform/printer_delivery.hpp"
 
 #ifndef ORBICONF_VERSION
 #define ORBICONF_VERSION "0.0.0"

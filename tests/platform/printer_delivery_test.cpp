@@ -1,4 +1,4 @@
-#include "platform/printer_sinks.hpp"
+#include "platform/printer_delivery.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
