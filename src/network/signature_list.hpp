@@ -19,12 +19,4 @@ int signature_list(services::Context& context, NetworkState& state);
 void show_signature_page(console::Console& console, const NetworkState& state,
                          const lists::Pager& pager);
 
-// Fills the file reference and the 32 signature bytes of a new record.
-void signature_form(services::Context& context, SignatureEntry& record);
-
-// Replaces the file reference of one signature of the page shown; a refused reference is
-// undone.
-void modify_signature_file(services::Context& context, NetworkState& state,
-                           const lists::Pager& pager);
-
 }  // namespace orbiconf::network

@@ -62,6 +62,89 @@ void ask_validation(console::Console& console) {
     console.put_text("Validation (O/N) ? ");
 }
 
+void permute_printers(services::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
+    clear_line(console, 23);
+    clear_line(console, 21);
+    console.put_text("Permutation imprimante:");
+    clear_line(console, 22);
+    console.put_text("Num\x82ro (0-3):     et    ");
+    console.set_cursor(22, 15);
+    console.reverse_on();
+    int first = read_printer_number(context, 22, 16);
+    int second = read_printer_number(context, 22, 24);
+    console.reverse_off();
+    ask_validation(console);
+    if (!console::ask_yes_no(console) || first == second) return;
+
+    PrinterConfig& config = state.config;
+    std::swap(config.record(first), config.record(second));
+    std::swap(config.table(first), config.table(second));
+}
+
+// The number asked and validated, the printer shown and the change confirmed; the printer,
+// or nothing when a question was answered N.
+std::optional<int> choose_printer_to_modify(services::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
+    clear_line(console, 23);
+    clear_line(console, 21);
+    console.put_text("Modification imprimante:");
+    clear_line(console, 22);
+    console.put_text("Num\x82ro (0-3): ");
+    console.set_cursor(22, 15);
+    console.reverse_on();
+    int printer = read_printer_number(context, 22, 16);
+    console.reverse_off();
+    ask_validation(console);
+    if (!console::ask_yes_no(console)) return std::nullopt;
+
+    console::title_printer_modification(console);
+    state.pending.pending_ibm = ibm_of_table(state, printer);
+    show_printer_block(context, state, printer, 5, state.pending.pending_ibm == kIbmYes);
+    console.set_cursor(20, 1);
+    console.put_text("Voulez-vous modifier (O/N) ? ");
+    if (!console::ask_yes_no(console)) return std::nullopt;
+    return printer;
+}
+
+// The edited type, physical number and name (when one was typed) into the printer's record;
+// an IBM printer's table emptied.
+void commit_pending_printer(PrinterState& state, int printer) {
+    const PendingPrinter& pending = state.pending;
+    PrinterRecord& record = state.config.record(printer);
+    record.bytes[PrinterRecord::kTypeOffset] = pending.pending_type;
+    record.bytes[PrinterRecord::kPhysicalNumberOffset] = pending.pending_physical_number;
+    if (pending.name_input[0] != '\0') {
+        // The name proper only: byte 4 of the field is never changed.
+        std::size_t length = 0;
+        while (length < PrinterRecord::kNameProperSize && pending.name_input[length] != '\0') {
+            ++length;
+        }
+        std::uint8_t* name = &record.bytes[PrinterRecord::kNameProperOffset];
+        std::memcpy(name, pending.name_input.data(), length);
+        if (length < PrinterRecord::kNameProperSize) name[length] = 0;
+    }
+    // An IBM printer needs no transcoding: its table is left empty.
+    if (pending.pending_ibm == kIbmYes) state.config.table(printer).bytes[0] = kTableEnd;
+}
+
+void edit_ibm(services::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    std::uint16_t& ibm = state.pending.pending_ibm;
+    ibm = ibm_of_table(state, printer);
+    console.set_cursor(11, 1);
+    console.put_text("Ibm     : ");
+    console.reverse_on();
+    for (;;) {
+        console.set_cursor(11, 11);
+        console.put_text(ibm == kIbmYes ? "Oui" : "Non");
+        const console::Key key = console::read_key(console, kChoiceHelp);
+        if (key == console::key_enter) break;
+        if (key == ' ') ibm = ibm == kIbmYes ? 0 : kIbmYes;
+    }
+    console.reverse_off();
+}
+
 }  // namespace
 
 void printer_list_loop(services::Context& context, PrinterState& state) {
@@ -103,26 +186,6 @@ int read_printer_digit(services::Context& context) {
     }
 }
 
-void permute_printers(services::Context& context, PrinterState& state) {
-    console::Console& console = context.console;
-    clear_line(console, 23);
-    clear_line(console, 21);
-    console.put_text("Permutation imprimante:");
-    clear_line(console, 22);
-    console.put_text("Num\x82ro (0-3):     et    ");
-    console.set_cursor(22, 15);
-    console.reverse_on();
-    int first = read_printer_number(context, 22, 16);
-    int second = read_printer_number(context, 22, 24);
-    console.reverse_off();
-    ask_validation(console);
-    if (!console::ask_yes_no(console) || first == second) return;
-
-    PrinterConfig& config = state.config;
-    std::swap(config.record(first), config.record(second));
-    std::swap(config.table(first), config.table(second));
-}
-
 void modify_printer(services::Context& context, PrinterState& state) {
     const std::optional<int> printer = choose_printer_to_modify(context, state);
     if (!printer) return;
@@ -133,48 +196,6 @@ void modify_printer(services::Context& context, PrinterState& state) {
     if (!console::ask_yes_no(console)) return;
     commit_pending_printer(state, *printer);
     if (state.pending.pending_ibm != kIbmYes) edit_transcoding_table(context, state, *printer);
-}
-
-std::optional<int> choose_printer_to_modify(services::Context& context, PrinterState& state) {
-    console::Console& console = context.console;
-    clear_line(console, 23);
-    clear_line(console, 21);
-    console.put_text("Modification imprimante:");
-    clear_line(console, 22);
-    console.put_text("Num\x82ro (0-3): ");
-    console.set_cursor(22, 15);
-    console.reverse_on();
-    int printer = read_printer_number(context, 22, 16);
-    console.reverse_off();
-    ask_validation(console);
-    if (!console::ask_yes_no(console)) return std::nullopt;
-
-    console::title_printer_modification(console);
-    state.pending.pending_ibm = ibm_of_table(state, printer);
-    show_printer_block(context, state, printer, 5, state.pending.pending_ibm == kIbmYes);
-    console.set_cursor(20, 1);
-    console.put_text("Voulez-vous modifier (O/N) ? ");
-    if (!console::ask_yes_no(console)) return std::nullopt;
-    return printer;
-}
-
-void commit_pending_printer(PrinterState& state, int printer) {
-    const PendingPrinter& pending = state.pending;
-    PrinterRecord& record = state.config.record(printer);
-    record.bytes[PrinterRecord::kTypeOffset] = pending.pending_type;
-    record.bytes[PrinterRecord::kPhysicalNumberOffset] = pending.pending_physical_number;
-    if (pending.name_input[0] != '\0') {
-        // The name proper only: byte 4 of the field is never changed.
-        std::size_t length = 0;
-        while (length < PrinterRecord::kNameProperSize && pending.name_input[length] != '\0') {
-            ++length;
-        }
-        std::uint8_t* name = &record.bytes[PrinterRecord::kNameProperOffset];
-        std::memcpy(name, pending.name_input.data(), length);
-        if (length < PrinterRecord::kNameProperSize) name[length] = 0;
-    }
-    // An IBM printer needs no transcoding: its table is left empty.
-    if (pending.pending_ibm == kIbmYes) state.config.table(printer).bytes[0] = kTableEnd;
 }
 
 void edit_printer_fields(services::Context& context, PrinterState& state, int printer) {
@@ -219,23 +240,6 @@ void edit_type(services::Context& context, PrinterState& state, int printer) {
         const console::Key key = console::read_key(console, kChoiceHelp);
         if (key == console::key_enter) break;
         if (key == ' ') type = type == 'P' ? 'S' : 'P';
-    }
-    console.reverse_off();
-}
-
-void edit_ibm(services::Context& context, PrinterState& state, int printer) {
-    console::Console& console = context.console;
-    std::uint16_t& ibm = state.pending.pending_ibm;
-    ibm = ibm_of_table(state, printer);
-    console.set_cursor(11, 1);
-    console.put_text("Ibm     : ");
-    console.reverse_on();
-    for (;;) {
-        console.set_cursor(11, 11);
-        console.put_text(ibm == kIbmYes ? "Oui" : "Non");
-        const console::Key key = console::read_key(console, kChoiceHelp);
-        if (key == console::key_enter) break;
-        if (key == ' ') ibm = ibm == kIbmYes ? 0 : kIbmYes;
     }
     console.reverse_off();
 }

@@ -131,21 +131,33 @@ int show_page(services::Context& context, PrinterState& state, int page) {
     return shown;
 }
 
-}  // namespace
-
-void edit_transcoding_table(services::Context& context, PrinterState& state, int printer) {
+void modify_page(services::Context& context, PrinterState& state, int page) {
     console::Console& console = context.console;
-    expand_table(state.config.table(printer), state.grid);
-    if (state.grid.slots[0].code() == kTableEnd) {
-        console::title_table_creation(console);
-    } else {
-        console::title_table_modification(console);
+    TranscodingGrid& grid = state.grid;
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.put_text("Vous \x88tes en mode modification page");
+    console.put_text("\n\r[ctrl Y] efface la fin de la ligne en cours de modification");
+    console::HelpScope help(console, kTranscodingEditHelp);
+
+    int first = kSlotsPerPage * page;
+    int end = std::min(first + kSlotsPerPage, kSlotCount);
+    for (int number = first; number < end; ++number) {
+        TranscodingSlot& slot = grid.slot(number);
+        int row = kFirstSlotRow + kRowsPerSlot * (number - first);
+        for (;;) {
+            input_code(console, slot, row);
+            if (slot.code() == kTableEnd) {
+                // The table ends before this slot.
+                for (int rest = number; rest < kSlotCount; ++rest) grid.slot(rest).bytes.fill(0xFF);
+                return;
+            }
+            input_cells(console, slot, row);
+            // A slot cannot be left without an output byte.
+            if (slot.cell(0) != 0xFF) break;
+        }
+        recount_slot(state.grid.slot(number));
     }
-    // The block shows "Non": the value just chosen on the edit screen.
-    show_printer_block(context, state, printer, 3, false);
-    transcoding_page_loop(context, state, printer);
-    console.clear_screen();
-    compact_table(state.grid, state.config.table(printer));
 }
 
 void transcoding_page_loop(services::Context& context, PrinterState& state, int printer) {
@@ -177,33 +189,21 @@ void transcoding_page_loop(services::Context& context, PrinterState& state, int 
     }
 }
 
-void modify_page(services::Context& context, PrinterState& state, int page) {
-    console::Console& console = context.console;
-    TranscodingGrid& grid = state.grid;
-    console.set_cursor(24, 1);
-    console.clear_to_end_of_line();
-    console.put_text("Vous \x88tes en mode modification page");
-    console.put_text("\n\r[ctrl Y] efface la fin de la ligne en cours de modification");
-    console::HelpScope help(console, kTranscodingEditHelp);
+}  // namespace
 
-    int first = kSlotsPerPage * page;
-    int end = std::min(first + kSlotsPerPage, kSlotCount);
-    for (int number = first; number < end; ++number) {
-        TranscodingSlot& slot = grid.slot(number);
-        int row = kFirstSlotRow + kRowsPerSlot * (number - first);
-        for (;;) {
-            input_code(console, slot, row);
-            if (slot.code() == kTableEnd) {
-                // The table ends before this slot.
-                for (int rest = number; rest < kSlotCount; ++rest) grid.slot(rest).bytes.fill(0xFF);
-                return;
-            }
-            input_cells(console, slot, row);
-            // A slot cannot be left without an output byte.
-            if (slot.cell(0) != 0xFF) break;
-        }
-        recount_slot(state.grid.slot(number));
+void edit_transcoding_table(services::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    expand_table(state.config.table(printer), state.grid);
+    if (state.grid.slots[0].code() == kTableEnd) {
+        console::title_table_creation(console);
+    } else {
+        console::title_table_modification(console);
     }
+    // The block shows "Non": the value just chosen on the edit screen.
+    show_printer_block(context, state, printer, 3, false);
+    transcoding_page_loop(context, state, printer);
+    console.clear_screen();
+    compact_table(state.grid, state.config.table(printer));
 }
 
 void show_slot(services::Context& context, PrinterState& state, int slot) {

@@ -7,8 +7,6 @@ namespace orbiconf::printers {
 
 // The whole transcoding editor for one printer: the rebuilt table ends in its working table.
 void edit_transcoding_table(services::Context& context, PrinterState& state, int printer);
-void transcoding_page_loop(services::Context& context, PrinterState& state, int printer);
-void modify_page(services::Context& context, PrinterState& state, int page);
 // Draws a slot at the cursor.
 void show_slot(services::Context& context, PrinterState& state, int slot);
 

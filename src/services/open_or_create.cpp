@@ -47,8 +47,8 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
     console::press_any_key(console);
 }
 
-}  // namespace
-
+// Reads the open reference as the recipe says and gives the new file's bytes; false when
+// the reference cannot be read (or one of its whole pieces is short).
 bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecipe& recipe,
                     std::vector<std::uint8_t>& content) {
     content.assign(recipe.copy_size, 0);
@@ -71,6 +71,8 @@ bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecip
     content.resize(read);
     return true;
 }
+
+}  // namespace
 
 Opening open_or_create(Context& context, const CreationRecipe& recipe) {
     const char* name = context.current_file.name.data();

@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "files/file_ops.hpp"
 #include "services/context.hpp"
 
 namespace orbiconf::services {
@@ -39,10 +38,5 @@ enum class Opening { file_ready, run_ends };
 // and acknowledged. A new file appears only complete: a creation that fails part way
 // leaves no file behind.
 [[nodiscard]] Opening create_from_reference(Context& context, const CreationRecipe& recipe);
-
-// Reads the open reference as the recipe says and gives the new file's bytes; false when
-// the reference cannot be read (or one of its whole pieces is short).
-[[nodiscard]] bool copy_reference(files::FileOps& files, int reference_fd,
-                                  const CreationRecipe& recipe, std::vector<std::uint8_t>& content);
 
 }  // namespace orbiconf::services
