@@ -4,7 +4,7 @@
 #include "files/file_handle.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
-#include "files/safe_save.hpp"
+#include "files/safe_creation.hpp"
 #include "services/current_file.hpp"
 #include "services/file_messages.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/file_ops.hpp"
-#include "files/safe_save.hpp"
+#include "files/safe_creation.hpp"
 
 namespace orbiconf::testing {
 

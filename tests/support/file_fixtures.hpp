@@ -28,4 +28,21 @@ inline void make_file(const std::string& path, const std::string& bytes, mode_t 
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
+// The lstat of a path, which must exist.
+inline struct stat lstat_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// The umask set for a scope, the old one given back at its end.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
 }  // namespace orbiconf::testing
