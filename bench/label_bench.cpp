@@ -17,11 +17,11 @@
 
 #include "bench_support.hpp"
 #include "console/console.hpp"
-#include "entries/label_list.hpp"
-#include "entries/label_printout.hpp"
-#include "entries/menu_file.hpp"
-#include "shell/current_file.hpp"
-#include "shell/open_or_create.hpp"
+#include "labels/label_list.hpp"
+#include "labels/label_printout.hpp"
+#include "labels/menu_file.hpp"
+#include "services/current_file.hpp"
+#include "services/open_or_create.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> full_menu_file() {
 
 // A session on XMENU.MO5.
 struct LabelBench : bench::Bench {
-    LabelBench() { shell::set_current_name(session.shell.current_file, "XMENU.MO5"); }
+    LabelBench() { services::set_current_name(session.context.current_file, "XMENU.MO5"); }
 };
 
 int timings() {
@@ -62,45 +62,47 @@ int timings() {
     if (!bench::write_whole("xmenu.mo5", file)) return fail("writing xmenu.mo5");
 
     LabelBench bench;
-    shell::Context& context = bench.session.shell;
-    entries::LabelTable& table = bench.session.labels;
-    const lists::Pager pager{entries::kLabelsPerPage};
+    services::Context& context = bench.session.context;
+    labels::LabelTable& table = bench.session.labels;
+    const lists::Pager pager{labels::kLabelsPerPage};
     bool ok = true;
     report("load_menu_file (open, lock, read)", 20000, [&] {
-        ok = entries::load_menu_file(context, table) == shell::LoadOutcome::loaded && ok;
-        shell::close_current_file(context);
+        ok = labels::load_menu_file(context, table) == services::LoadOutcome::loaded && ok;
+        services::close_current_file(context);
     });
     report("parse_menu_file (bytes only)", 200000,
-           [&] { ok = entries::parse_menu_file(file, table) && ok; });
+           [&] { ok = labels::parse_menu_file(file, table) && ok; });
 
     bench.terminal.bytes = 0;
     bench.terminal.writes = 0;
     report("label page redraw (4 full entries)", 20000, [&] {
-        entries::show_label_page(context, table, pager);
+        labels::show_label_page(context, table, pager);
         bench.console.flush();
     });
     std::printf("page redraw: %zu bytes in %zu write per frame\n", bench.terminal.bytes / 20001,
                 bench.terminal.writes / 20001);
 
-    if (entries::load_menu_file(context, table) != shell::LoadOutcome::loaded) {
+    if (labels::load_menu_file(context, table) != services::LoadOutcome::loaded) {
         return fail("load");
     }
     report("write_menu_file (safe save)", 200, [&] {
-        ok = entries::write_menu_file(context, table) == shell::SaveOutcome::saved && ok;
+        ok = labels::write_menu_file(context, table) == services::SaveOutcome::saved && ok;
     });
-    shell::close_current_file(context);
+    services::close_current_file(context);
 
     bench.printer.bytes = 0;
     report("print_menu_file (to memory)", 20000,
-           [&] { entries::print_menu_file(bench.console, table); });
+           [&] { labels::print_menu_file(bench.console, table); });
     std::printf("printout: %zu bytes\n", bench.printer.bytes / 20001);
 
     int created = 0;
-    const shell::CreationRecipe recipe = entries::menu_creation_recipe(shell::MenuMachine::mo5);
+    const services::CreationRecipe recipe =
+        labels::menu_creation_recipe(services::MenuMachine::mo5);
     report("create_from_reference (3000 bytes)", 200, [&] {
         const std::string name = "NEW" + std::to_string(created++) + ".MO5";
-        shell::set_current_name(context.current_file, name.c_str());
-        ok = shell::create_from_reference(context, recipe) == shell::Opening::file_ready && ok;
+        services::set_current_name(context.current_file, name.c_str());
+        ok =
+            services::create_from_reference(context, recipe) == services::Opening::file_ready && ok;
         ::unlink(name.c_str());
     });
 

@@ -21,7 +21,7 @@
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
 #include "network/signature_list.hpp"
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ using bench::report;
 
 // A session on OC3.DAT.
 struct NetworkBench : bench::Bench {
-    NetworkBench() { shell::set_current_name(session.shell.current_file, "OC3.DAT"); }
+    NetworkBench() { services::set_current_name(session.context.current_file, "OC3.DAT"); }
 };
 
 // One redraw timed, then its size in bytes and in writes to the terminal.
@@ -54,19 +54,19 @@ int timings() {
     if (!samples::write_bytes("OC3.DAT", samples::network_file())) return fail("writing OC3.DAT");
 
     NetworkBench bench;
-    shell::Context& context = bench.session.shell;
+    services::Context& context = bench.session.context;
     network::NetworkState& state = bench.session.network;
     const lists::Pager pager{network::kSignaturesPerPage};
     bool ok = true;
     report("load_network_file (open, lock, read)", 20000, [&] {
-        ok = network::load_network_file(context, state) == shell::LoadOutcome::loaded && ok;
-        shell::close_current_file(context);
+        ok = network::load_network_file(context, state) == services::LoadOutcome::loaded && ok;
+        services::close_current_file(context);
     });
     const samples::Bytes sample = samples::network_file();
     const auto& loaded = sample.data();
     report("parse_network_file", 200000, [&] {
         ok = network::parse_network_file(loaded.data(), loaded.size(), state.config,
-                                         state.signatures) == shell::LoadOutcome::loaded &&
+                                         state.signatures) == services::LoadOutcome::loaded &&
              ok;
     });
     network::build_drive_types(state);
@@ -85,13 +85,13 @@ int timings() {
     report_redraw(bench, "signature page redraw (3 entries)",
                   [&] { network::show_signature_page(bench.console, state, pager); });
 
-    if (network::load_network_file(context, state) != shell::LoadOutcome::loaded) {
+    if (network::load_network_file(context, state) != services::LoadOutcome::loaded) {
         return fail("load");
     }
     report("write_network_file (safe save)", 200, [&] {
-        ok = network::write_network_file(context, state) == shell::SaveOutcome::saved && ok;
+        ok = network::write_network_file(context, state) == services::SaveOutcome::saved && ok;
     });
-    shell::close_current_file(context);
+    services::close_current_file(context);
 
     ::unlink("OC3.DAT");
     if (::chdir("..") == 0) ::rmdir(pattern);

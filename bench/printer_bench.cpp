@@ -27,8 +27,8 @@
 #include "printers/printer_file.hpp"
 #include "printers/transcoding_editor.hpp"
 #include "printers/transcoding_grid.hpp"
-#include "shell/current_file.hpp"
-#include "shell/file_choice.hpp"
+#include "services/current_file.hpp"
+#include "services/file_choice.hpp"
 
 namespace {
 
@@ -80,17 +80,17 @@ std::vector<std::uint8_t> full_printer_file() {
 // One load and one save of printer.sys in the current directory, nothing else.
 int save_once() {
     bench::Bench bench;
-    shell::Context& context = bench.session.shell;
+    services::Context& context = bench.session.context;
     printers::PrinterState& state = bench.session.printers;
-    if (printers::load_printer_file(context, state) != shell::LoadOutcome::loaded) {
+    if (printers::load_printer_file(context, state) != services::LoadOutcome::loaded) {
         return fail("load");
     }
     printers::unpack_tables(state.config);
     if (!printers::pack_tables(state.config)) return fail("pack");
-    if (printers::write_printer_file(context, state) != shell::SaveOutcome::saved) {
+    if (printers::write_printer_file(context, state) != services::SaveOutcome::saved) {
         return fail("save");
     }
-    shell::close_current_file(context);
+    services::close_current_file(context);
     return 0;
 }
 
@@ -101,13 +101,13 @@ int timings() {
     if (!write_whole("printer.sys", full_printer_file())) return fail("writing printer.sys");
 
     bench::Bench bench;
-    shell::Context& context = bench.session.shell;
+    services::Context& context = bench.session.context;
     printers::PrinterState& state = bench.session.printers;
     printers::PrinterConfig& config = state.config;
     bool ok = true;
     report("load_printer_file (open, read)", 20000, [&] {
-        ok = printers::load_printer_file(context, state) == shell::LoadOutcome::loaded && ok;
-        shell::close_current_file(context);
+        ok = printers::load_printer_file(context, state) == services::LoadOutcome::loaded && ok;
+        services::close_current_file(context);
     });
     report("unpack_tables", 200000, [&] { printers::unpack_tables(config); });
     int total = 0;
@@ -118,13 +118,13 @@ int timings() {
         }
     });
     report("pack_tables", 200000, [&] { ok = printers::pack_tables(config) && ok; });
-    if (printers::load_printer_file(context, state) != shell::LoadOutcome::loaded) {
+    if (printers::load_printer_file(context, state) != services::LoadOutcome::loaded) {
         return fail("load");
     }
     report("write_printer_file (safe save)", 200, [&] {
-        ok = printers::write_printer_file(context, state) == shell::SaveOutcome::saved && ok;
+        ok = printers::write_printer_file(context, state) == services::SaveOutcome::saved && ok;
     });
-    shell::close_current_file(context);
+    services::close_current_file(context);
     report("print_printer_file (to memory)", 20000,
            [&] { printers::print_printer_file(context, state); });
     std::printf("tables: %d bytes of 936; printout: %zu bytes\n", total,

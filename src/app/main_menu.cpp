@@ -3,7 +3,7 @@
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
-#include "entries/label_editor.hpp"
+#include "labels/label_editor.hpp"
 #include "network/network_editor.hpp"
 #include "printers/printer_editor.hpp"
 
@@ -30,7 +30,7 @@ constexpr console::HelpText kMenuHelp{"Menu principal", kMenuHelpLines};
 }  // namespace
 
 void show_main_menu(Session& session) {
-    show_main_menu(session.shell.console);
+    show_main_menu(session.context.console);
 }
 
 void show_main_menu(console::Console& console) {
@@ -49,21 +49,21 @@ void run_main_loop(Session& session, MenuShown shown) {
     for (;;) {
         if (shown == MenuShown::no) show_main_menu(session);
         shown = MenuShown::no;
-        const console::Key key = console::read_key(session.shell.console, kMenuHelp);
+        const console::Key key = console::read_key(session.context.console, kMenuHelp);
         switch (key.command()) {
             case 'L':
                 prepare_label_run(session, "XMENU.MO5");
-                entries::label_editor(session.shell, session.labels);
+                labels::label_editor(session.context, session.labels);
                 break;
             case 'P':
-                printers::printer_editor(session.shell, session.printers);
+                printers::printer_editor(session.context, session.printers);
                 break;
             case 'S':
                 prepare_network_run(session, "OC3.DAT");
-                network::network_editor(session.shell, session.network);
+                network::network_editor(session.context, session.network);
                 break;
             case 'Q':
-                session.shell.console.clear_screen();
+                session.context.console.clear_screen();
                 return;
             default:
                 break;
@@ -75,20 +75,20 @@ void run_file_editor(Session& session, const StartPoint& start) {
     switch (start.editor) {
         case StartPoint::Editor::labels:
             prepare_label_run(session, start.name.c_str());
-            entries::label_editor_for_name(session.shell, session.labels, start.machine);
+            labels::label_editor_for_name(session.context, session.labels, start.machine);
             break;
         case StartPoint::Editor::network:
             prepare_network_run(session, start.name.c_str());
-            network::network_editor_for_name(session.shell, session.network);
+            network::network_editor_for_name(session.context, session.network);
             break;
         case StartPoint::Editor::printers:
-            printers::printer_editor(session.shell, session.printers);
+            printers::printer_editor(session.context, session.printers);
             break;
         case StartPoint::Editor::main_menu:
             run_main_loop(session);
             return;
     }
-    session.shell.console.clear_screen();
+    session.context.console.clear_screen();
 }
 
 }  // namespace orbiconf::app

@@ -5,11 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "entries/label_printout.hpp"
-#include "entries/label_table.hpp"
-#include "entries/menu_file.hpp"
-#include "files/data_file.hpp"
 #include "files/file_handle.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "labels/label_printout.hpp"
+#include "labels/label_table.hpp"
+#include "labels/menu_file.hpp"
 #include "network/network_config.hpp"
 #include "network/network_file.hpp"
 #include "network/network_listing.hpp"
@@ -57,16 +58,16 @@ std::optional<std::string> printer_text(const std::vector<std::uint8_t>& bytes) 
 }
 
 std::optional<std::string> menu_text(const std::vector<std::uint8_t>& bytes) {
-    entries::LabelTable table;
-    if (!entries::parse_menu_file(bytes, table)) return std::nullopt;
-    return entries::menu_printout(table).bytes();
+    labels::LabelTable table;
+    if (!labels::parse_menu_file(bytes, table)) return std::nullopt;
+    return labels::menu_printout(table).bytes();
 }
 
 std::optional<std::string> network_text(const std::vector<std::uint8_t>& bytes) {
     network::NetworkConfig config;
     network::SignatureRecords signatures;
     if (network::parse_network_file(bytes.data(), bytes.size(), config, signatures) !=
-        shell::LoadOutcome::loaded) {
+        services::LoadOutcome::loaded) {
         return std::nullopt;
     }
     return network::network_listing(config, signatures);

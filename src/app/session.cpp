@@ -3,11 +3,11 @@
 namespace orbiconf::app {
 
 void prepare_label_run(Session& session, const char* name) {
-    shell::set_current_name(session.shell.current_file, name);
+    services::set_current_name(session.context.current_file, name);
 }
 
 void prepare_network_run(Session& session, const char* name) {
-    shell::set_current_name(session.shell.current_file, name);
+    services::set_current_name(session.context.current_file, name);
 }
 
 }  // namespace orbiconf::app

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "entries/label_table.hpp"
+#include "labels/label_table.hpp"
 #include "network/network_state.hpp"
 #include "printers/printer_state.hpp"
-#include "shell/context.hpp"
+#include "services/context.hpp"
 
 namespace orbiconf::app {
 
-// Everything the program keeps for its whole life, created once in main: the shell's
+// Everything the program keeps for its whole life, created once in main: the editors'
 // context and each editor's own state. Each test starts from a fresh one.
 struct Session {
-    Session(console::Console& console, files::FileOps& files) : shell(console, files) {}
+    Session(console::Console& console, files::FileOps& files) : context(console, files) {}
 
-    shell::Context shell;
+    services::Context context;
     printers::PrinterState printers;
-    entries::LabelTable labels;
+    labels::LabelTable labels;
     network::NetworkState network;
 };
 

@@ -50,10 +50,10 @@ ResolvedOperand resolve_operand(files::FileOps& files, const std::string& operan
     StartPoint& start = resolved.start;
     if (name == "PRINTER.SYS") {
         start.editor = StartPoint::Editor::printers;
-    } else if (const auto machine = shell::menu_machine_of(name.c_str())) {
+    } else if (const auto machine = services::menu_machine_of(name.c_str())) {
         start.editor = StartPoint::Editor::labels;
         start.machine = *machine;
-    } else if (shell::is_network_file_name(name.c_str())) {
+    } else if (services::is_network_file_name(name.c_str())) {
         start.editor = StartPoint::Editor::network;
     } else {
         return fault(quoted(operand) +

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/format_bytes.hpp"
-#include "console/titles.hpp"
+#include "console/prompts.hpp"
 #include "platform/cp437.hpp"
 
 namespace orbiconf::console {

@@ -74,7 +74,6 @@ public:
     void set_help(const HelpText* help) { help_ = help; }
 
     const ScreenMirror& mirror() const { return mirror_; }
-    bool reverse() const { return reverse_; }
 
 private:
     void emit_data_byte(std::uint8_t byte);

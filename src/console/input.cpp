@@ -1,6 +1,6 @@
 #include "console/input.hpp"
 
-#include <cstring>
+#include <cstdint>
 
 #include "console/help.hpp"
 #include "console/key_mapping.hpp"
@@ -14,13 +14,6 @@ void erase_last_character(Console& console) {
     console.put_char(' ');
     console.put_char(0x08);
 }
-
-constexpr std::string_view kYesNoLines[] = {
-    "O : oui",
-    "N : non",
-    "Toute autre touche : un bip, la question attend O ou N",
-};
-constexpr HelpText kYesNoHelp{"Question", kYesNoLines};
 
 constexpr std::string_view kTextFieldLines[] = {
     "Lettres, chiffres, signes : s'inscrivent dans la zone",
@@ -62,18 +55,6 @@ Key read_key(Console& console) {
 Key read_key(Console& console, const HelpText& help) {
     HelpScope scope(console, help);
     return read_key(console);
-}
-
-bool ask_yes_no(Console& console) {
-    HelpScope help(console, kYesNoHelp);
-    for (;;) {
-        const Key key = read_key(console);
-        if (key == 'O' || key == 'N') {
-            console.put_char(key.code);
-            return key == 'O';
-        }
-        console.beep();
-    }
 }
 
 void input_text_field(Console& console, int max, char* buffer) {
@@ -148,16 +129,6 @@ void place_hex_cursor(Console& console, const HexGrid& grid, int cell) {
     } else {
         console.set_cursor(grid.row + grid.row_step, grid.first_column + 3 * (cell - 16));
     }
-}
-
-void copy_bytes(void* destination, const void* source, int count) {
-    auto* to = static_cast<std::uint8_t*>(destination);
-    const auto* from = static_cast<const std::uint8_t*>(source);
-    for (int i = 0; i < count; ++i) to[i] = from[i];
-}
-
-void zero_bytes(void* buffer, int count) {
-    if (count > 0) std::memset(buffer, 0, static_cast<std::size_t>(count));
 }
 
 std::string read_line(Console& console, std::size_t max_length) {

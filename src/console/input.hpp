@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "console/console.hpp"
@@ -15,9 +15,6 @@ Key read_key(Console& console);
 
 // read_key with help as the help of F1.
 Key read_key(Console& console, const HelpText& help);
-
-// Waits for O or N (beeping at anything else), echoes it and returns true for O.
-bool ask_yes_no(Console& console);
 
 // Blanks count columns from the cursor, in the current video mode, and comes back.
 void blank_ahead(Console& console, int count);
@@ -47,12 +44,6 @@ int hex_digit_value(int key);
 
 // Puts the cursor on the first digit column of a grid cell.
 void place_hex_cursor(Console& console, const HexGrid& grid, int cell);
-
-// Copies count bytes in ascending order; nothing when count <= 0.
-void copy_bytes(void* destination, const void* source, int count);
-
-// Sets count bytes to zero; nothing when count <= 0.
-void zero_bytes(void* buffer, int count);
 
 // The console's line input: characters echoed as typed, Backspace erases (a beep on an
 // empty line or a full one), Enter ends the line and moves to the next row.

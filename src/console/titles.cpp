@@ -1,15 +1,7 @@
 #include "console/titles.hpp"
 
-#include "console/help.hpp"
-#include "console/input.hpp"
-
 namespace orbiconf::console {
 namespace {
-
-constexpr std::string_view kAnyKeyLines[] = {
-    "Toute touche : continue",
-};
-constexpr HelpText kAnyKeyHelp{"Message", kAnyKeyLines};
 
 void fixed_title(Console& console, int row, int column, const char* text) {
     console.clear_screen();
@@ -67,13 +59,6 @@ void clear_work_area(Console& console) {
         console.clear_to_end_of_line();
     }
     console.set_cursor(7, 1);
-}
-
-void press_any_key(Console& console) {
-    console.set_cursor(20, 1);
-    console.put_text("FRAPPEZ UN CARACTERE POUR CONTINUER");
-    HelpScope help(console, kAnyKeyHelp);
-    read_key(console);
 }
 
 }  // namespace orbiconf::console

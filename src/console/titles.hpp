@@ -17,7 +17,4 @@ void title_signature_modification(Console& console);
 // Clears rows 7 to 22 and leaves the cursor at (7, 1).
 void clear_work_area(Console& console);
 
-// "FRAPPEZ UN CARACTERE POUR CONTINUER" at (20, 1), then one key, extended keys whole.
-void press_any_key(Console& console);
-
 }  // namespace orbiconf::console

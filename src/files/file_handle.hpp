@@ -38,9 +38,6 @@ public:
         return result;
     }
 
-    // Gives up ownership without closing.
-    int release() { return std::exchange(fd_, -1); }
-
 private:
     FileOps* files_ = nullptr;
     int fd_ = -1;

@@ -28,6 +28,21 @@ bool extension_allowed(const std::uint8_t* ext, std::int16_t target_machine) {
     }
 }
 
+// The drive prefix of a typed file reference: "d:" with a digit sets the drive to d + 1 and
+// returns the text after it; without a prefix the drive becomes 1 and the whole text is
+// returned. nullptr (drive unchanged) when the second character is ":" after a non-digit.
+const char* apply_drive_prefix(std::span<std::uint8_t> record, const char* text) {
+    if (!holds_reference(record)) return nullptr;
+    std::uint8_t& drive = record[FileReference::kDriveOffset];
+    if (text[0] != '\0' && text[1] == ':') {
+        if (!is_digit(text[0])) return nullptr;
+        drive = static_cast<std::uint8_t>(text[0] - 0x2F);
+        return text + 2;
+    }
+    drive = 1;
+    return text;
+}
+
 }  // namespace
 
 std::string field_text(std::span<const std::uint8_t> record, std::size_t offset, std::size_t size) {
@@ -54,18 +69,6 @@ void show_file_reference(console::Console& console, std::span<const std::uint8_t
 
 bool valid_name_char(std::uint8_t c) {
     return c == 0x24 || (c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x7F);
-}
-
-const char* apply_drive_prefix(std::span<std::uint8_t> record, const char* text) {
-    if (!holds_reference(record)) return nullptr;
-    std::uint8_t& drive = record[FileReference::kDriveOffset];
-    if (text[0] != '\0' && text[1] == ':') {
-        if (!is_digit(text[0])) return nullptr;
-        drive = static_cast<std::uint8_t>(text[0] - 0x2F);
-        return text + 2;
-    }
-    drive = 1;
-    return text;
 }
 
 bool parse_file_reference(std::span<std::uint8_t> record, const char* text,

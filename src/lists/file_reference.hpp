@@ -46,11 +46,6 @@ void show_file_reference(console::Console& console, std::span<const std::uint8_t
 // Whether a byte may appear in a file name, an extension or a directory.
 [[nodiscard]] bool valid_name_char(std::uint8_t c);
 
-// The drive prefix of a typed file reference: "d:" with a digit sets the drive to d + 1 and
-// returns the text after it; without a prefix the drive becomes 1 and the whole text is
-// returned. nullptr (drive unchanged) when the second character is ":" after a non-digit.
-const char* apply_drive_prefix(std::span<std::uint8_t> record, const char* text);
-
 // Writes the record's name and extension from text ("NAME.EXT"), then checks them: every
 // character valid, and the extension "MO5" or "TO7" as target_machine allows. A text
 // without "." (or a name past 8 characters) leaves the extension as it was. The fields hold

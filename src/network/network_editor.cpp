@@ -1,26 +1,27 @@
 #include "network/network_editor.hpp"
 
-#include "console/input.hpp"
+#include "console/key.hpp"
 #include "console/titles.hpp"
 #include "lists/file_reference.hpp"
 #include "network/disk_definitions.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
 #include "network/signature_list.hpp"
-#include "shell/current_file.hpp"
-#include "shell/file_choice.hpp"
-#include "shell/open_or_create.hpp"
+#include "services/current_file.hpp"
+#include "services/file_choice.hpp"
+#include "services/file_messages.hpp"
+#include "services/open_or_create.hpp"
 
 namespace orbiconf::network {
 namespace {
 
-void show_title(shell::Context& context) {
+void show_title(services::Context& context) {
     console::title_network_file(context.console, context.current_file.name.data());
 }
 
 }  // namespace
 
-void network_pages(shell::Context& context, NetworkState& state) {
+void network_pages(services::Context& context, NetworkState& state) {
     console::Console& console = context.console;
     edit_disk_definitions(console, state);
     show_title(context);
@@ -37,15 +38,16 @@ void network_pages(shell::Context& context, NetworkState& state) {
 
 namespace {
 
-void edit_network_file(shell::Context& context, NetworkState& state) {
-    if (shell::open_or_create(context, network_creation_recipe()) != shell::Opening::file_ready) {
+void edit_network_file(services::Context& context, NetworkState& state) {
+    if (services::open_or_create(context, network_creation_recipe()) !=
+        services::Opening::file_ready) {
         return;
     }
-    shell::CloseCurrentFileAtEnd close_at_end(context);
-    const shell::LoadOutcome loaded = load_network_file(context, state);
-    if (loaded != shell::LoadOutcome::loaded) {
+    services::CloseCurrentFileAtEnd close_at_end(context);
+    const services::LoadOutcome loaded = load_network_file(context, state);
+    if (loaded != services::LoadOutcome::loaded) {
         show_title(context);
-        shell::report_failed_load(context, loaded, context.current_file.name.data());
+        services::report_failed_load(context, loaded, context.current_file.name.data());
         return;
     }
     context.target_machine = lists::kMachineEither;
@@ -55,13 +57,13 @@ void edit_network_file(shell::Context& context, NetworkState& state) {
 
 }  // namespace
 
-void network_editor(shell::Context& context, NetworkState& state) {
+void network_editor(services::Context& context, NetworkState& state) {
     show_title(context);
-    if (!shell::choose_network_file(context)) return;
+    if (!services::choose_network_file(context)) return;
     edit_network_file(context, state);
 }
 
-void network_editor_for_name(shell::Context& context, NetworkState& state) {
+void network_editor_for_name(services::Context& context, NetworkState& state) {
     show_title(context);
     edit_network_file(context, state);
 }

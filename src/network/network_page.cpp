@@ -107,6 +107,14 @@ void show_title_line(console::Console& console, const NetworkConfig& config) {
     }
 }
 
+// The letter of a drive code in reverse video (a blank for no drive), then a blank.
+void show_drive_letter(console::Console& console, std::uint8_t code) {
+    console.reverse_on();
+    console.put_char(drive_letter(code));
+    console.reverse_off();
+    console.put_char(' ');
+}
+
 void show_disk_map(console::Console& console, const NetworkConfig& config) {
     console.set_cursor(kDiskRow, 13);
     console.put_text(labels::kDosDrives);
@@ -351,13 +359,6 @@ std::uint8_t drive_letter(std::uint8_t code) {
     // Any code gives a printable byte ('@' to 0x7F): a code from elsewhere is shown, never
     // used to look anything up.
     return code == 0 ? ' ' : static_cast<std::uint8_t>('A' + (code & DriveCode::kNumberMask) - 1);
-}
-
-void show_drive_letter(console::Console& console, std::uint8_t code) {
-    console.reverse_on();
-    console.put_char(drive_letter(code));
-    console.reverse_off();
-    console.put_char(' ');
 }
 
 bool check_name_chars(const char* text, int start) {

@@ -22,9 +22,6 @@ void show_yes_no(console::Console& console, bool yes);
 // The letter of a drive code as the pages show it, a blank for no drive.
 std::uint8_t drive_letter(std::uint8_t code);
 
-// The letter of a drive code in reverse video (a blank for no drive), then a blank.
-void show_drive_letter(console::Console& console, std::uint8_t code);
-
 // True when text, from start to its zero byte, is not empty and holds only the digits and
 // the bytes 0x41 to 0x7F.
 bool check_name_chars(const char* text, int start);

@@ -148,8 +148,28 @@ int ask_modified_number(console::Console& console, const lists::Pager& pager) {
     }
 }
 
+// Fills the file reference and the 32 signature bytes of a new record.
+void signature_form(services::Context& context, SignatureEntry& record) {
+    console::Console& console = context.console;
+    console::title_signature_modification(console);
+    for (;;) {
+        std::array<char, kFormAnswerMax + 1> answer{};
+        lists::forget_extension(record.bytes);
+        console.set_cursor(7, 1);
+        console.put_text("Fichier associ\x82 : ");
+        console.clear_to_end_of_line();
+        console::input_text_field(console, kFormAnswerMax, answer.data());
+        if (answer[0] == '\0') continue;
+        if (lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
+            break;
+        }
+    }
+    draw_empty_grid(console);
+    input_signature(console, record.bytes.data() + SignatureEntry::kSignatureOffset);
+}
+
 // A: the form of a new signature; the list then shows its last page.
-void add_signature(shell::Context& context, NetworkState& state, lists::Pager& pager) {
+void add_signature(services::Context& context, NetworkState& state, lists::Pager& pager) {
     const int listed = listed_signatures(state.config);
     if (!lists::append_record(context.console, state.signatures, listed, listed + 1)) {
         lists::report_no_room(context.console);
@@ -171,6 +191,34 @@ void remove_signature(console::Console& console, NetworkState& state, lists::Pag
     }
     state.config.signature_count() = static_cast<std::uint8_t>(listed - 1);
     pager.after_removal(listed - 1);
+}
+
+// Replaces the file reference of one signature of the page shown; a refused reference is
+// undone.
+void modify_signature_file(services::Context& context, NetworkState& state,
+                           const lists::Pager& pager) {
+    console::Console& console = context.console;
+    std::array<char, kModifyAnswerMax + 1> answer{};
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(25, 1);
+    console.clear_to_end_of_line();
+    console.set_cursor(23, 1);
+    console.put_text("Modifier le nom du fichier associ\x82 \x85 une signature.");
+    const int n = ask_modified_number(console, pager);
+
+    console.set_cursor(24, 1);
+    console.clear_to_end_of_line();
+    console.put_text("Fichier: ");
+    SignatureEntry& record = record_of(state, n);
+    lists::show_file_reference(console, record.bytes);
+    console.set_cursor(24, 10);
+    const SignatureEntry before = record;
+    console::input_text_field(console, kModifyAnswerMax, answer.data());
+    if (answer[0] == '\0') return;
+    if (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
+        record = before;
+    }
 }
 
 }  // namespace
@@ -195,7 +243,7 @@ void show_signature_page(console::Console& console, const NetworkState& state,
     console.set_cursor(24, 41);
 }
 
-int signature_list(shell::Context& context, NetworkState& state) {
+int signature_list(services::Context& context, NetworkState& state) {
     console::Console& console = context.console;
     lists::Pager pager{kSignaturesPerPage};
     for (;;) {
@@ -228,51 +276,6 @@ int signature_list(shell::Context& context, NetworkState& state) {
                 console.beep();
                 break;
         }
-    }
-}
-
-void signature_form(shell::Context& context, SignatureEntry& record) {
-    console::Console& console = context.console;
-    console::title_signature_modification(console);
-    for (;;) {
-        std::array<char, kFormAnswerMax + 1> answer{};
-        lists::forget_extension(record.bytes);
-        console.set_cursor(7, 1);
-        console.put_text("Fichier associ\x82 : ");
-        console.clear_to_end_of_line();
-        console::input_text_field(console, kFormAnswerMax, answer.data());
-        if (answer[0] == '\0') continue;
-        if (lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
-            break;
-        }
-    }
-    draw_empty_grid(console);
-    input_signature(console, record.bytes.data() + SignatureEntry::kSignatureOffset);
-}
-
-void modify_signature_file(shell::Context& context, NetworkState& state,
-                           const lists::Pager& pager) {
-    console::Console& console = context.console;
-    std::array<char, kModifyAnswerMax + 1> answer{};
-    console.set_cursor(24, 1);
-    console.clear_to_end_of_line();
-    console.set_cursor(25, 1);
-    console.clear_to_end_of_line();
-    console.set_cursor(23, 1);
-    console.put_text("Modifier le nom du fichier associ\x82 \x85 une signature.");
-    const int n = ask_modified_number(console, pager);
-
-    console.set_cursor(24, 1);
-    console.clear_to_end_of_line();
-    console.put_text("Fichier: ");
-    SignatureEntry& record = record_of(state, n);
-    lists::show_file_reference(console, record.bytes);
-    console.set_cursor(24, 10);
-    const SignatureEntry before = record;
-    console::input_text_field(console, kModifyAnswerMax, answer.data());
-    if (answer[0] == '\0') return;
-    if (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
-        record = before;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "lists/pager.hpp"
 #include "network/network_state.hpp"
-#include "shell/context.hpp"
+#include "services/context.hpp"
 
 namespace orbiconf::network {
 
@@ -13,17 +13,10 @@ inline constexpr int kSignaturesPerPage = 3;
 // The signature pages: paging, add, remove and modify, until "Q" ('Q' returned) or "-" on
 // the first page ('-' returned, the network configuration page already drawn again). The
 // list never reaches past the 16 records, whatever signature_count holds.
-int signature_list(shell::Context& context, NetworkState& state);
+int signature_list(services::Context& context, NetworkState& state);
 
 // The list screen of the pager's page.
 void show_signature_page(console::Console& console, const NetworkState& state,
                          const lists::Pager& pager);
-
-// Fills the file reference and the 32 signature bytes of a new record.
-void signature_form(shell::Context& context, SignatureEntry& record);
-
-// Replaces the file reference of one signature of the page shown; a refused reference is
-// undone.
-void modify_signature_file(shell::Context& context, NetworkState& state, const lists::Pager& pager);
 
 }  // namespace orbiconf::network

@@ -2,7 +2,7 @@
 
 namespace orbiconf::printers {
 
-void show_printer_block(shell::Context& context, PrinterState& state, int printer, int row,
+void show_printer_block(services::Context& context, PrinterState& state, int printer, int row,
                         bool ibm) {
     console::Console& console = context.console;
     const PrinterRecord& record = state.config.record(printer);

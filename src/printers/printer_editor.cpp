@@ -1,21 +1,22 @@
 #include "printers/printer_editor.hpp"
 
-#include "console/input.hpp"
+#include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_list.hpp"
-#include "shell/current_file.hpp"
-#include "shell/file_choice.hpp"
+#include "services/current_file.hpp"
+#include "services/file_messages.hpp"
+#include "services/save_prompts.hpp"
 
 namespace orbiconf::printers {
 namespace {
 
 void show_save_question(console::Console& console) {
     console::title_printer_file(console);
-    shell::show_validation_question(console, "PRINTER.SYS");
+    services::show_validation_question(console, "PRINTER.SYS");
 }
 
-void offer_printout(shell::Context& context, PrinterState& state) {
+void offer_printout(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     console.clear_screen();
     console.set_cursor(12, 1);
@@ -26,12 +27,12 @@ void offer_printout(shell::Context& context, PrinterState& state) {
 
 }  // namespace
 
-void printer_editor(shell::Context& context, PrinterState& state) {
-    shell::CloseCurrentFileAtEnd close_at_end(context);
-    const shell::LoadOutcome loaded = load_printer_file(context, state);
-    if (loaded != shell::LoadOutcome::loaded) {
+void printer_editor(services::Context& context, PrinterState& state) {
+    services::CloseCurrentFileAtEnd close_at_end(context);
+    const services::LoadOutcome loaded = load_printer_file(context, state);
+    if (loaded != services::LoadOutcome::loaded) {
         console::title_printer_file(context.console);
-        shell::report_failed_load(context, loaded, "PRINTER.SYS");
+        services::report_failed_load(context, loaded, "PRINTER.SYS");
         return;
     }
     unpack_tables(state.config);
@@ -40,7 +41,7 @@ void printer_editor(shell::Context& context, PrinterState& state) {
     } while (save_printer_file(context, state) == SaveStep::back_to_list);
 }
 
-SaveStep save_printer_file(shell::Context& context, PrinterState& state) {
+SaveStep save_printer_file(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     show_save_question(console);
     if (!console::ask_yes_no(console)) return SaveStep::run_over;
@@ -59,9 +60,9 @@ SaveStep save_printer_file(shell::Context& context, PrinterState& state) {
 
     console.clear_screen();
     console.set_cursor(10, 1);
-    const shell::SaveOutcome saved = write_printer_file(context, state);
+    const services::SaveOutcome saved = write_printer_file(context, state);
     console.set_cursor(10, 1);
-    if (saved == shell::SaveOutcome::saved) {
+    if (saved == services::SaveOutcome::saved) {
         console.put_text("PRINTER.SYS mis \x85 jour\n");
         console::press_any_key(console);
         offer_printout(context, state);

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 
 namespace orbiconf::printers {
 namespace {
@@ -57,12 +57,12 @@ bool parse_printer_file(const std::vector<std::uint8_t>& bytes, PrinterConfig& c
     return true;
 }
 
-shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& state) {
-    const shell::LoadOutcome opened = shell::open_for_load(context, kPrinterFileName);
-    if (opened != shell::LoadOutcome::loaded) return opened;
+services::LoadOutcome load_printer_file(services::Context& context, PrinterState& state) {
+    const services::LoadOutcome opened = services::open_for_load(context, kPrinterFileName);
+    if (opened != services::LoadOutcome::loaded) return opened;
     return parse_printer_file(context.current_file.loaded, state.config)
-               ? shell::LoadOutcome::loaded
-               : shell::LoadOutcome::defective;
+               ? services::LoadOutcome::loaded
+               : services::LoadOutcome::defective;
 }
 
 void unpack_tables(PrinterConfig& config) {
@@ -111,7 +111,7 @@ bool pack_tables(PrinterConfig& config) {
     return true;
 }
 
-shell::SaveOutcome write_printer_file(shell::Context& context, const PrinterState& state) {
+services::SaveOutcome write_printer_file(services::Context& context, const PrinterState& state) {
     const PrinterConfig& config = state.config;
     std::array<std::uint8_t, kPrinterFileSize> image{};
     auto out = image.begin();
@@ -119,7 +119,7 @@ shell::SaveOutcome write_printer_file(shell::Context& context, const PrinterStat
         out = std::copy(record.bytes.begin(), record.bytes.end(), out);
     }
     std::copy(config.area.bytes.begin(), config.area.bytes.end(), out);
-    return shell::save_current_file(context, 0, image.data(), image.size());
+    return services::save_current_file(context, 0, image.data(), image.size());
 }
 
 }  // namespace orbiconf::printers

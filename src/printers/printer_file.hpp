@@ -5,8 +5,8 @@
 
 #include "printers/printer_config.hpp"
 #include "printers/printer_state.hpp"
-#include "shell/context.hpp"
-#include "shell/current_file.hpp"
+#include "services/context.hpp"
+#include "services/current_file.hpp"
 
 namespace orbiconf::printers {
 
@@ -21,7 +21,8 @@ namespace orbiconf::printers {
 // Opens "printer.sys" of the current directory (matched without regard to case, never
 // created), keeps it open and locked in the current file and reads the records and the
 // area. Defective when the file does not open, a record is short, or a table is unsound.
-[[nodiscard]] shell::LoadOutcome load_printer_file(shell::Context& context, PrinterState& state);
+[[nodiscard]] services::LoadOutcome load_printer_file(services::Context& context,
+                                                      PrinterState& state);
 
 // Copies each printer's table from the area into its working table.
 void unpack_tables(PrinterConfig& config);
@@ -37,7 +38,7 @@ int total_table_length(const PrinterConfig& config);
 [[nodiscard]] bool pack_tables(PrinterConfig& config);
 
 // Writes the records and the area at the start of the file, safely.
-[[nodiscard]] shell::SaveOutcome write_printer_file(shell::Context& context,
-                                                    const PrinterState& state);
+[[nodiscard]] services::SaveOutcome write_printer_file(services::Context& context,
+                                                       const PrinterState& state);
 
 }  // namespace orbiconf::printers

@@ -6,6 +6,7 @@
 
 #include "console/help.hpp"
 #include "console/input.hpp"
+#include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_block.hpp"
 #include "printers/transcoding_editor.hpp"
@@ -51,7 +52,7 @@ std::uint16_t ibm_of_table(const PrinterState& state, int printer) {
 }
 
 // A printer number typed in the three-column field whose middle column is at (row, column).
-int read_printer_number(shell::Context& context, int row, int column) {
+int read_printer_number(services::Context& context, int row, int column) {
     context.console.set_cursor(row, column);
     return read_printer_digit(context) - '0';
 }
@@ -61,48 +62,7 @@ void ask_validation(console::Console& console) {
     console.put_text("Validation (O/N) ? ");
 }
 
-}  // namespace
-
-void printer_list_loop(shell::Context& context, PrinterState& state) {
-    console::Console& console = context.console;
-    for (;;) {
-        console::title_printer_file(console);
-        for (int printer = 0; printer < kPrinterCount; ++printer) {
-            state.pending.pending_ibm = ibm_of_table(state, printer);
-            show_printer_block(context, state, printer, 5 + 4 * printer,
-                               state.pending.pending_ibm == kIbmYes);
-        }
-        console.set_cursor(23, 1);
-        console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
-        const console::Key key = console::read_key(console, kPrinterListHelp);
-        if (key == 'Q') return;
-        if (key == 'M') {
-            modify_printer(context, state);
-        } else if (key == 'P') {
-            permute_printers(context, state);
-        } else {
-            console.beep();
-        }
-    }
-}
-
-int read_printer_digit(shell::Context& context) {
-    console::Console& console = context.console;
-    for (;;) {
-        // Blanks the three columns in the current video mode, back on the middle one.
-        console.put_char(0x08);
-        console.put_text("   ");
-        console.put_char(0x08);
-        console.put_char(0x08);
-        const int key = console::read_key(console, kPrinterDigitHelp).command();
-        if (key >= '0' && key <= '3') {
-            console.put_char(static_cast<std::uint8_t>(key));
-            return key;
-        }
-    }
-}
-
-void permute_printers(shell::Context& context, PrinterState& state) {
+void permute_printers(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     clear_line(console, 23);
     clear_line(console, 21);
@@ -122,19 +82,9 @@ void permute_printers(shell::Context& context, PrinterState& state) {
     std::swap(config.table(first), config.table(second));
 }
 
-void modify_printer(shell::Context& context, PrinterState& state) {
-    const std::optional<int> printer = choose_printer_to_modify(context, state);
-    if (!printer) return;
-    edit_printer_fields(context, state, *printer);
-    console::Console& console = context.console;
-    clear_line(console, 20);
-    console.put_text("Voulez-vous valider (O/N) ? ");
-    if (!console::ask_yes_no(console)) return;
-    commit_pending_printer(state, *printer);
-    if (state.pending.pending_ibm != kIbmYes) edit_transcoding_table(context, state, *printer);
-}
-
-std::optional<int> choose_printer_to_modify(shell::Context& context, PrinterState& state) {
+// The number asked and validated, the printer shown and the change confirmed; the printer,
+// or nothing when a question was answered N.
+std::optional<int> choose_printer_to_modify(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     clear_line(console, 23);
     clear_line(console, 21);
@@ -157,6 +107,8 @@ std::optional<int> choose_printer_to_modify(shell::Context& context, PrinterStat
     return printer;
 }
 
+// The edited type, physical number and name (when one was typed) into the printer's record;
+// an IBM printer's table emptied.
 void commit_pending_printer(PrinterState& state, int printer) {
     const PendingPrinter& pending = state.pending;
     PrinterRecord& record = state.config.record(printer);
@@ -176,53 +128,7 @@ void commit_pending_printer(PrinterState& state, int printer) {
     if (pending.pending_ibm == kIbmYes) state.config.table(printer).bytes[0] = kTableEnd;
 }
 
-void edit_printer_fields(shell::Context& context, PrinterState& state, int printer) {
-    console::Console& console = context.console;
-    console::title_printer_modification(console);
-    console.set_cursor(4, 1);
-    console.put_text("Imprimante num\x82ro : ");
-    console.reverse_on();
-    console.print_formatted(" %d ", printer);
-    console.reverse_off();
-    edit_name(context, state, printer);
-    edit_type(context, state, printer);
-    edit_ibm(context, state, printer);
-    edit_physical_number(context, state, printer);
-}
-
-void edit_name(shell::Context& context, PrinterState& state, int printer) {
-    console::Console& console = context.console;
-    std::array<char, 18>& name_input = state.pending.name_input;
-    console.set_cursor(7, 1);
-    console.put_text("Nom     : ");
-    console.reverse_on();
-    console.set_cursor(7, 11);
-    console.print_formatted("%-.18s", state.config.record(printer).name());
-    console.set_cursor(7, 12);
-    name_input.fill('\0');
-    console::input_text_field(console, static_cast<int>(PrinterRecord::kNameProperSize),
-                              name_input.data());
-    console.reverse_off();
-}
-
-void edit_type(shell::Context& context, PrinterState& state, int printer) {
-    console::Console& console = context.console;
-    std::uint8_t& type = state.pending.pending_type;
-    type = state.config.record(printer).type();
-    console.set_cursor(9, 1);
-    console.put_text("Type    : ");
-    console.reverse_on();
-    for (;;) {
-        console.set_cursor(9, 11);
-        console.put_text(type == 'S' ? "Serie    " : "Parall\x8Ale");
-        const console::Key key = console::read_key(console, kChoiceHelp);
-        if (key == console::key_enter) break;
-        if (key == ' ') type = type == 'P' ? 'S' : 'P';
-    }
-    console.reverse_off();
-}
-
-void edit_ibm(shell::Context& context, PrinterState& state, int printer) {
+void edit_ibm(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     std::uint16_t& ibm = state.pending.pending_ibm;
     ibm = ibm_of_table(state, printer);
@@ -239,7 +145,106 @@ void edit_ibm(shell::Context& context, PrinterState& state, int printer) {
     console.reverse_off();
 }
 
-void edit_physical_number(shell::Context& context, PrinterState& state, int printer) {
+}  // namespace
+
+void printer_list_loop(services::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
+    for (;;) {
+        console::title_printer_file(console);
+        for (int printer = 0; printer < kPrinterCount; ++printer) {
+            state.pending.pending_ibm = ibm_of_table(state, printer);
+            show_printer_block(context, state, printer, 5 + 4 * printer,
+                               state.pending.pending_ibm == kIbmYes);
+        }
+        console.set_cursor(23, 1);
+        console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
+        const console::Key key = console::read_key(console, kPrinterListHelp);
+        if (key == 'Q') return;
+        if (key == 'M') {
+            modify_printer(context, state);
+        } else if (key == 'P') {
+            permute_printers(context, state);
+        } else {
+            console.beep();
+        }
+    }
+}
+
+int read_printer_digit(services::Context& context) {
+    console::Console& console = context.console;
+    for (;;) {
+        // Blanks the three columns in the current video mode, back on the middle one.
+        console.put_char(0x08);
+        console.put_text("   ");
+        console.put_char(0x08);
+        console.put_char(0x08);
+        const int key = console::read_key(console, kPrinterDigitHelp).command();
+        if (key >= '0' && key <= '3') {
+            console.put_char(static_cast<std::uint8_t>(key));
+            return key;
+        }
+    }
+}
+
+void modify_printer(services::Context& context, PrinterState& state) {
+    const std::optional<int> printer = choose_printer_to_modify(context, state);
+    if (!printer) return;
+    edit_printer_fields(context, state, *printer);
+    console::Console& console = context.console;
+    clear_line(console, 20);
+    console.put_text("Voulez-vous valider (O/N) ? ");
+    if (!console::ask_yes_no(console)) return;
+    commit_pending_printer(state, *printer);
+    if (state.pending.pending_ibm != kIbmYes) edit_transcoding_table(context, state, *printer);
+}
+
+void edit_printer_fields(services::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    console::title_printer_modification(console);
+    console.set_cursor(4, 1);
+    console.put_text("Imprimante num\x82ro : ");
+    console.reverse_on();
+    console.print_formatted(" %d ", printer);
+    console.reverse_off();
+    edit_name(context, state, printer);
+    edit_type(context, state, printer);
+    edit_ibm(context, state, printer);
+    edit_physical_number(context, state, printer);
+}
+
+void edit_name(services::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    std::array<char, 18>& name_input = state.pending.name_input;
+    console.set_cursor(7, 1);
+    console.put_text("Nom     : ");
+    console.reverse_on();
+    console.set_cursor(7, 11);
+    console.print_formatted("%-.18s", state.config.record(printer).name());
+    console.set_cursor(7, 12);
+    name_input.fill('\0');
+    console::input_text_field(console, static_cast<int>(PrinterRecord::kNameProperSize),
+                              name_input.data());
+    console.reverse_off();
+}
+
+void edit_type(services::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    std::uint8_t& type = state.pending.pending_type;
+    type = state.config.record(printer).type();
+    console.set_cursor(9, 1);
+    console.put_text("Type    : ");
+    console.reverse_on();
+    for (;;) {
+        console.set_cursor(9, 11);
+        console.put_text(type == 'S' ? "Serie    " : "Parall\x8Ale");
+        const console::Key key = console::read_key(console, kChoiceHelp);
+        if (key == console::key_enter) break;
+        if (key == ' ') type = type == 'P' ? 'S' : 'P';
+    }
+    console.reverse_off();
+}
+
+void edit_physical_number(services::Context& context, PrinterState& state, int printer) {
     console::Console& console = context.console;
     PendingPrinter& pending = state.pending;
     pending.pending_physical_number = state.config.record(printer).physical_number();

@@ -1,30 +1,19 @@
 #pragma once
 
-#include <optional>
-
 #include "printers/printer_state.hpp"
-#include "shell/context.hpp"
+#include "services/context.hpp"
 
 namespace orbiconf::printers {
 
 // The list of the four printers and its commands; returns on Q.
-void printer_list_loop(shell::Context& context, PrinterState& state);
-void permute_printers(shell::Context& context, PrinterState& state);
+void printer_list_loop(services::Context& context, PrinterState& state);
 // M: the printer chosen, its fields edited, then, once validated, kept and its table edited.
-void modify_printer(shell::Context& context, PrinterState& state);
-// The number asked and validated, the printer shown and the change confirmed; the printer,
-// or nothing when a question was answered N.
-[[nodiscard]] std::optional<int> choose_printer_to_modify(shell::Context& context,
-                                                          PrinterState& state);
-// The edited type, physical number and name (when one was typed) into the printer's record;
-// an IBM printer's table emptied.
-void commit_pending_printer(PrinterState& state, int printer);
-void edit_printer_fields(shell::Context& context, PrinterState& state, int printer);
+void modify_printer(services::Context& context, PrinterState& state);
+void edit_printer_fields(services::Context& context, PrinterState& state, int printer);
 // Reads '0'..'3' in a three-column field, the cursor on its middle column.
-int read_printer_digit(shell::Context& context);
-void edit_name(shell::Context& context, PrinterState& state, int printer);
-void edit_type(shell::Context& context, PrinterState& state, int printer);
-void edit_ibm(shell::Context& context, PrinterState& state, int printer);
-void edit_physical_number(shell::Context& context, PrinterState& state, int printer);
+int read_printer_digit(services::Context& context);
+void edit_name(services::Context& context, PrinterState& state, int printer);
+void edit_type(services::Context& context, PrinterState& state, int printer);
+void edit_physical_number(services::Context& context, PrinterState& state, int printer);
 
 }  // namespace orbiconf::printers

@@ -67,7 +67,7 @@ console::Printout printer_printout(const PrinterConfig& config) {
     return out;
 }
 
-void print_printer_file(shell::Context& context, const PrinterState& state) {
+void print_printer_file(services::Context& context, const PrinterState& state) {
     context.console.print(printer_printout(state.config));
 }
 

@@ -109,7 +109,7 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
 }
 
 // The page's slots and the command line below them; the number of slots shown.
-int show_page(shell::Context& context, PrinterState& state, int page) {
+int show_page(services::Context& context, PrinterState& state, int page) {
     console::Console& console = context.console;
     console::clear_work_area(console);
     int shown = 0;
@@ -131,53 +131,7 @@ int show_page(shell::Context& context, PrinterState& state, int page) {
     return shown;
 }
 
-}  // namespace
-
-void edit_transcoding_table(shell::Context& context, PrinterState& state, int printer) {
-    console::Console& console = context.console;
-    expand_table(state.config.table(printer), state.grid);
-    if (state.grid.slots[0].code() == kTableEnd) {
-        console::title_table_creation(console);
-    } else {
-        console::title_table_modification(console);
-    }
-    // The block shows "Non": the value just chosen on the edit screen.
-    show_printer_block(context, state, printer, 3, false);
-    transcoding_page_loop(context, state, printer);
-    console.clear_screen();
-    compact_table(state.grid, state.config.table(printer));
-}
-
-void transcoding_page_loop(shell::Context& context, PrinterState& state, int printer) {
-    console::Console& console = context.console;
-    int page = 0;
-    for (;;) {
-        const int shown = show_page(context, state, page);
-        const console::Key key = console::read_key(console, kTranscodingPageHelp);
-        switch (key.command()) {
-            case '+':
-                if (shown == kSlotsPerPage) ++page;
-                break;
-            case '-':
-                if (page > 0) --page;
-                break;
-            case 'M':
-                modify_page(context, state, page);
-                break;
-            case 'R':
-                expand_table(state.config.table(printer), state.grid);
-                page = 0;
-                break;
-            case 'Q':
-                return;
-            default:
-                console.beep();
-                break;
-        }
-    }
-}
-
-void modify_page(shell::Context& context, PrinterState& state, int page) {
+void modify_page(services::Context& context, PrinterState& state, int page) {
     console::Console& console = context.console;
     TranscodingGrid& grid = state.grid;
     console.set_cursor(24, 1);
@@ -206,7 +160,53 @@ void modify_page(shell::Context& context, PrinterState& state, int page) {
     }
 }
 
-void show_slot(shell::Context& context, PrinterState& state, int slot) {
+void transcoding_page_loop(services::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    int page = 0;
+    for (;;) {
+        const int shown = show_page(context, state, page);
+        const console::Key key = console::read_key(console, kTranscodingPageHelp);
+        switch (key.command()) {
+            case '+':
+                if (shown == kSlotsPerPage) ++page;
+                break;
+            case '-':
+                if (page > 0) --page;
+                break;
+            case 'M':
+                modify_page(context, state, page);
+                break;
+            case 'R':
+                expand_table(state.config.table(printer), state.grid);
+                page = 0;
+                break;
+            case 'Q':
+                return;
+            default:
+                console.beep();
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void edit_transcoding_table(services::Context& context, PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    expand_table(state.config.table(printer), state.grid);
+    if (state.grid.slots[0].code() == kTableEnd) {
+        console::title_table_creation(console);
+    } else {
+        console::title_table_modification(console);
+    }
+    // The block shows "Non": the value just chosen on the edit screen.
+    show_printer_block(context, state, printer, 3, false);
+    transcoding_page_loop(context, state, printer);
+    console.clear_screen();
+    compact_table(state.grid, state.config.table(printer));
+}
+
+void show_slot(services::Context& context, PrinterState& state, int slot) {
     console::Console& console = context.console;
     TranscodingSlot& entry = state.grid.slot(slot);
     console.reverse_on();

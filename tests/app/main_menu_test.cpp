@@ -97,10 +97,10 @@ TEST(MainMenu, EntryRunsGetTheirDefaultName) {
 
 TEST(MainMenu, PrinterRunLeavesTheCurrentNameAlone) {
     Harness h;
-    shell::set_current_name(h.shell().current_file, "KEEP.DAT");
+    services::set_current_name(h.context().current_file, "KEEP.DAT");
     h.terminal.keys("p");
     h.run([&] { app::run_main_loop(*h.session); });
-    EXPECT_STREQ(h.shell().current_file.name.data(), "KEEP.DAT");
+    EXPECT_STREQ(h.context().current_file.name.data(), "KEEP.DAT");
 }
 
 TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
@@ -111,7 +111,7 @@ TEST(MainMenu, EachRunOffersTheDefaultNameAgain) {
     h.terminal.keys("n");  // the file is missing: not created, the run ends
     h.terminal.keys("l");
     h.run([&] { app::run_main_loop(*h.session); });
-    EXPECT_STREQ(h.shell().current_file.name.data(), "XMENU.MO5");
+    EXPECT_STREQ(h.context().current_file.name.data(), "XMENU.MO5");
     EXPECT_EQ(h.screen()->text(13, 19, 11), " XMENU.MO5 ");
 }
 
@@ -122,7 +122,7 @@ TEST(MainMenu, NetworkRunAfterASaveOffersTheDefaultNameAgain) {
     h.terminal.keys("+Q").keys("Ox");  // disk page left, quit, saved
     h.terminal.keys("s");
     h.run([&] { app::run_main_loop(*h.session); });
-    EXPECT_STREQ(h.shell().current_file.name.data(), "OC3.DAT");
+    EXPECT_STREQ(h.context().current_file.name.data(), "OC3.DAT");
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 25, 26), " CONFIGURATEUR DE OC3.DAT ");
     EXPECT_EQ(screen->text(13, 19, 9), " OC3.DAT ");
@@ -138,20 +138,20 @@ TEST(FileEditorRun, RunsTheOneEditorItNames) {
     struct Case {
         app::StartPoint::Editor editor;
         const char* name;
-        shell::MenuMachine machine;
+        services::MenuMachine machine;
         const char* keys;     // through the run to its end
         std::int16_t target;  // the family the run's file references take
     };
     const Case cases[] = {
-        {app::StartPoint::Editor::labels, "JEUX.TO7", shell::MenuMachine::to7, "qn",
+        {app::StartPoint::Editor::labels, "JEUX.TO7", services::MenuMachine::to7, "qn",
          lists::kMachineTo7},
-        {app::StartPoint::Editor::network, "SALLE2.DAT", shell::MenuMachine::mo5, "+qn",
+        {app::StartPoint::Editor::network, "SALLE2.DAT", services::MenuMachine::mo5, "+qn",
          lists::kMachineEither},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.shell().target_machine = -1;
+        h.context().target_machine = -1;
         app::StartPoint start;
         start.editor = c.editor;
         start.name = c.name;
@@ -159,8 +159,8 @@ TEST(FileEditorRun, RunsTheOneEditorItNames) {
         h.terminal.keys(c.keys);
         EXPECT_TRUE(h.run([&] { app::run_file_editor(*h.session, start); }));
         EXPECT_TRUE(h.terminal.script_done());
-        EXPECT_STREQ(h.shell().current_file.name.data(), c.name);
-        EXPECT_EQ(h.shell().target_machine, c.target);
+        EXPECT_STREQ(h.context().current_file.name.data(), c.name);
+        EXPECT_EQ(h.context().target_machine, c.target);
         EXPECT_EQ(h.terminal.output().find("modification de"), std::string::npos);
         EXPECT_EQ(h.terminal.output().find("Votre choix"), std::string::npos);
         EXPECT_EQ(h.screen()->dump(), std::string(25, '\n'));

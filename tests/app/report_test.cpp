@@ -38,7 +38,7 @@ std::string printout_of_editor_run(const std::string& keys_before_save) {
                     "QO"
                     "k"
                     "O");
-    EXPECT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+    EXPECT_TRUE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
     return h.printer.bytes;
 }
 

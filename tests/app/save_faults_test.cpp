@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "entries/label_editor.hpp"
-#include "entries/menu_file.hpp"
+#include "labels/label_editor.hpp"
+#include "labels/menu_file.hpp"
 #include "network/network_file.hpp"
 #include "network/network_fixtures.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
-#include "shell/current_file.hpp"
-#include "shell/file_choice.hpp"
-#include "shell/open_or_create.hpp"
+#include "services/current_file.hpp"
+#include "services/file_choice.hpp"
+#include "services/open_or_create.hpp"
 #include "support/creation_recipes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
@@ -72,34 +72,34 @@ std::vector<SaveFlow> save_flows() {
     return {
         {"XMENU.MO5", "XMENU.MO5", menu_sample().bytes, menu_after.bytes,
          [](Harness& h) {
-             shell::set_current_name(h.shell().current_file, "XMENU.MO5");
-             return entries::load_menu_file(h.shell(), h.session->labels) ==
-                    shell::LoadOutcome::loaded;
+             services::set_current_name(h.context().current_file, "XMENU.MO5");
+             return labels::load_menu_file(h.context(), h.session->labels) ==
+                    services::LoadOutcome::loaded;
          },
          [](Harness& h) { h.session->labels.count = 1; },
-         [](Harness& h) { entries::save_menu_file(h.shell(), h.session->labels); }, "OkN", 12,
+         [](Harness& h) { labels::save_menu_file(h.context(), h.session->labels); }, "OkN", 12,
          "Voulez-vous sortir sur imprimante le contenu de XMENU.MO5 (O/N) ?N"},
         {"OC3.DAT", "OC3.DAT", typical_network().bytes, network_after.bytes,
          [](Harness& h) {
-             shell::set_current_name(h.shell().current_file, "OC3.DAT");
-             return network::load_network_file(h.shell(), h.session->network) ==
-                    shell::LoadOutcome::loaded;
+             services::set_current_name(h.context().current_file, "OC3.DAT");
+             return network::load_network_file(h.context(), h.session->network) ==
+                    services::LoadOutcome::loaded;
          },
          [](Harness& h) { h.session->network.config.bytes[27] = 2; },
-         [](Harness& h) { network::save_network_file(h.shell(), h.session->network); }, "Ok", 10,
+         [](Harness& h) { network::save_network_file(h.context(), h.session->network); }, "Ok", 10,
          "OC3.DAT mis à jour"},
         {"printer.sys", "PRINTER.SYS", printer_sample().bytes, printer_after.bytes,
          [](Harness& h) {
-             if (printers::load_printer_file(h.shell(), h.printers()) !=
-                 shell::LoadOutcome::loaded) {
+             if (printers::load_printer_file(h.context(), h.printers()) !=
+                 services::LoadOutcome::loaded) {
                  return false;
              }
              printers::unpack_tables(h.printers().config);
              return true;
          },
          [](Harness& h) { h.printers().config.records[0].bytes[5] = 'J'; },
-         [](Harness& h) { (void)printers::save_printer_file(h.shell(), h.printers()); }, "OkN", 12,
-         "Voulez-vous sortir sur imprimante Le contenu de PRINTER.SYS (O/N) ?N"},
+         [](Harness& h) { (void)printers::save_printer_file(h.context(), h.printers()); }, "OkN",
+         12, "Voulez-vous sortir sur imprimante Le contenu de PRINTER.SYS (O/N) ?N"},
     };
 }
 
@@ -118,7 +118,7 @@ TEST(SaveFaults, EachFailureKeepsTheFileWholeAndTheRunGoing) {
             h.terminal.keys(flow.keys);
             EXPECT_TRUE(h.run([&] { flow.save(h); }));
             EXPECT_TRUE(h.terminal.script_done());
-            shell::close_current_file(h.shell());
+            services::close_current_file(h.context());
             auto screen = h.screen();
             const bool saved = screen->trimmed_row(flow.saved_row) == flow.saved_text;
             const std::string file = read_file(flow.file);
@@ -161,13 +161,14 @@ TEST(CreationFromReferenceFaults, EachFailureLeavesNoFileAndSaysSo) {
             FaultyFileOps files;
             FileRun fixture(kind.reference, kind.bytes, &files);
             Harness& h = fixture.h;
-            shell::set_current_name(h.shell().current_file, kind.name);
+            services::set_current_name(h.context().current_file, kind.name);
             failure.arm(files);
             h.terminal.keys("Ok");
-            shell::Opening opening = shell::Opening::run_ends;
-            EXPECT_TRUE(h.run(
-                [&] { opening = shell::open_or_create(h.shell(), creation_recipe(kind.kind)); }));
-            const bool created = opening == shell::Opening::file_ready;
+            services::Opening opening = services::Opening::run_ends;
+            EXPECT_TRUE(h.run([&] {
+                opening = services::open_or_create(h.context(), creation_recipe(kind.kind));
+            }));
+            const bool created = opening == services::Opening::file_ready;
             EXPECT_TRUE(h.terminal.script_done() || created);
             const std::string message = h.screen()->trimmed_row(18);
             const auto listing = directory_listing(".");

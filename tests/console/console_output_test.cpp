@@ -70,8 +70,8 @@ TEST(ConsoleOutput, ControlBytesInDataAreShownAsGlyphsNeverAsSequences) {
 
 TEST(ConsoleOutput, TitleAtRowZeroIsOnTheTopLine) {
     Harness h;
-    shell::set_current_name(h.shell().current_file, "AB.MO5");
-    console::title_menu_file(h.console, h.shell().current_file.name.data());
+    services::set_current_name(h.context().current_file, "AB.MO5");
+    console::title_menu_file(h.console, h.context().current_file.name.data());
     auto screen = h.screen();
     EXPECT_EQ(screen->row(1).substr(0, 44), std::string(19, ' ') + " CONFIGURATEUR DE AB.MO5 ");
     EXPECT_EQ(screen->trimmed_row(1).size(), 43u);

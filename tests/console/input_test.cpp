@@ -5,7 +5,6 @@
 #include <array>
 
 #include "console/help.hpp"
-#include "console/titles.hpp"
 #include "support/harness.hpp"
 #include "support/same_screen.hpp"
 
@@ -99,34 +98,6 @@ TEST(ReadKey, HelpShowsOverTheScreenAndLeavesItAsItWas) {
 TEST(ReadKey, EndOfInputThrows) {
     Harness h;
     EXPECT_THROW(read_key(h.console), InputClosed);
-}
-
-TEST(AskYesNo, BeepsUntilOOrNAndEchoes) {
-    struct Case {
-        std::string typed;
-        bool answer;
-        int beeps;
-        const char* echo;
-    };
-    const Case cases[] = {{"xn", false, 1, "N"},
-                          {"o", true, 0, "O"},
-                          {"\x1b[Fo", true, 1, "O"},
-                          {"12N", false, 2, "N"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        Harness h;
-        h.terminal.keys(c.typed);
-        h.console.set_cursor(23, 1);
-        h.console.put_text("Question ? ");
-        bool answer = !c.answer;
-        ASSERT_TRUE(h.run([&] { answer = ask_yes_no(h.console); }));
-        EXPECT_EQ(answer, c.answer);
-        EXPECT_EQ(std::count(h.terminal.output().begin(), h.terminal.output().end(), '\a'),
-                  c.beeps);
-        auto screen = h.screen();
-        EXPECT_EQ(screen->trimmed_row(23), std::string("Question ? ") + c.echo);
-        EXPECT_EQ(screen->cursor_column(), 13);
-    }
 }
 
 struct FieldRun {
@@ -329,37 +300,6 @@ TEST(PlaceHexCursor, HalfLinesOfSixteenCells) {
         EXPECT_EQ(screen->cursor_row(), c.row);
         EXPECT_EQ(screen->cursor_column(), c.column);
     }
-}
-
-TEST(ByteRoutines, CopyAndZeroTouchExactlyCountBytes) {
-    std::array<std::uint8_t, 6> to{9, 9, 9, 9, 9, 9};
-    const std::array<std::uint8_t, 6> from{1, 2, 3, 4, 5, 6};
-    copy_bytes(to.data(), from.data(), 0);
-    copy_bytes(to.data(), from.data(), -3);
-    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{9, 9, 9, 9, 9, 9}));
-    copy_bytes(to.data(), from.data(), 4);
-    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 9, 9}));
-    zero_bytes(to.data() + 1, 2);
-    EXPECT_EQ(to, (std::array<std::uint8_t, 6>{1, 0, 0, 4, 9, 9}));
-    zero_bytes(to.data(), 0);
-    EXPECT_EQ(to[0], 1);
-}
-
-TEST(ByteRoutines, AscendingCopyPropagatesOverlap) {
-    // The copy runs from the first byte up, so an overlapping copy one byte higher repeats.
-    std::array<std::uint8_t, 5> bytes{7, 1, 2, 3, 4};
-    copy_bytes(bytes.data() + 1, bytes.data(), 4);
-    EXPECT_EQ(bytes, (std::array<std::uint8_t, 5>{7, 7, 7, 7, 7}));
-}
-
-TEST(PressAnyKey, ConsumesAnExtendedKeyWhole) {
-    Harness h;
-    h.terminal.keys(
-        "\x1b[B"
-        "x");
-    ASSERT_TRUE(h.run([&] { press_any_key(h.console); }));
-    EXPECT_EQ(read_key(h.console), 'X');
-    EXPECT_EQ(h.screen()->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
 }
 
 TEST(ReadLine, EchoesEditsAndEndsOnEnter) {

@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "files/data_file.hpp"
 #include "files/file_handle.hpp"
-#include "files/memory_file_ops.hpp"
+#include "files/file_names.hpp"
+#include "files/file_opening.hpp"
+#include "files/safe_save.hpp"
 #include "support/faulty_file_ops.hpp"
+#include "support/file_creation.hpp"
 #include "support/harness.hpp"
+#include "support/memory_file_ops.hpp"
 #include "support/save_faults.hpp"
 
 namespace orbiconf::testing {
@@ -46,7 +49,7 @@ TEST(CreationFaults, EachFailureLeavesNoFileOrTheWholeFile) {
         ScopedTempDir dir;
         FaultyFileOps files;
         failure.arm(files);
-        const bool created = files::create_file_exclusive(files, "NEW.DAT", data(bytes), 732);
+        const bool created = create_file_holding(files, "NEW.DAT", data(bytes), 732);
         EXPECT_EQ(created, failure.create_completes);
         const auto listing = directory_listing(".");
         if (failure.create_completes) {
@@ -118,7 +121,7 @@ TEST(FullDisk, SaveAndCreationIntoAFullFileSystemLeaveEverythingAsItWas) {
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(read_file("PRINTER.SYS"), old_bytes);
     const std::string bytes = pattern(732, 3);
-    EXPECT_FALSE(files::create_file_exclusive(files, "NEW.DAT", data(bytes), bytes.size()));
+    EXPECT_FALSE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
     EXPECT_EQ(directory_listing("."), (std::vector<std::string>{"PRINTER.SYS", "filler"}));
     report_outcome("PRINTER.SYS save, real full tmpfs", "ENOSPC from the disk",
                    "failure, file as before, no temporary");
@@ -191,14 +194,14 @@ TEST(StaleTemporaries, ATemporaryAloneIsNoFileOfThatName) {
         EXPECT_LT(files::open_read_write(files, c.name), 0);
         const std::string bytes = pattern(100, 4);
         // The case-insensitive existence check of a creation does not see it either.
-        EXPECT_TRUE(files::create_file_exclusive(files, c.name, data(bytes), bytes.size()));
+        EXPECT_TRUE(create_file_holding(files, c.name, data(bytes), bytes.size()));
         EXPECT_EQ(read_file(c.name), bytes);
         EXPECT_EQ(read_file(c.stale), "stale bytes");
     }
 }
 
 TEST(MemoryFileOps, SaveByRenameMovesTheLockToTheNewFile) {
-    files::MemoryFileOps memory("/server");
+    MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("PRINTER.SYS", std::vector<std::uint8_t>(1024, 1)));
     const int first = files::open_read_write(memory, "printer.sys");
     ASSERT_GE(first, 0);
@@ -229,13 +232,13 @@ TEST(MemoryFileOps, SaveByRenameMovesTheLockToTheNewFile) {
 }
 
 TEST(MemoryFileOps, NothingAppearsOutsideTheWritableDirectory) {
-    files::MemoryFileOps memory("/scratch");
+    MemoryFileOps memory("/scratch");
     const std::vector<std::uint8_t> bytes(10, 7);
-    EXPECT_FALSE(files::create_file_exclusive(memory, "/OUT.DAT", bytes.data(), bytes.size()));
-    EXPECT_FALSE(files::create_file_exclusive(memory, "../OUT.DAT", bytes.data(), bytes.size()));
+    EXPECT_FALSE(create_file_holding(memory, "/OUT.DAT", bytes.data(), bytes.size()));
+    EXPECT_FALSE(create_file_holding(memory, "../OUT.DAT", bytes.data(), bytes.size()));
     // No directory "sub" to step out of.
-    EXPECT_FALSE(files::create_file_exclusive(memory, "sub/../IN.DAT", bytes.data(), bytes.size()));
-    EXPECT_TRUE(files::create_file_exclusive(memory, "./IN.DAT", bytes.data(), bytes.size()));
+    EXPECT_FALSE(create_file_holding(memory, "sub/../IN.DAT", bytes.data(), bytes.size()));
+    EXPECT_TRUE(create_file_holding(memory, "./IN.DAT", bytes.data(), bytes.size()));
     EXPECT_EQ(memory.all_paths(), (std::vector<std::string>{"/", "/scratch", "/scratch/IN.DAT"}));
     for (const std::string& path : memory.changed_paths()) {
         EXPECT_EQ(path.rfind("/scratch/", 0), 0u) << path;

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "files/memory_file_ops.hpp"
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 #include "network/network_state.hpp"
 #include "scratch_files.hpp"
-#include "shell/context.hpp"
-#include "shell/current_file.hpp"
-#include "shell/file_choice.hpp"
+#include "services/context.hpp"
+#include "services/current_file.hpp"
+#include "services/file_choice.hpp"
+#include "support/memory_file_ops.hpp"
 #include "support/memory_printer.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -30,29 +30,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.keys(input.keys);
     testing::MemoryPrinter printer;
     console::Console console(terminal, printer);
-    files::MemoryFileOps files(fuzzing::kScratch);
-    shell::Context context(console, files);
-    shell::set_current_name(context.current_file, "OC3.DAT");
+    testing::MemoryFileOps files(fuzzing::kScratch);
+    services::Context context(console, files);
+    services::set_current_name(context.current_file, "OC3.DAT");
     auto state = std::make_unique<network::NetworkState>();
 
     // The configuration of an earlier run, which a refused file must leave alone.
     files.put_file("OC3.DAT", samples::network_file().data());
-    FUZZ_CHECK(network::load_network_file(context, *state) == shell::LoadOutcome::loaded);
-    shell::close_current_file(context);
+    FUZZ_CHECK(network::load_network_file(context, *state) == services::LoadOutcome::loaded);
+    services::close_current_file(context);
     const auto image_before = network::network_image(state->config, state->signatures);
 
     files.put_file("OC3.DAT", input.file);
     files.forget_changes();
-    const shell::LoadOutcome outcome = network::load_network_file(context, *state);
-    if (outcome != shell::LoadOutcome::loaded) {
-        shell::close_current_file(context);
-        FUZZ_CHECK(outcome == shell::LoadOutcome::defective);
+    const services::LoadOutcome outcome = network::load_network_file(context, *state);
+    if (outcome != services::LoadOutcome::loaded) {
+        services::close_current_file(context);
+        FUZZ_CHECK(outcome == services::LoadOutcome::defective);
         FUZZ_CHECK(network::network_image(state->config, state->signatures) == image_before);
         FUZZ_CHECK(files.changed_paths().empty());
         FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
         return 0;
     }
-    FUZZ_CHECK(network::write_network_file(context, *state) == shell::SaveOutcome::saved);
+    FUZZ_CHECK(network::write_network_file(context, *state) == services::SaveOutcome::saved);
     FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
 
     try {
@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Whatever the keys did, what is saved loads again as it was.
     const auto edited = network::network_image(state->config, state->signatures);
-    FUZZ_CHECK(network::write_network_file(context, *state) == shell::SaveOutcome::saved);
-    shell::close_current_file(context);
-    FUZZ_CHECK(network::load_network_file(context, *state) == shell::LoadOutcome::loaded);
+    FUZZ_CHECK(network::write_network_file(context, *state) == services::SaveOutcome::saved);
+    services::close_current_file(context);
+    FUZZ_CHECK(network::load_network_file(context, *state) == services::LoadOutcome::loaded);
     FUZZ_CHECK(network::network_image(state->config, state->signatures) == edited);
-    shell::close_current_file(context);
+    services::close_current_file(context);
     const auto saved = files.contents("OC3.DAT");
     FUZZ_CHECK(saved.has_value() && saved->size() == input.file.size());
     FUZZ_CHECK(std::memcmp(saved->data() + edited.size(), input.file.data() + edited.size(),

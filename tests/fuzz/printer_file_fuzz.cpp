@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "files/memory_file_ops.hpp"
 #include "fuzz_check.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_state.hpp"
 #include "scratch_files.hpp"
-#include "shell/context.hpp"
-#include "shell/current_file.hpp"
+#include "services/context.hpp"
+#include "services/current_file.hpp"
+#include "support/memory_file_ops.hpp"
 #include "support/memory_printer.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -42,23 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::ScriptedTerminal terminal;  // no keys: any question ends the input
     testing::MemoryPrinter printer;
     console::Console console(terminal, printer);
-    files::MemoryFileOps files(fuzzing::kScratch);
-    shell::Context context(console, files);
+    testing::MemoryFileOps files(fuzzing::kScratch);
+    services::Context context(console, files);
     auto state = std::make_unique<printers::PrinterState>();
 
     // A configuration from an earlier run, which a refused file must leave alone.
     files.put_file("printer.sys", samples::printer_file().data());
-    FUZZ_CHECK(printers::load_printer_file(context, *state) == shell::LoadOutcome::loaded);
+    FUZZ_CHECK(printers::load_printer_file(context, *state) == services::LoadOutcome::loaded);
     printers::unpack_tables(state->config);
-    shell::close_current_file(context);
+    services::close_current_file(context);
     const auto before = std::make_unique<printers::PrinterConfig>(state->config);
 
     files.put_file("printer.sys", input);
     files.forget_changes();
-    const shell::LoadOutcome outcome = printers::load_printer_file(context, *state);
-    if (outcome != shell::LoadOutcome::loaded) {
-        shell::close_current_file(context);
-        FUZZ_CHECK(outcome == shell::LoadOutcome::defective);
+    const services::LoadOutcome outcome = printers::load_printer_file(context, *state);
+    if (outcome != services::LoadOutcome::loaded) {
+        services::close_current_file(context);
+        FUZZ_CHECK(outcome == services::LoadOutcome::defective);
         FUZZ_CHECK(same_config(state->config, *before));
         FUZZ_CHECK(files.changed_paths().empty());
         FUZZ_CHECK(files.contents("printer.sys") == input);
@@ -69,16 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved unchanged: the same bytes, a short file grown to 1024 with zeros.
     std::vector<std::uint8_t> expected = input;
     if (expected.size() < printers::kPrinterFileSize) expected.resize(printers::kPrinterFileSize);
-    FUZZ_CHECK(printers::write_printer_file(context, *state) == shell::SaveOutcome::saved);
+    FUZZ_CHECK(printers::write_printer_file(context, *state) == services::SaveOutcome::saved);
     FUZZ_CHECK(files.contents("printer.sys") == expected);
 
     // Packed and saved: the file loads again with the same printers and tables.
     const auto edited = std::make_unique<printers::PrinterConfig>(state->config);
     if (printers::pack_tables(state->config)) {
-        FUZZ_CHECK(printers::write_printer_file(context, *state) == shell::SaveOutcome::saved);
-        shell::close_current_file(context);
+        FUZZ_CHECK(printers::write_printer_file(context, *state) == services::SaveOutcome::saved);
+        services::close_current_file(context);
         auto reloaded = std::make_unique<printers::PrinterState>();
-        FUZZ_CHECK(printers::load_printer_file(context, *reloaded) == shell::LoadOutcome::loaded);
+        FUZZ_CHECK(printers::load_printer_file(context, *reloaded) ==
+                   services::LoadOutcome::loaded);
         printers::unpack_tables(reloaded->config);
         for (int p = 0; p < printers::kPrinterCount; ++p) {
             const auto& old_record = edited->records[static_cast<std::size_t>(p)].bytes;
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(printers::total_table_length(state->config) >
                    static_cast<int>(printers::kAreaSize));
     }
-    shell::close_current_file(context);
+    services::close_current_file(context);
 
     printers::print_printer_file(context, *state);
     FUZZ_CHECK(printer.printouts == 1);

@@ -16,9 +16,9 @@
 #include "app/main_menu.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
-#include "files/memory_file_ops.hpp"
 #include "fuzz_check.hpp"
 #include "scratch_files.hpp"
+#include "support/memory_file_ops.hpp"
 #include "support/memory_printer.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     testing::MemoryPrinter printer;
     console::Console console(terminal, printer);
-    files::MemoryFileOps files(fuzzing::kScratch);
+    testing::MemoryFileOps files(fuzzing::kScratch);
     fuzzing::put_samples(files);
     files.forget_changes();
     std::map<std::string, std::size_t> sizes;

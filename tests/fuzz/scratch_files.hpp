@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "files/memory_file_ops.hpp"
 #include "samples.hpp"
+#include "support/memory_file_ops.hpp"
 
 namespace orbiconf::fuzzing {
 
@@ -13,7 +13,7 @@ inline constexpr const char* kScratch = "/scratch";
 
 // A memory file system whose current directory is the scratch directory, holding the
 // sample files of the demonstration.
-inline void put_samples(files::MemoryFileOps& files) {
+inline void put_samples(testing::MemoryFileOps& files) {
     files.put_file("printer.sys", samples::printer_file().data());
     files.put_file("oc3.dat", samples::network_file().data());
     files.put_file("xmenu.mo5", samples::menu_file(false).data());
@@ -21,7 +21,7 @@ inline void put_samples(files::MemoryFileOps& files) {
 }
 
 // True when every path changed lies inside the scratch directory.
-inline bool changes_stay_in_scratch(const files::MemoryFileOps& files) {
+inline bool changes_stay_in_scratch(const testing::MemoryFileOps& files) {
     const std::string inside = std::string(kScratch) + "/";
     for (const std::string& path : files.changed_paths()) {
         if (path.compare(0, inside.size(), inside) != 0) return false;

@@ -7,7 +7,7 @@
 
 #include "../../tools/samples.hpp"
 #include "network/network_fixtures.hpp"
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
 
@@ -16,14 +16,14 @@ namespace {
 
 // The table and name the main menu sets before an S run.
 void prepare(Harness& h) {
-    shell::set_current_name(h.shell().current_file, "OC3.DAT");
+    services::set_current_name(h.context().current_file, "OC3.DAT");
 }
 
 // True when the run ended by itself before the script did.
 bool run_editor(Harness& h, const std::string& keys) {
     prepare(h);
     h.terminal.keys(keys);
-    return h.run([&] { network::network_editor(h.shell(), h.session->network); });
+    return h.run([&] { network::network_editor(h.context(), h.session->network); });
 }
 
 const char kQuestion[] = "Validation des modifications dans:  OC3.DAT  (O/N)";
@@ -39,8 +39,8 @@ TEST(NetworkRun, DefaultFileSavedUnchangedOnYes) {
     Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "\r+QOx"));
     EXPECT_EQ(read_file("oc3.dat"), original);
-    EXPECT_EQ(h.shell().target_machine, 2);
-    EXPECT_FALSE(h.shell().current_file.handle.is_open());
+    EXPECT_EQ(h.context().target_machine, 2);
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
     EXPECT_EQ(h.screen()->trimmed_row(10), "OC3.DAT mis à jour");
 }
 
@@ -78,7 +78,7 @@ TEST(NetworkRun, PagingBackComesToTheSameField) {
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
     EXPECT_EQ(screen->cursor_row(), 7);
     EXPECT_EQ(screen->cursor_column(), 30);
-    shell::close_current_file(h.shell());
+    services::close_current_file(h.context());
 
     ScopedTempDir again;
     write_file("OC3.DAT", typical_network().bytes);
@@ -203,7 +203,7 @@ TEST(NetworkRun, MissingDefaultFileCannotBeCreatedWithoutItsReference) {
               "Le fichier OC3.DAT doit se trouver dans le rèpertoire courant");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
     EXPECT_TRUE(directory_listing(".").empty());
-    EXPECT_FALSE(h.shell().current_file.handle.is_open());
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
 }
 
 TEST(NetworkRun, NameWithoutDatIsRefusedBeforeAnythingOpens) {
@@ -223,7 +223,7 @@ TEST(NetworkRun, ShortFileIsDefectiveAndLeftAsItIs) {
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
     EXPECT_EQ(screen->trimmed_row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
     EXPECT_EQ(read_file("OC3.DAT"), short_file);
-    EXPECT_FALSE(h.shell().current_file.handle.is_open());
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
 }
 
 TEST(NetworkRun, FileHeldByAnotherRunIsBusy) {
@@ -231,15 +231,16 @@ TEST(NetworkRun, FileHeldByAnotherRunIsBusy) {
     const std::string original = typical_network().bytes;
     write_file("OC3.DAT", original);
     Harness other;
-    shell::set_current_name(other.shell().current_file, "OC3.DAT");
-    ASSERT_EQ(shell::open_current_file(other.shell(), "OC3.DAT"), shell::OpenOutcome::opened);
+    services::set_current_name(other.context().current_file, "OC3.DAT");
+    ASSERT_EQ(services::open_current_file(other.context(), "OC3.DAT"),
+              services::OpenOutcome::opened);
     Harness h;
     ASSERT_TRUE(run_editor(h, "\rx"));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE OC3.DAT");
     EXPECT_EQ(screen->trimmed_row(18), "Fichier en cours de modification sur un autre terminal");
     EXPECT_EQ(read_file("OC3.DAT"), original);
-    shell::close_current_file(other.shell());
+    services::close_current_file(other.context());
 }
 
 TEST(NetworkRun, NewFileIsACopyOfTheReference) {
@@ -298,7 +299,7 @@ TEST(NetworkRun, EveryKeyCostsOneWrite) {
         } else {
             for (char c : keys) h.terminal.keys(std::string(1, c));
         }
-        ASSERT_TRUE(h.run([&] { network::network_editor(h.shell(), h.session->network); }));
+        ASSERT_TRUE(h.run([&] { network::network_editor(h.context(), h.session->network); }));
         EXPECT_EQ(h.terminal.write_calls(), key_count + 1);
     }
 }

@@ -7,7 +7,7 @@
 
 #include "network/network_config.hpp"
 #include "network/network_fixtures.hpp"
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -16,7 +16,7 @@ namespace orbiconf::testing {
 namespace {
 
 using Op = FaultyFileOps::Op;
-using shell::LoadOutcome;
+using services::LoadOutcome;
 
 std::string header_of(const network::NetworkConfig& config) {
     return std::string(config.bytes.begin(), config.bytes.end());
@@ -29,13 +29,13 @@ std::string record_in_slot(const network::NetworkState& state, int slot) {
 
 // A session with the current file named OC3.DAT and loaded.
 void load(Harness& h, const char* name = "OC3.DAT") {
-    shell::set_current_name(h.shell().current_file, name);
-    ASSERT_EQ(network::load_network_file(h.shell(), h.session->network), LoadOutcome::loaded);
+    services::set_current_name(h.context().current_file, name);
+    ASSERT_EQ(network::load_network_file(h.context(), h.session->network), LoadOutcome::loaded);
 }
 
 void save(Harness& h, const std::string& keys) {
     h.terminal.keys(keys);
-    ASSERT_TRUE(h.run([&] { network::save_network_file(h.shell(), h.session->network); }));
+    ASSERT_TRUE(h.run([&] { network::save_network_file(h.context(), h.session->network); }));
 }
 
 TEST(NetworkLoad, FileLengthsAndWhatLoads) {
@@ -56,8 +56,8 @@ TEST(NetworkLoad, FileLengthsAndWhatLoads) {
         // Earlier contents of the buffers, which a refused file must not disturb.
         h.session->network.config.bytes.fill(0xEE);
         h.session->network.signatures[15].bytes.fill(0xEE);
-        shell::set_current_name(h.shell().current_file, "OC3.DAT");
-        EXPECT_EQ(network::load_network_file(h.shell(), h.session->network), c.outcome);
+        services::set_current_name(h.context().current_file, "OC3.DAT");
+        EXPECT_EQ(network::load_network_file(h.context(), h.session->network), c.outcome);
         const auto& config = h.session->network.config;
         if (c.outcome == LoadOutcome::loaded) {
             EXPECT_EQ(header_of(config), image.bytes.substr(0, 28));
@@ -76,8 +76,8 @@ TEST(NetworkLoad, FileLengthsAndWhatLoads) {
 TEST(NetworkLoad, MissingFileIsDefective) {
     ScopedTempDir dir;
     Harness h;
-    shell::set_current_name(h.shell().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(h.shell(), h.session->network), LoadOutcome::defective);
+    services::set_current_name(h.context().current_file, "OC3.DAT");
+    EXPECT_EQ(network::load_network_file(h.context(), h.session->network), LoadOutcome::defective);
 }
 
 TEST(NetworkLoad, NameIsMatchedWithoutRegardToCase) {
@@ -93,10 +93,10 @@ TEST(NetworkLoad, SecondRunOnTheSameFileIsBusy) {
     Harness first;
     load(first);
     Harness second;
-    shell::set_current_name(second.shell().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(second.shell(), second.session->network),
+    services::set_current_name(second.context().current_file, "OC3.DAT");
+    EXPECT_EQ(network::load_network_file(second.context(), second.session->network),
               LoadOutcome::busy);
-    shell::close_current_file(first.shell());
+    services::close_current_file(first.context());
 }
 
 // Counts from a file, the count the list takes from them and the byte kept for the save.

@@ -43,17 +43,17 @@ TEST(NetworkPagesStress, AnyFileAndAnyKeysStayInsideTheRecords) {
         auto& labels = h.session->labels;
         for (auto& label : labels.entries) label.bytes.fill(0xA5);
         labels.count = 20;
-        h.shell().target_machine = 2;
-        shell::set_current_name(h.shell().current_file, "OC3.DAT");
+        h.context().target_machine = 2;
+        services::set_current_name(h.context().current_file, "OC3.DAT");
         const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
         ASSERT_EQ(network::parse_network_file(data, file.size(), h.session->network.config,
                                               h.session->network.signatures),
-                  shell::LoadOutcome::loaded);
+                  services::LoadOutcome::loaded);
         const std::uint8_t preserved[2] = {h.session->network.config.bytes[0],
                                            h.session->network.config.bytes[1]};
 
         h.terminal.keys(random_keys(random, 150));
-        h.run([&] { network::network_pages(h.shell(), h.session->network); });
+        h.run([&] { network::network_pages(h.context(), h.session->network); });
 
         for (const auto& label : labels.entries) {
             EXPECT_EQ(std::count(label.bytes.begin(), label.bytes.end(), 0xA5), 108);

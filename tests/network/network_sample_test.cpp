@@ -19,7 +19,7 @@ TEST(NetworkSample, HoldsARealisticConfiguration) {
     network::NetworkState state;
     ASSERT_EQ(network::parse_network_file(file.data().data(), file.size(), state.config,
                                           state.signatures),
-              shell::LoadOutcome::loaded);
+              services::LoadOutcome::loaded);
     const network::NetworkConfig& config = state.config;
 
     // The return file names disk 0 to 9 and passes the name check of its field.

@@ -24,14 +24,14 @@ void prepare(Harness& h, int count) {
         std::copy(record.begin(), record.end(),
                   h.session->network.signatures[static_cast<std::size_t>(r)].bytes.begin());
     }
-    h.shell().target_machine = 2;
-    shell::set_current_name(h.shell().current_file, "OC3.DAT");
+    h.context().target_machine = 2;
+    services::set_current_name(h.context().current_file, "OC3.DAT");
 }
 
 int run_list(Harness& h, const std::string& keys) {
     h.terminal.keys(keys);
     int key = kNoKey;
-    h.run([&] { key = network::signature_list(h.shell(), h.session->network); });
+    h.run([&] { key = network::signature_list(h.context(), h.session->network); });
     return key;
 }
 

@@ -15,7 +15,7 @@ using printers::PrinterRecord;
 TEST(PrinterBlock, DrawsThreeRowsAtTheirColumns) {
     Harness h;
     h.printers().config.records[2] = record_of('S', 1, std::string("*SALLE\0XYZ", 10));
-    printers::show_printer_block(h.shell(), h.printers(), 2, 9, true);
+    printers::show_printer_block(h.context(), h.printers(), 2, 9, true);
     auto screen = h.screen();
 
     // Each row as written: blanks where nothing was written.
@@ -55,7 +55,7 @@ TEST(PrinterBlock, TypeDigitAndIbmValues) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.printers().config.records[1] = record_of(c.type, c.physical, "ECOLE");
-        printers::show_printer_block(h.shell(), h.printers(), 1, 5, c.ibm);
+        printers::show_printer_block(h.context(), h.printers(), 1, 5, c.ibm);
         auto screen = h.screen();
         EXPECT_EQ(screen->text(6, 5, 16), std::string("Type:  ") + c.type_text);
         EXPECT_EQ(screen->text(6, 29, 11), std::string("Physique: ") + c.digit);
@@ -71,7 +71,7 @@ TEST(PrinterBlock, NameWithoutZeroByteShowsExactlyEighteenCharacters) {
     config.records[1] = record_of('Z', 'Z', "ZZZZ");
     config.records[1].bytes[0] = 'Z';
     config.records[1].bytes[1] = 'Z';
-    printers::show_printer_block(h.shell(), h.printers(), 0, 5, false);
+    printers::show_printer_block(h.context(), h.printers(), 0, 5, false);
     h.console.flush();
     const std::string& out = h.terminal.output();
     // The field is followed at once by the next cursor move.
@@ -84,7 +84,7 @@ TEST(PrinterBlock, NameWithoutZeroByteShowsExactlyEighteenCharacters) {
 TEST(PrinterBlock, NameStopsAtItsZeroByte) {
     Harness h;
     h.printers().config.records[3] = record_of('P', 0, std::string("AB\0CD", 5));
-    printers::show_printer_block(h.shell(), h.printers(), 3, 17, false);
+    printers::show_printer_block(h.context(), h.printers(), 3, 17, false);
     auto screen = h.screen();
     EXPECT_EQ(screen->text(17, 1, 28), " 3  Nom : AB" + std::string(16, ' '));
 }

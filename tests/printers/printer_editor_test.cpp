@@ -12,7 +12,7 @@
 
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
-#include "shell/file_choice.hpp"
+#include "services/file_choice.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -40,7 +40,8 @@ const std::vector<std::string> kOnlyThePrinterFile = {"printer.sys"};
 
 // A session with printer.sys loaded and unpacked, ready for the save step.
 void load(Harness& h) {
-    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::loaded);
     printers::unpack_tables(h.printers().config);
 }
 
@@ -57,7 +58,7 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
     h.printers().config.tables[2].bytes[0] = 0x41;
     h.terminal.keys("N");
     std::optional<printers::SaveStep> step;
-    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
 
     EXPECT_EQ(step, printers::SaveStep::run_over);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
@@ -76,7 +77,7 @@ TEST(PrinterSave, YesWithNothingChangedRewritesTheSameBytes) {
     load(h);
     // The script ends at the key that acknowledges the message.
     h.terminal.keys("O");
-    EXPECT_FALSE(h.run([&] { (void)printers::save_printer_file(h.shell(), h.printers()); }));
+    EXPECT_FALSE(h.run([&] { (void)printers::save_printer_file(h.context(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "PRINTER.SYS mis à jour");
     EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
@@ -98,7 +99,7 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
         load(h);
         h.terminal.keys(std::string("Ok") + c.answer);
         std::optional<printers::SaveStep> step;
-        ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
+        ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
         EXPECT_EQ(step, printers::SaveStep::run_over);
         auto screen = h.screen();
@@ -135,7 +136,7 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
 
     h.terminal.keys("Ok");
     std::optional<printers::SaveStep> step;
-    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
     EXPECT_EQ(step, printers::SaveStep::back_to_list);
     EXPECT_TRUE(ConfigSnapshot(config) == before);
@@ -162,9 +163,9 @@ TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
         h.printers().config.records[0].bytes[5] = 'J';
         h.terminal.keys("OkN");
         std::optional<printers::SaveStep> step;
-        EXPECT_TRUE(h.run([&] { step = printers::save_printer_file(h.shell(), h.printers()); }));
+        EXPECT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
         EXPECT_EQ(step, printers::SaveStep::run_over);
-        shell::close_current_file(h.shell());
+        services::close_current_file(h.context());
         return h.screen();
     };
 
@@ -222,14 +223,14 @@ TEST(PrinterRun, MissingOrDefectiveFileIsReportedAndNothingIsWritten) {
         FileRun fixture(c.name, c.bytes);
         Harness& h = fixture.h;
         h.terminal.keys("k");
-        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
         EXPECT_EQ(screen->trimmed_row(13),
                   "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
         EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-        EXPECT_EQ(h.shell().current_file.handle.get(), -1);
+        EXPECT_EQ(h.context().current_file.handle.get(), -1);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{c.name});
         EXPECT_EQ(read_file(c.name), c.bytes);
     }
@@ -245,7 +246,7 @@ TEST(PrinterRun, ReadOnlyFileIsSaidSoAndNothingIsWritten) {
         ASSERT_EQ(::chmod("Printer.Sys", 0444), 0);
         Harness h;
         h.terminal.keys("k");
-        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
@@ -263,9 +264,9 @@ TEST(PrinterRun, QuitAndNoLeavesTheFileUntouched) {
     Harness& h = fixture.h;
     // Exchanges printers 0 and 3 on the list, then gives the change up.
     h.terminal.keys("P03OQN");
-    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
+    EXPECT_EQ(h.context().current_file.handle.get(), -1);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     EXPECT_EQ(h.screen()->trimmed_row(10), std::string(kQuestion) + "N");
 }
@@ -274,9 +275,9 @@ TEST(PrinterRun, PermutedPrintersAreSavedInTheirNewOrder) {
     FileRun fixture("PRINTER.SYS", sample().bytes);
     Harness& h = fixture.h;
     h.terminal.keys("P03OQOkN");
-    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
+    EXPECT_EQ(h.context().current_file.handle.get(), -1);
 
     PrinterImage expected;
     expected.record(0, 88, 'S', 3, std::string(" Salle 2\0", 9))
@@ -312,9 +313,9 @@ TEST(PrinterRun, CapacityWarningReturnsToTheListUntilTheTablesFit) {
         "QOk"             // first save: the warning, a key, back to the list
         "M1OO\r\r \r\rO"  // printer 1: name and type kept, IBM set to yes, validated
         "QOkN");          // second save, no printout
-    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(h.shell().current_file.handle.get(), -1);
+    EXPECT_EQ(h.context().current_file.handle.get(), -1);
 
     PrinterImage expected = image;
     expected.record(1, 593, 'P', 1, "").record(2, 594, 'S', 0, "").record(3, 595, 'S', 1, "");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/file_choice.hpp"
+#include "services/file_choice.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/printer_fixtures.hpp"
@@ -63,8 +63,9 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
     Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
 
-    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
-    EXPECT_GE(h.shell().current_file.handle.get(), 0);
+    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::loaded);
+    EXPECT_GE(h.context().current_file.handle.get(), 0);
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(as_string(config.record(p).bytes),
@@ -89,12 +90,14 @@ TEST(PrinterFile, NameIsFoundWhateverItsCase) {
     const PrinterImage image = written_image();
     FileRun fixture("PRINTER.SYS", image.bytes);
     Harness& h = fixture.h;
-    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::loaded);
     printers::unpack_tables(h.printers().config);
     h.printers().config.records[0].bytes[5] = 'J';
     ASSERT_TRUE(printers::pack_tables(h.printers().config));
-    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
-    shell::close_current_file(h.shell());
+    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+              services::SaveOutcome::saved);
+    services::close_current_file(h.context());
 
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"PRINTER.SYS"});
     std::string expected = image.bytes;
@@ -105,7 +108,8 @@ TEST(PrinterFile, NameIsFoundWhateverItsCase) {
 TEST(PrinterFile, MissingFileIsNotCreated) {
     FileRun fixture("printer.sy", written_image().bytes);
     Harness& h = fixture.h;
-    EXPECT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::defective);
+    EXPECT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::defective);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sy"});
 }
 
@@ -114,13 +118,15 @@ TEST(PrinterFile, UnchangedFileIsWrittenBackByteForByte) {
     FileRun fixture("printer.sys", image.bytes);
     Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
-    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::loaded);
     printers::unpack_tables(config);
     ASSERT_TRUE(printers::pack_tables(config));
     // A type that is neither S nor P stays as it is.
     EXPECT_EQ(config.records[2].type(), 'X');
-    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
-    shell::close_current_file(h.shell());
+    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+              services::SaveOutcome::saved);
+    services::close_current_file(h.context());
 
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sys"});
@@ -133,13 +139,15 @@ TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
     FileRun fixture("printer.sys", image.bytes + tail);
     Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
-    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::loaded);
     printers::unpack_tables(config);
     // Printer 1 loses its second entry: the later tables move down by three bytes.
     config.tables[1].bytes[4] = 0xFF;
     ASSERT_TRUE(printers::pack_tables(config));
-    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
-    shell::close_current_file(h.shell());
+    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+              services::SaveOutcome::saved);
+    services::close_current_file(h.context());
 
     PrinterImage expected = image;
     expected.record(2, 94, 'X', 1, "").record(3, 95, 'S', 3, "");
@@ -163,7 +171,8 @@ TEST(PrinterFile, ShortAreaIsReadOverZeros) {
     PrinterConfig& config = h.printers().config;
     config.area.bytes.fill(0xAA);  // what an earlier run left
 
-    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
+    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::loaded);
     EXPECT_EQ(as_string(config.area.bytes, 4), std::string(4, '\xFF'));
     EXPECT_EQ(std::count(config.area.bytes.begin() + 4, config.area.bytes.end(), 0), 932);
 }
@@ -272,11 +281,11 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
         FileRun fixture("printer.sys", image.bytes);
         Harness& h = fixture.h;
         EXPECT_EQ(
-            printers::load_printer_file(h.shell(), h.printers()) == shell::LoadOutcome::loaded,
+            printers::load_printer_file(h.context(), h.printers()) == services::LoadOutcome::loaded,
             c.loads);
         // The file stays open either way, for the run to close.
-        EXPECT_GE(h.shell().current_file.handle.get(), 0);
-        shell::close_current_file(h.shell());
+        EXPECT_GE(h.context().current_file.handle.get(), 0);
+        services::close_current_file(h.context());
         EXPECT_EQ(read_file("printer.sys"), image.bytes);
     }
 }
@@ -298,7 +307,7 @@ TEST(PrinterFile, FilesShorterThanTheRecordsOrTheirTablesDoNotLoad) {
         FileRun fixture("printer.sys", full.bytes.substr(0, c.size));
         Harness& h = fixture.h;
         EXPECT_EQ(
-            printers::load_printer_file(h.shell(), h.printers()) == shell::LoadOutcome::loaded,
+            printers::load_printer_file(h.context(), h.printers()) == services::LoadOutcome::loaded,
             c.loads);
     }
 }
@@ -413,7 +422,8 @@ TEST(PrinterFile, TableWithoutEndByteIsNeverPacked) {
 TEST(PrinterFile, WriteWithoutALoadedFileFails) {
     ScopedTempDir dir;
     Harness h;
-    EXPECT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::failed);
+    EXPECT_EQ(printers::write_printer_file(h.context(), h.printers()),
+              services::SaveOutcome::failed);
     EXPECT_TRUE(directory_listing(".").empty());
 }
 

@@ -46,7 +46,7 @@ TEST(PrinterList, ShowsTheFourPrintersAndTheCommands) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys("q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 25, 30), " CONFIGURATEUR DE PRINTER.SYS ") << screen->dump();
     struct Block {
@@ -78,7 +78,7 @@ TEST(PrinterList, OtherKeysBeepAndRedraw) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys("x\r1q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
     EXPECT_EQ(beeps(h), 3u);
     EXPECT_EQ(h.screen()->trimmed_row(23), "[Q]uitter,[P]ermuter,[M]odifier");
 }
@@ -90,7 +90,7 @@ TEST(PrinterList, RefusedOrSelfPermutationChangesNothing) {
         load_fixture(h.printers());
         const PrinterConfig before = h.printers().config;
         h.terminal.keys(keys);
-        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
         EXPECT_TRUE(same_config(h.printers().config, before));
     }
 }
@@ -100,7 +100,7 @@ TEST(PrinterList, PermutationExchangesRecordsAndTables) {
     load_fixture(h.printers());
     const PrinterConfig before = h.printers().config;
     h.terminal.keys("p03oq");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
     const PrinterConfig& after = h.printers().config;
     EXPECT_EQ(after.records[0].bytes, before.records[3].bytes);
     EXPECT_EQ(after.records[3].bytes, before.records[0].bytes);
@@ -123,7 +123,7 @@ TEST(PrinterList, PermutationDialogLayout) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys("p2");
-    EXPECT_FALSE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    EXPECT_FALSE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(21), "Permutation imprimante:") << screen->dump();
     EXPECT_EQ(screen->text(22, 1, 25), "Numéro (0-3):  2  et     ");
@@ -145,7 +145,7 @@ TEST(PrinterList, DigitFieldWaitsSilentlyForZeroToThree) {
     h.console.set_cursor(22, 15);
     h.console.reverse_on();
     h.console.set_cursor(22, 16);
-    EXPECT_FALSE(h.run([&] { digit = printers::read_printer_digit(h.shell()); }));
+    EXPECT_FALSE(h.run([&] { digit = printers::read_printer_digit(h.context()); }));
     EXPECT_EQ(digit, 0);
     EXPECT_EQ(beeps(h), 0u);
     auto screen = h.screen();
@@ -155,7 +155,7 @@ TEST(PrinterList, DigitFieldWaitsSilentlyForZeroToThree) {
     EXPECT_TRUE(screen->reverse_span(22, 15, 17));
 
     h.terminal.keys("3");
-    ASSERT_TRUE(h.run([&] { digit = printers::read_printer_digit(h.shell()); }));
+    ASSERT_TRUE(h.run([&] { digit = printers::read_printer_digit(h.context()); }));
     EXPECT_EQ(digit, '3');
     EXPECT_EQ(h.screen()->text(22, 15, 3), " 3 ");
 }
@@ -185,7 +185,7 @@ TEST(PrinterModification, RefusalAtAnyQuestionChangesNothing) {
         load_fixture(h.printers());
         const PrinterConfig before = h.printers().config;
         h.terminal.keys(c.keys);
-        ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+        ASSERT_TRUE(h.run([&] { printers::modify_printer(h.context(), h.printers()); }));
         EXPECT_TRUE(same_config(h.printers().config, before));
     }
 }
@@ -194,7 +194,7 @@ TEST(PrinterModification, DialogAndEditScreenLayout) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys("2o");
-    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.context(), h.printers()); }));
     {
         auto screen = h.screen();
         EXPECT_EQ(screen->text(1, 25, 25), " MODIFICATION IMPRIMANTE ") << screen->dump();
@@ -206,7 +206,7 @@ TEST(PrinterModification, DialogAndEditScreenLayout) {
     Harness e;
     load_fixture(e.printers());
     e.terminal.keys("\r\r\r");
-    EXPECT_FALSE(e.run([&] { printers::edit_printer_fields(e.shell(), e.printers(), 2); }));
+    EXPECT_FALSE(e.run([&] { printers::edit_printer_fields(e.context(), e.printers(), 2); }));
     auto screen = e.screen();
     EXPECT_EQ(screen->trimmed_row(4), "Imprimante numéro :  2") << screen->dump();
     EXPECT_TRUE(screen->reverse_span(4, 21, 23));
@@ -230,7 +230,7 @@ TEST(PrinterModification, NameFieldShowsEighteenBytesAndTakesInputAtColumnTwelve
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys("");
-    EXPECT_FALSE(h.run([&] { printers::edit_name(h.shell(), h.printers(), 3); }));
+    EXPECT_FALSE(h.run([&] { printers::edit_name(h.context(), h.printers(), 3); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(7), "Nom     : #ABCDEFGHIJKLMNOPQ");
     EXPECT_TRUE(screen->reverse_span(7, 11, 28));
@@ -243,7 +243,7 @@ TEST(PrinterModification, EnterAtOnceKeepsTheWholeNameField) {
     load_fixture(h.printers());
     const PrinterConfig before = h.printers().config;
     h.terminal.keys(modification('0', "", "", "", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.context(), h.printers()); }));
     EXPECT_EQ(h.printers().config.records[0].bytes, before.records[0].bytes);
     EXPECT_EQ(h.printers().config.tables[0].bytes, before.tables[0].bytes);
 }
@@ -266,7 +266,7 @@ TEST(PrinterModification, TypedNameGoesToBytesFiveOnward) {
         Harness h;
         load_fixture(h.printers());
         h.terminal.keys("m" + modification('1', c.typed, "", "", "", 'o') + "q");
-        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+        ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
         const auto& bytes = h.printers().config.records[1].bytes;
         EXPECT_EQ(std::string(bytes.begin() + 4, bytes.end()), c.field);
         EXPECT_EQ(bytes[2], 'S');
@@ -275,7 +275,7 @@ TEST(PrinterModification, TypedNameGoesToBytesFiveOnward) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys("m" + modification('1', "ABCDEFGHIJKLMNOPQ", "", "", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
     EXPECT_EQ(h.screen()->text(9, 1, 28), " 1  Nom : *ABCDEFGHIJKLMNOPQ");
 }
 
@@ -297,7 +297,7 @@ TEST(PrinterModification, TypeToggle) {
         load_fixture(h.printers());
         h.printers().config.records[2].bytes[2] = c.stored;
         h.terminal.keys(c.keys);
-        h.run([&] { printers::edit_type(h.shell(), h.printers(), 2); });
+        h.run([&] { printers::edit_type(h.context(), h.printers(), 2); });
         EXPECT_EQ(h.printers().pending.pending_type, c.pending);
         EXPECT_EQ(h.screen()->text(9, 1, 19), std::string("Type    : ") + c.shown);
         EXPECT_EQ(beeps(h), 0u);
@@ -308,13 +308,13 @@ TEST(PrinterModification, TypeOfNeitherSNorPStaysUntilToggled) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys(modification('2', "", "", "", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.context(), h.printers()); }));
     EXPECT_EQ(h.printers().config.records[2].bytes[2], 'Q');
 
     Harness t;
     load_fixture(t.printers());
     t.terminal.keys(modification('2', "", " ", "", "", 'o') + "q");
-    ASSERT_TRUE(t.run([&] { printers::modify_printer(t.shell(), t.printers()); }));
+    ASSERT_TRUE(t.run([&] { printers::modify_printer(t.context(), t.printers()); }));
     EXPECT_EQ(t.printers().config.records[2].bytes[2], 'P');
 }
 
@@ -338,7 +338,7 @@ TEST(PrinterModification, PhysicalNumberSteps) {
         h.printers().config.records[0].bytes[3] = c.stored;
         h.printers().pending.pending_type = c.type;
         h.terminal.keys(c.keys);
-        h.run([&] { printers::edit_physical_number(h.shell(), h.printers(), 0); });
+        h.run([&] { printers::edit_physical_number(h.context(), h.printers(), 0); });
         EXPECT_EQ(h.printers().pending.pending_physical_number, c.pending);
         auto screen = h.screen();
         EXPECT_EQ(screen->text(14, 11, 3), " " + std::to_string(c.pending) + " ");
@@ -351,7 +351,7 @@ TEST(PrinterModification, ValidationStoresTypeAndPhysicalNumber) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys(modification('0', "", " ", "", "   ", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::modify_printer(h.context(), h.printers()); }));
     EXPECT_EQ(h.printers().config.records[0].bytes[2], 'S');
     EXPECT_EQ(h.printers().config.records[0].bytes[3], 3);
 }
@@ -361,7 +361,7 @@ TEST(PrinterModification, IbmYesEmptiesTheTable) {
     load_fixture(h.printers());
     const PrinterConfig before = h.printers().config;
     h.terminal.keys("m" + modification('3', "", "", " ", "", 'o') + "q");
-    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::printer_list_loop(h.context(), h.printers()); }));
     const auto& table = h.printers().config.tables[3].bytes;
     EXPECT_EQ(table[0], 0xFF);
     EXPECT_EQ(h.printers().config.records[3].bytes, before.records[3].bytes);
@@ -372,7 +372,7 @@ TEST(PrinterModification, IbmNoOnAnEmptyTableOpensTheEditorInCreation) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys(modification('1', "", "", " ", "", 'o'));
-    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.context(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 26, 31), " CREATION TABLE DE TRANSCODAGE ") << screen->dump();
     EXPECT_EQ(screen->text(3, 1, 16), " 1  Nom : *SALLE");
@@ -382,7 +382,7 @@ TEST(PrinterModification, IbmNoOnAnEmptyTableOpensTheEditorInCreation) {
     Harness q;
     load_fixture(q.printers());
     q.terminal.keys("m" + modification('1', "", "", " ", "", 'o') + "qq");
-    ASSERT_TRUE(q.run([&] { printers::printer_list_loop(q.shell(), q.printers()); }));
+    ASSERT_TRUE(q.run([&] { printers::printer_list_loop(q.context(), q.printers()); }));
     EXPECT_EQ(q.printers().config.tables[1].bytes[0], 0xFF);
     EXPECT_EQ(q.screen()->text(11, 12, 3), "Oui");
 }
@@ -391,7 +391,7 @@ TEST(PrinterModification, PrinterWithTableGoesOnToTheEditor) {
     Harness h;
     load_fixture(h.printers());
     h.terminal.keys(modification('0', "", "", "", "", 'o'));
-    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.shell(), h.printers()); }));
+    EXPECT_FALSE(h.run([&] { printers::modify_printer(h.context(), h.printers()); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->text(1, 25, 35), " MODIFICATION TABLE DE TRANSCODAGE ") << screen->dump();
     EXPECT_EQ(screen->text(7, 1, 7), "41*****");
@@ -461,7 +461,7 @@ TEST(PrinterListRobustness, RandomKeysNeverBreakTheTables) {
     load_fixture(h.printers());
     h.terminal.keys(script);
     // The list returns on each Q: start it again until the script runs out.
-    while (h.run([&] { printers::printer_list_loop(h.shell(), h.printers()); })) {
+    while (h.run([&] { printers::printer_list_loop(h.context(), h.printers()); })) {
         for (int p = 0; p < printers::kPrinterCount; ++p) {
             ASSERT_TRUE(well_formed(h.printers().config.table(p))) << "printer " << p;
         }

@@ -56,7 +56,7 @@ std::string head(int printer) {
 TEST(PrinterPrintout, EveryByteOfTheFourPrinters) {
     Harness h;
     set_up(h.printers().config);
-    ASSERT_TRUE(h.run([&] { printers::print_printer_file(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::print_printer_file(h.context(), h.printers()); }));
 
     const std::string expected =
         "\f" + head(0) +
@@ -93,7 +93,7 @@ TEST(PrinterPrintout, UndeliveredPrintoutIsReported) {
     set_up(h.printers().config);
     h.printer.fail = true;
     h.terminal.keys("k");
-    ASSERT_TRUE(h.run([&] { printers::print_printer_file(h.shell(), h.printers()); }));
+    ASSERT_TRUE(h.run([&] { printers::print_printer_file(h.context(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(14), "Impression impossible sur MEMOIRE");

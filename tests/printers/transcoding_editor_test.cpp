@@ -64,7 +64,7 @@ std::size_t beeps(const Harness& h) {
 bool run_editor(Harness& h, const Bytes& table, const std::string& keys) {
     load_printer(h.printers(), table);
     h.terminal.keys(keys);
-    return h.run([&] { printers::edit_transcoding_table(h.shell(), h.printers(), kPrinter); });
+    return h.run([&] { printers::edit_transcoding_table(h.context(), h.printers(), kPrinter); });
 }
 
 void expect_empty_slot(const VtermScreen& screen, int row) {
@@ -409,7 +409,7 @@ TEST(TranscodingEditor, QuitAtOnceRewritesTheSameEntries) {
     const auto before = h.printers().config.table(kPrinter).bytes;
     h.terminal.keys("q");
     ASSERT_TRUE(
-        h.run([&] { printers::edit_transcoding_table(h.shell(), h.printers(), kPrinter); }));
+        h.run([&] { printers::edit_transcoding_table(h.context(), h.printers(), kPrinter); }));
     EXPECT_EQ(h.printers().config.table(kPrinter).bytes, before);
     // The editor leaves a cleared screen.
     EXPECT_EQ(h.screen()->dump(), std::string(25, '\n'));

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "entries/menu_file.hpp"
+#include "labels/menu_file.hpp"
 #include "network/network_file.hpp"
-#include "shell/open_or_create.hpp"
+#include "services/open_or_create.hpp"
 
 namespace orbiconf::testing {
 
 // The recipe of a file kind as the tests number them: 0 MO5 menu, 1 TO7 menu, 2 network.
-inline shell::CreationRecipe creation_recipe(int kind) {
+inline services::CreationRecipe creation_recipe(int kind) {
     if (kind == 2) return network::network_creation_recipe();
-    return entries::menu_creation_recipe(kind == 1 ? shell::MenuMachine::to7
-                                                   : shell::MenuMachine::mo5);
+    return labels::menu_creation_recipe(kind == 1 ? services::MenuMachine::to7
+                                                  : services::MenuMachine::mo5);
 }
 
 // 0 when the run goes on with its file, 1 when it ends: the values the tests compare.
-inline int opening_status(shell::Opening opening) {
-    return opening == shell::Opening::file_ready ? 0 : 1;
+inline int opening_status(services::Opening opening) {
+    return opening == services::Opening::file_ready ? 0 : 1;
 }
 
 }  // namespace orbiconf::testing

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/current_file.hpp"
+#include "services/current_file.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -16,7 +16,7 @@ struct FileRun {
         : h(file_ops) {
         write_file(path, bytes);
     }
-    ~FileRun() { shell::close_current_file(h.shell()); }
+    ~FileRun() { services::close_current_file(h.context()); }
     FileRun(const FileRun&) = delete;
     FileRun& operator=(const FileRun&) = delete;
     FileRun(FileRun&&) = delete;

@@ -44,8 +44,8 @@ struct Harness {
     files::FileOps own_files;
     files::FileOps& files;
     console::Console console;
-    // The shell's context and the printer editor's state of the session.
-    shell::Context& shell() { return session->shell; }
+    // The editors' context and the printer editor's state of the session.
+    services::Context& context() { return session->context; }
     printers::PrinterState& printers() { return session->printers; }
 
     std::unique_ptr<app::Session> session;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "../../tools/samples.hpp"
-#include "entries/label_table.hpp"
-#include "entries/menu_file.hpp"
+#include "labels/label_table.hpp"
+#include "labels/menu_file.hpp"
 #include "printers/printer_file.hpp"
-#include "shell/file_choice.hpp"
-#include "shell/open_or_create.hpp"
+#include "services/file_choice.hpp"
+#include "services/open_or_create.hpp"
 #include "support/creation_recipes.hpp"
 #include "support/harness.hpp"
 
@@ -21,8 +21,9 @@ TEST(Samples, PrinterFileLoadsWithIbmAndTranscodedPrinters) {
     EXPECT_EQ(read_file("printer.sys").size(), 1024u);
 
     Harness h;
-    ASSERT_EQ(printers::load_printer_file(h.shell(), h.printers()), shell::LoadOutcome::loaded);
-    shell::close_current_file(h.shell());
+    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
+              services::LoadOutcome::loaded);
+    services::close_current_file(h.context());
     printers::PrinterConfig& config = h.printers().config;
     printers::unpack_tables(config);
     int ibm = 0;
@@ -42,7 +43,8 @@ TEST(Samples, PrinterFileLoadsWithIbmAndTranscodedPrinters) {
     // Packed as this editor packs them: saving without change gives the same bytes.
     const std::string before = read_file("printer.sys");
     ASSERT_TRUE(printers::pack_tables(config));
-    ASSERT_EQ(printers::write_printer_file(h.shell(), h.printers()), shell::SaveOutcome::saved);
+    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+              services::SaveOutcome::saved);
     EXPECT_EQ(read_file("printer.sys"), before);
     EXPECT_LT(total, 936);
 }
@@ -100,14 +102,14 @@ TEST(Samples, MenuFilesLoadAndServeAsReferences) {
         ScopedTempDir dir;
         ASSERT_TRUE(samples::write_samples(dir.path()));
         Harness h;
-        entries::LabelTable table;
-        shell::set_current_name(h.shell().current_file, c.reference);
-        ASSERT_EQ(entries::load_menu_file(h.shell(), table), shell::LoadOutcome::loaded);
-        shell::close_current_file(h.shell());
+        labels::LabelTable table;
+        services::set_current_name(h.context().current_file, c.reference);
+        ASSERT_EQ(labels::load_menu_file(h.context(), table), services::LoadOutcome::loaded);
+        services::close_current_file(h.context());
         EXPECT_GE(table.count, c.least_labels);
         for (int k = 1; k <= table.count; ++k) {
             SCOPED_TRACE(k);
-            const auto& record = entries::entry(table, k).bytes;
+            const auto& record = labels::entry(table, k).bytes;
             EXPECT_NE(record[0], 0);  // a label
             EXPECT_GE(record[32], 1);
             EXPECT_LE(record[32], 10);
@@ -117,12 +119,12 @@ TEST(Samples, MenuFilesLoadAndServeAsReferences) {
             EXPECT_EQ(lists::field_text(record, 41, 3), c.kind == 0 ? "MO5" : "TO7");
         }
 
-        shell::set_current_name(h.shell().current_file, c.created);
+        services::set_current_name(h.context().current_file, c.created);
         h.terminal.keys("O");
-        shell::Opening opening = shell::Opening::run_ends;
-        ASSERT_TRUE(
-            h.run([&] { opening = shell::open_or_create(h.shell(), creation_recipe(c.kind)); }));
-        EXPECT_EQ(opening, shell::Opening::file_ready);
+        services::Opening opening = services::Opening::run_ends;
+        ASSERT_TRUE(h.run(
+            [&] { opening = services::open_or_create(h.context(), creation_recipe(c.kind)); }));
+        EXPECT_EQ(opening, services::Opening::file_ready);
         EXPECT_EQ(read_file(c.created).size(), read_file(c.file).size());
         EXPECT_EQ(read_file(c.created)[177], 1);
     }

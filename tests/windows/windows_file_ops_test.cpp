@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "files/data_file.hpp"
 #include "files/file_handle.hpp"
+#include "files/file_opening.hpp"
 #include "files/file_ops.hpp"
+#include "files/safe_creation.hpp"
+#include "files/safe_save.hpp"
 #include "platform/windows_text.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"

@@ -1,0 +1,44 @@
+#include "console/prompts.hpp"
+
+#include <string_view>
+
+#include "console/help.hpp"
+#include "console/input.hpp"
+
+namespace orbiconf::console {
+namespace {
+
+constexpr std::string_view kYesNoLines[] = {
+    "O : oui",
+    "N : non",
+    "Toute autre touche : un bip, la question attend O ou N",
+};
+constexpr HelpText kYesNoHelp{"Question", kYesNoLines};
+
+constexpr std::string_view kAnyKeyLines[] = {
+    "Toute touche : continue",
+};
+constexpr HelpText kAnyKeyHelp{"Message", kAnyKeyLines};
+
+}  // namespace
+
+bool ask_yes_no(Console& console) {
+    HelpScope help(console, kYesNoHelp);
+    for (;;) {
+        const Key key = read_key(console);
+        if (key == 'O' || key == 'N') {
+            console.put_char(key.code);
+            return key == 'O';
+        }
+        console.beep();
+    }
+}
+
+void press_any_key(Console& console) {
+    console.set_cursor(20, 1);
+    console.put_text("FRAPPEZ UN CARACTERE POUR CONTINUER");
+    HelpScope help(console, kAnyKeyHelp);
+    read_key(console);
+}
+
+}  // namespace orbiconf::console

@@ -1,0 +1,52 @@
+#include "files/file_names.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orbiconf::files {
+namespace {
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool byte_less(const std::string& a, const std::string& b) {
+    const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    return order != 0 ? order < 0 : a.size() < b.size();
+}
+
+}  // namespace
+
+NameParts split_name(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return {".", "", name};
+    return {slash == 0 ? "/" : name.substr(0, slash), name.substr(0, slash + 1),
+            name.substr(slash + 1)};
+}
+
+bool equal_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
+}
+
+std::string match_file_name(FileOps& files, const std::string& name) {
+    const NameParts parts = split_name(name);
+    if (parts.base.empty()) return name;
+    // Listed even when the name as typed opens: a file system that ignores case (FAT, a
+    // share) opens "OC3.DAT" for "oc3.dat", and a save by rename under the typed name would
+    // change the case of the file's own name.
+    const auto entries = files.list_directory(parts.directory.c_str());
+    if (!entries) return name;
+    const std::string* best = nullptr;
+    for (const std::string& entry : *entries) {
+        if (entry == parts.base) return name;
+        if (equal_ignoring_case(entry, parts.base) &&
+            (best == nullptr || byte_less(entry, *best))) {
+            best = &entry;
+        }
+    }
+    return best != nullptr ? parts.prefix + *best : name;
+}
+
+}  // namespace orbiconf::files

@@ -1,0 +1,84 @@
+#include "files/file_opening.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "files/file_names.hpp"
+
+namespace orbiconf::files {
+namespace {
+
+// Closes a descriptor on a path that already failed, keeping the first errno.
+void close_quietly(FileOps& files, int fd) {
+    const int error = errno;
+    files.close(fd);
+    errno = error;
+}
+
+}  // namespace
+
+bool is_writable_regular(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
+int open_read_write(FileOps& files, const std::string& name) {
+    const std::string matched = match_file_name(files, name);
+    // Checked before opening: opening a device or a FIFO may block or act on it.
+    struct stat info;
+    if (files.stat(matched.c_str(), &info) != 0 || !is_writable_regular(info)) return -1;
+    const int fd = files.open(matched.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return -1;
+    // The name may have changed hands since the check.
+    if (files.fstat(fd, &info) != 0 || !is_writable_regular(info)) {
+        close_quietly(files, fd);
+        return -1;
+    }
+    return fd;
+}
+
+int open_read_only(FileOps& files, const std::string& name) {
+    const std::string matched = match_file_name(files, name);
+    struct stat info;
+    if (files.stat(matched.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    const int fd = files.open(matched.c_str(), O_RDONLY | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (files.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close_quietly(files, fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool is_read_only_file(FileOps& files, const std::string& name) {
+    const std::string matched = match_file_name(files, name);
+    struct stat info;
+    if (files.stat(matched.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & S_IWUSR) == 0) return true;
+    // A file system mounted read-only (a write-protected card, an image mounted ro) shows
+    // the write bit but refuses every write.
+    const int fd = files.open(matched.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return errno == EROFS;
+    files.close(fd);
+    return false;
+}
+
+LockOutcome lock_for_editing(FileOps& files, int fd) {
+    if (files.lock_exclusive(fd) == 0) return LockOutcome::locked;
+    if (errno == EWOULDBLOCK) return LockOutcome::busy;
+    // Some network shares and FUSE file systems have no locks at all.
+    if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP) {
+        return LockOutcome::unavailable;
+    }
+    return LockOutcome::failed;
+}
+
+}  // namespace orbiconf::files

@@ -1,0 +1,33 @@
+#include "files/file_reading.hpp"
+
+#include <cerrno>
+
+namespace orbiconf::files {
+
+bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content) {
+    content.clear();
+    std::uint8_t chunk[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t n = files.pread(fd, chunk, sizeof chunk, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.insert(content.end(), chunk, chunk + n);
+        offset += static_cast<off_t>(n);
+    }
+}
+
+long read_fully(FileOps& files, int fd, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = files.read(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+}  // namespace orbiconf::files

@@ -1,0 +1,143 @@
+#include "files/safe_creation.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <new>
+
+#include "files/file_handle.hpp"
+#include "files/file_names.hpp"
+#include "files/temporary_file.hpp"
+#include "files/write_steps.hpp"
+#include "platform/ending_signals.hpp"
+
+namespace orbiconf::files {
+namespace {
+
+// MS-DOS knows one file per name whatever its case; without a listing that cannot be told,
+// so the name is free only when the directory lists and holds no entry of that name in any
+// case (errno EEXIST when it does).
+[[nodiscard]] bool name_free_in_any_case(FileOps& files, const NameParts& parts) {
+    const auto entries = files.list_directory(parts.directory.c_str());
+    if (!entries) return false;
+    for (const std::string& entry : *entries) {
+        if (equal_ignoring_case(entry, parts.base)) {
+            errno = EEXIST;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes content gives, written into the new file and synced; the file is then closed.
+[[nodiscard]] CreationOutcome write_new_file(
+    FileOps& files, FileHandle& file,
+    const std::function<bool(std::vector<std::uint8_t>&)>& content,
+    std::vector<std::uint8_t>& bytes) {
+    try {
+        if (!content(bytes)) return CreationOutcome::no_content;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return CreationOutcome::no_content;
+    }
+    if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
+        file.reset() != 0) {
+        return CreationOutcome::not_written;
+    }
+    return CreationOutcome::created;
+}
+
+CreationOutcome taken_or_failed(int error) {
+    return error == EEXIST ? CreationOutcome::not_created : CreationOutcome::not_written;
+}
+
+// Where neither a rename without replacing nor a hard link exists (FAT through FUSE, some
+// shares), the new name itself is made with O_EXCL, which never replaces anything either,
+// and filled; a name that cannot be completed is removed again. The temporary goes first,
+// so that success leaves nothing hidden behind.
+[[nodiscard]] CreationOutcome write_under_new_name(FileOps& files, Temporary& temporary,
+                                                   const std::string& name,
+                                                   const std::vector<std::uint8_t>& bytes) {
+    if (!temporary.discard()) return CreationOutcome::not_written;
+    FileHandle file(files, files.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+    if (!file.is_open()) return taken_or_failed(errno);
+    if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
+        file.reset() != 0) {
+        const int error = errno;
+        file.reset();
+        files.unlink(name.c_str());
+        errno = error;
+        return CreationOutcome::not_written;
+    }
+    return CreationOutcome::created;
+}
+
+// Gives the complete temporary the new name. None of the ways replaces a name that has
+// appeared meanwhile. renameat2 first: the file systems of DOS disks have no hard links.
+// link only where the rename is refused as unsupported (an older kernel, or a file system
+// without RENAME_NOREPLACE); the new name written directly where both are.
+[[nodiscard]] CreationOutcome put_into_place(FileOps& files, Temporary& temporary,
+                                             const std::string& name,
+                                             const std::vector<std::uint8_t>& bytes) {
+    if (files.rename_noreplace(temporary.path().c_str(), name.c_str()) == 0) {
+        temporary.keep();
+        return CreationOutcome::created;
+    }
+    if (!unsupported_call(errno)) return taken_or_failed(errno);
+    if (files.link(temporary.path().c_str(), name.c_str()) != 0) {
+        // EPERM: this file system makes no hard links.
+        if (errno == EPERM || unsupported_call(errno)) {
+            return write_under_new_name(files, temporary, name, bytes);
+        }
+        return taken_or_failed(errno);
+    }
+    if (files.unlink(temporary.path().c_str()) != 0) {
+        // The file would stay hard-linked to a hidden twin: take the new name back.
+        const int error = errno;
+        temporary.keep();
+        files.unlink(name.c_str());
+        errno = error;
+        return CreationOutcome::not_written;
+    }
+    temporary.keep();
+    return CreationOutcome::created;
+}
+
+}  // namespace
+
+CreationOutcome create_file_with(FileOps& files, const std::string& name,
+                                 const std::function<bool(std::vector<std::uint8_t>&)>& content) {
+    const NameParts parts = split_name(name);
+    if (parts.base.empty()) {
+        errno = EINVAL;
+        return CreationOutcome::not_created;
+    }
+    if (!name_free_in_any_case(files, parts)) return CreationOutcome::not_created;
+
+    platform::EndingSignalsHeld held;
+    // Opened first, so that the new name can be made durable once it is in place.
+    FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!directory.is_open()) return CreationOutcome::not_created;
+    // Mode 0666: the umask (or a default ACL) makes it that of any new file.
+    Temporary temporary(files);
+    if (!temporary.create(parts, 0666)) return CreationOutcome::not_created;
+    std::vector<std::uint8_t> bytes;
+    CreationOutcome outcome = write_new_file(files, temporary.handle(), content, bytes);
+    if (outcome == CreationOutcome::created) {
+        outcome = put_into_place(files, temporary, name, bytes);
+    }
+    if (outcome != CreationOutcome::created) {
+        temporary.remove();
+        return outcome;
+    }
+    // A new name that might not survive a power cut is not a created file: taken back.
+    if (!sync_directory(files, directory)) {
+        const int error = errno;
+        files.unlink(name.c_str());
+        errno = error;
+        return CreationOutcome::not_written;
+    }
+    return outcome;
+}
+
+}  // namespace orbiconf::files

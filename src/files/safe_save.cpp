@@ -1,0 +1,223 @@
+#include "files/safe_save.hpp"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include "files/file_names.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "files/temporary_file.hpp"
+#include "files/write_steps.hpp"
+#include "platform/ending_signals.hpp"
+
+namespace orbiconf::files {
+namespace {
+
+// Reads from the current position to end of file; the size is only a first guess.
+bool read_all(FileOps& files, int fd, std::vector<std::uint8_t>& content, off_t size_hint) {
+    content.clear();
+    std::size_t chunk = static_cast<std::size_t>(std::max<off_t>(size_hint, 0)) + 1;
+    for (;;) {
+        const std::size_t old_size = content.size();
+        content.resize(old_size + chunk);
+        const long n = read_fully(files, fd, content.data() + old_size, chunk);
+        if (n < 0) return false;
+        content.resize(old_size + static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < chunk) return true;
+        chunk = std::size_t{64} * 1024;
+    }
+}
+
+// Errors that say this directory takes no new entry from us, rather than that the disk or
+// the system is failing: the save then writes in place.
+bool no_room_for_temporary(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
+           error == EDQUOT || error == ENAMETOOLONG;
+}
+
+// The bytes a save lays over the file, and where.
+struct Region {
+    std::size_t offset;
+    const std::uint8_t* bytes;
+    std::size_t size;
+};
+
+// Opens the target for the save once it is seen to be a writable regular file, before and
+// after the open (the name may change hands in between); info is then the open file's.
+[[nodiscard]] FileHandle open_writable(FileOps& files, const std::string& target,
+                                       struct stat& info) {
+    if (files.stat(target.c_str(), &info) != 0 || !is_writable_regular(info)) return {};
+    FileHandle file(files, files.open(target.c_str(), O_RDWR | O_NOCTTY));
+    if (!file.is_open()) return {};
+    if (files.fstat(file.get(), &info) != 0 || !is_writable_regular(info)) {
+        close_quietly(file);
+        return {};
+    }
+    return file;
+}
+
+// Writes the region into the open file and syncs it; takes the descriptor.
+[[nodiscard]] bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
+    if (!pwrite_all(files, file.get(), region.bytes, region.size, region.offset) ||
+        files.fsync(file.get()) != 0) {
+        close_quietly(file);
+        return false;
+    }
+    return file.reset() == 0;
+}
+
+// The file's bytes with the region laid over them, the file grown to hold it if need be.
+// Closes the file on failure.
+[[nodiscard]] bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint,
+                                    const Region& region, std::vector<std::uint8_t>& content) {
+    try {
+        if (!read_all(files, file.get(), content, size_hint)) {
+            close_quietly(file);
+            return false;
+        }
+        if (region.size > 0) {
+            if (content.size() < region.offset + region.size) {
+                content.resize(region.offset + region.size, 0);
+            }
+            std::copy(region.bytes, region.bytes + region.size,
+                      content.begin() + static_cast<std::ptrdiff_t>(region.offset));
+        }
+    } catch (const std::exception&) {  // no memory for a copy of the file
+        file.reset();
+        errno = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
+enum class Replacement { done, failed, write_in_place };
+
+[[nodiscard]] Replacement when_no_temporary(int error) {
+    return no_room_for_temporary(error) ? Replacement::write_in_place : Replacement::failed;
+}
+
+// A change of owner or mode that this file system or this user may not make: only writing
+// in place then keeps what the file had. FAT and shares without owners refuse both calls.
+bool change_refused(int error) {
+    return error == EPERM || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == ENOTSUP;
+}
+
+// Gives the temporary the target's owner and mode, calling only for what differs: on FAT
+// every file already has the owner and mode of the mount, and the calls are refused.
+[[nodiscard]] Replacement match_owner_and_mode(FileOps& files, int temporary,
+                                               const struct stat& target) {
+    struct stat own;
+    if (files.fstat(temporary, &own) != 0) return Replacement::failed;
+    auto refused = [] {
+        return change_refused(errno) ? Replacement::write_in_place : Replacement::failed;
+    };
+    if ((own.st_uid != target.st_uid || own.st_gid != target.st_gid) &&
+        files.fchown(temporary, target.st_uid, target.st_gid) != 0) {
+        return refused();
+    }
+    if ((own.st_mode & 07777) != (target.st_mode & 07777) &&
+        files.fchmod(temporary, target.st_mode & 07777) != 0) {
+        return refused();
+    }
+    return Replacement::done;
+}
+
+// Writes content into the temporary with the target's owner and mode, syncs and closes it.
+[[nodiscard]] Replacement fill_temporary(FileOps& files, FileHandle& temporary,
+                                         const struct stat& info,
+                                         const std::vector<std::uint8_t>& content) {
+    if (!write_all(files, temporary.get(), content.data(), content.size())) {
+        return Replacement::failed;
+    }
+    const Replacement owned = match_owner_and_mode(files, temporary.get(), info);
+    if (owned != Replacement::done) return owned;
+    if (files.fsync(temporary.get()) != 0 || temporary.reset() != 0) return Replacement::failed;
+    return Replacement::done;
+}
+
+// The target closed, then the temporary renamed over it.
+[[nodiscard]] bool rename_into_place(Temporary& temporary, const std::string& target,
+                                     FileHandle& target_file) {
+    return target_file.reset() == 0 && temporary.rename_to(target);
+}
+
+// Puts content in place of target through a temporary and a rename. Closes target_file
+// just before the rename; it is still open when the answer is write_in_place. With lock,
+// the new file is locked before the rename, so that no other run can take it between the
+// rename and the caller, and lock receives the descriptor that holds it.
+[[nodiscard]] Replacement replace_by_rename(FileOps& files, const std::string& target,
+                                            FileHandle& target_file, const struct stat& info,
+                                            const std::vector<std::uint8_t>& content,
+                                            FileHandle* lock) {
+    const NameParts parts = split_name(target);
+    // Opened before anything is made, so that the directory sync after the rename cannot
+    // fail for want of a descriptor.
+    FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!directory.is_open()) return when_no_temporary(errno);
+    Temporary temporary(files);
+    FileHandle new_lock;
+    Replacement outcome =
+        temporary.create(parts, 0600) ? Replacement::done : when_no_temporary(errno);
+    if (outcome == Replacement::done && lock != nullptr && !temporary.lock(new_lock)) {
+        outcome = Replacement::failed;
+    }
+    if (outcome == Replacement::done) {
+        outcome = fill_temporary(files, temporary.handle(), info, content);
+    }
+    if (outcome == Replacement::done && !rename_into_place(temporary, target, target_file)) {
+        outcome = Replacement::failed;
+    }
+    if (outcome != Replacement::done) {
+        close_quietly(new_lock);
+        temporary.remove();
+        close_quietly(directory);
+        return outcome;
+    }
+    // The new file is in place and keeps the lock whatever follows.
+    if (lock != nullptr) *lock = std::move(new_lock);
+    return sync_directory(files, directory) ? Replacement::done : Replacement::failed;
+}
+
+}  // namespace
+
+bool save_region(FileOps& files, const std::string& name, std::size_t offset,
+                 const std::uint8_t* bytes, std::size_t size, FileHandle* lock) {
+    constexpr auto kLargest = static_cast<std::size_t>(std::numeric_limits<off_t>::max());
+    if (size > 0 && bytes == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    if (offset > kLargest || size > kLargest - offset) {
+        errno = EFBIG;
+        return false;
+    }
+    const Region region{offset, bytes, size};
+    platform::EndingSignalsHeld held;
+    // A symlink keeps pointing where it did: the file it names is the one replaced.
+    const auto resolved = files.real_path(match_file_name(files, name).c_str());
+    if (!resolved) return false;
+    const std::string& target = *resolved;
+    struct stat info;
+    FileHandle file = open_writable(files, target, info);
+    if (!file.is_open()) return false;
+    // A rename would split hard links apart and drop setuid or setgid: write in place.
+    if (info.st_nlink > 1 || (info.st_mode & (S_ISUID | S_ISGID)) != 0) {
+        return write_in_place(files, std::move(file), region);
+    }
+    std::vector<std::uint8_t> content;
+    if (!read_with_region(files, file, info.st_size, region, content)) return false;
+    const Replacement outcome = replace_by_rename(files, target, file, info, content, lock);
+    if (outcome == Replacement::write_in_place) {
+        return write_in_place(files, std::move(file), region);
+    }
+    if (file.is_open()) close_quietly(file);
+    return outcome == Replacement::done;
+}
+
+}  // namespace orbiconf::files

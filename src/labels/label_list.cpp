@@ -1,0 +1,157 @@
+#include "labels/label_list.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "console/help.hpp"
+#include "console/input.hpp"
+#include "console/titles.hpp"
+#include "labels/menu_file.hpp"
+#include "lists/file_reference.hpp"
+
+namespace orbiconf::labels {
+namespace {
+
+constexpr std::string_view kLabelListLines[] = {
+    "+ ou PgDn : page suivante",
+    "- ou PgUp : page pr\x82"
+    "c\x82"
+    "dente",
+    "A : ajoute un libell\x82 (libell\x82, r\x82pertoire, fichier)",
+    "R : retire un libell\x82 (son num\x82ro est demand\x82)",
+    "Q : termine (question de validation des modifications)",
+    "Toute autre touche : un bip",
+};
+constexpr console::HelpText kLabelListHelp{"Liste des libell\x82s", kLabelListLines};
+
+constexpr int kFileAnswerSize = 13;
+
+// Room for the longest answer, the directory, and its zero byte.
+using Answer = std::array<char, LabelEntry::kDirectorySize + 1>;
+
+void clear_line(console::Console& console, int row) {
+    console.set_cursor(row, 1);
+    console.clear_to_end_of_line();
+}
+
+// Copies an answer into a text field, zero-filled after it when shorter.
+void store_text(LabelEntry& label, std::size_t offset, std::size_t size, const char* text) {
+    auto& record = label.bytes;
+    const std::size_t length = std::min(std::strlen(text), size);
+    std::copy_n(text, length, record.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(offset + length),
+              record.begin() + static_cast<std::ptrdiff_t>(offset + size), std::uint8_t{0});
+}
+
+// A directory: names separated by "/", not starting with "\"; may be empty.
+bool valid_directory(const char* text) {
+    if (text[0] == '\\') return false;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c != '/' && !lists::valid_name_char(static_cast<std::uint8_t>(*c))) return false;
+    }
+    return true;
+}
+
+void show_entry(console::Console& console, const LabelTable& table, int k) {
+    const auto& record = entry(table, k).bytes;
+    console.reverse_on();
+    console.print_formatted("%2d ", k);
+    console.reverse_off();
+    console.print_formatted(
+        " Lib : %s\n",
+        lists::field_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize).c_str());
+    console.put_text("    Fich: ");
+    lists::show_file_reference(console, record);
+    console.print_formatted("\n");
+    console.print_formatted(
+        "    Rep : %s\n",
+        lists::field_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize)
+            .c_str());
+    console.print_formatted("\n");
+}
+
+}  // namespace
+
+void show_label_page(services::Context& context, const LabelTable& table,
+                     const lists::Pager& pager) {
+    console::Console& console = context.console;
+    console::title_menu_file(console, context.current_file.name.data());
+    console.set_cursor(3, 1);
+    console.print_formatted(
+        "%d libell\x82(s) d\x82"
+        "clar\x82(s).",
+        table.count);
+    console.set_cursor(5, 1);
+    const lists::PageSpan shown = pager.span(entries_in_use(table));
+    for (int k = shown.first; k <= shown.last; ++k) show_entry(console, table, k);
+}
+
+void label_form(services::Context& context, LabelTable& table, int n) {
+    console::Console& console = context.console;
+    LabelEntry& record = entry(table, n);
+    console::title_menu_file(console, context.current_file.name.data());
+    Answer answer{};
+
+    do {
+        clear_line(console, 10);
+        console.put_text("Libell\x82 :");
+        console::input_text_field(console, static_cast<int>(LabelEntry::kLabelSize), answer.data());
+    } while (answer[0] == '\0');
+    store_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize, answer.data());
+
+    do {
+        clear_line(console, 12);
+        console.put_text("R\x82pertoire : ");
+        console::input_text_field(console, static_cast<int>(LabelEntry::kDirectorySize),
+                                  answer.data());
+    } while (!valid_directory(answer.data()));
+    store_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize, answer.data());
+
+    do {
+        // Cleared, so that a one-character answer is never read past its end.
+        answer.fill('\0');
+        lists::forget_extension(record.bytes);
+        console.set_cursor(14, 1);
+        console.put_text("Fichier \x85 charger : ");
+        console.clear_to_end_of_line();
+        console::input_text_field(console, kFileAnswerSize, answer.data());
+    } while (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine));
+}
+
+void label_list(services::Context& context, LabelTable& table) {
+    console::Console& console = context.console;
+    lists::Pager pager{kLabelsPerPage};
+    for (;;) {
+        show_label_page(context, table, pager);
+        console.set_cursor(23, 1);
+        console.put_text(
+            "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\x82"
+            "c\x82"
+            "dente,[+] page suivante");
+        switch (console::read_key(console, kLabelListHelp).command()) {
+            case '+':
+                pager.next(table.count);
+                break;
+            case '-':
+                pager.previous();
+                break;
+            case 'A':
+                add_entry(console, table, [&](int n) { label_form(context, table, n); });
+                pager.to_last(table.count);
+                break;
+            case 'R':
+                ask_and_remove_entry(console, table, pager,
+                                     "Num\x82ro du libell\x82 \x85 supprimer ? ");
+                break;
+            case 'Q':
+                return;
+            default:
+                console.beep();
+                break;
+        }
+    }
+}
+
+}  // namespace orbiconf::labels

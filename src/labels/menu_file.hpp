@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "labels/label_table.hpp"
+#include "services/context.hpp"
+#include "services/current_file.hpp"
+#include "services/file_choice.hpp"
+#include "services/open_or_create.hpp"
+
+namespace orbiconf::labels {
+
+// The label table of a program-menu file (XMENU.MO5, XMENU.TO7 or another .MO5 / .TO7):
+// two marker bytes, the label count, then 20 records. Everything before and after it is
+// the menu program of the client machines, never interpreted and never written.
+struct MenuFileLayout {
+    static constexpr std::size_t kMarkerOffset = 175;  // must hold 0x01, then 0x00
+    static constexpr std::size_t kCountOffset = 177;
+    static constexpr std::size_t kRecordsOffset = 178;
+    static constexpr std::size_t kRecordCount = 20;
+    static constexpr std::size_t kWrittenSize = 1 + kRecordCount * LabelEntry::kSize;  // 2161
+    static constexpr std::size_t kEnd = kCountOffset + kWrittenSize;                   // 2338
+    static constexpr std::uint8_t kMaxCount = 20;
+};
+static_assert(MenuFileLayout::kEnd == 2338);
+static_assert(MenuFileLayout::kRecordCount == kLabelSlots);
+
+// A new program-menu file: the first 4096 bytes of the reference of its family
+// ("xmenu.mo5" or "xmenu.to7"), fewer when it is shorter, with the label table reduced to
+// one entry: count 1, the records cleared, the first "OCDOS" with drive 0 and the file
+// OCDOS of the family's extension.
+services::CreationRecipe menu_creation_recipe(services::MenuMachine machine);
+
+// Takes the count and the 20 records from a file's bytes; false, with the table unchanged,
+// when the file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is
+// above 20. The records are taken as they are.
+[[nodiscard]] bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table);
+
+// Opens the current file for the rest of the run (kept open and locked) and loads its
+// label table.
+[[nodiscard]] services::LoadOutcome load_menu_file(services::Context& context, LabelTable& table);
+
+// The count byte and the 20 records as they are written back from offset 177.
+std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table);
+
+// Writes the count and the 20 records (slots past the count as they are) from offset 177,
+// safely: nothing else in the file changes, nor its length.
+[[nodiscard]] services::SaveOutcome write_menu_file(services::Context& context,
+                                                    const LabelTable& table);
+
+}  // namespace orbiconf::labels

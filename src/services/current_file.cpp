@@ -1,0 +1,115 @@
+#include "services/current_file.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "files/file_names.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "files/safe_save.hpp"
+#include "services/save_prompts.hpp"
+
+namespace orbiconf::services {
+namespace {
+
+enum class DiskState { as_loaded, changed, unreadable };
+
+// Whether the file under its path still holds the bytes read at the load.
+DiskState disk_state(Context& context) {
+    files::FileOps& files = context.files;
+    const int fd = files::open_read_write(files, context.current_file.path);
+    if (fd < 0) return DiskState::unreadable;
+    files::FileHandle handle(files, fd);
+    std::vector<std::uint8_t> now;
+    if (!files::read_whole_file(files, fd, now)) return DiskState::unreadable;
+    return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
+}
+
+}  // namespace
+
+OpenOutcome open_current_file(Context& context, const std::string& name) {
+    files::FileOps& files = context.files;
+    CurrentFile& current = context.current_file;
+    current.handle.reset();
+    current.loaded.clear();
+    const std::string matched = files::match_file_name(files, name);
+    // A run that saves meanwhile puts a new file under the name: the lock taken on the old
+    // one would guard nothing, so the file is opened again until the name and the locked
+    // file agree.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = files::open_read_write(files, matched);
+        if (fd < 0) {
+            return files::is_read_only_file(files, matched) ? OpenOutcome::read_only
+                                                            : OpenOutcome::failed;
+        }
+        files::FileHandle handle(files, fd);
+        // Without locks on this file system the run goes on unlocked: the check that the
+        // bytes on disk are still those loaded guards the save.
+        switch (files::lock_for_editing(files, fd)) {
+            case files::LockOutcome::locked:
+            case files::LockOutcome::unavailable:
+                break;
+            case files::LockOutcome::busy:
+                return OpenOutcome::busy;
+            case files::LockOutcome::failed:
+                return OpenOutcome::failed;
+        }
+        struct stat locked;
+        struct stat named;
+        if (files.fstat(fd, &locked) != 0) return OpenOutcome::failed;
+        if (files.stat(matched.c_str(), &named) != 0) continue;
+        if (locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) continue;
+        std::vector<std::uint8_t> content;
+        if (!files::read_whole_file(files, fd, content)) return OpenOutcome::failed;
+        current.handle = std::move(handle);
+        current.path = matched;
+        current.loaded = std::move(content);
+        return OpenOutcome::opened;
+    }
+    return OpenOutcome::busy;
+}
+
+SaveOutcome save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,
+                              std::size_t size) {
+    CurrentFile& current = context.current_file;
+    if (current.path.empty()) return SaveOutcome::failed;
+    const DiskState state = disk_state(context);
+    // A file that cannot be read back cannot be saved safely either.
+    if (state == DiskState::unreadable) return SaveOutcome::failed;
+    if (state == DiskState::changed) {
+        if (!ask_to_replace_changed_file(context.console)) return SaveOutcome::declined;
+    }
+    // A save by rename puts a new file under the name; the lock moves to it with the save,
+    // so that another run still finds the file busy until this one closes it.
+    files::FileHandle new_lock;
+    const bool saved =
+        files::save_region(context.files, current.path, offset, bytes, size, &new_lock);
+    if (new_lock.is_open()) current.handle = std::move(new_lock);
+    if (!saved) return SaveOutcome::failed;
+    // What is on disk now, for a later save of the same run.
+    if (current.loaded.size() < offset + size) current.loaded.resize(offset + size, 0);
+    std::copy(bytes, bytes + size, current.loaded.begin() + static_cast<std::ptrdiff_t>(offset));
+    return SaveOutcome::saved;
+}
+
+LoadOutcome open_for_load(Context& context, const std::string& name) {
+    switch (open_current_file(context, name)) {
+        case OpenOutcome::opened:
+            return LoadOutcome::loaded;
+        case OpenOutcome::busy:
+            return LoadOutcome::busy;
+        case OpenOutcome::read_only:
+            return LoadOutcome::read_only;
+        case OpenOutcome::failed:
+            break;
+    }
+    return LoadOutcome::defective;
+}
+
+void close_current_file(Context& context) {
+    context.current_file.handle.reset();
+}
+
+}  // namespace orbiconf::services

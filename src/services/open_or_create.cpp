@@ -1,0 +1,125 @@
+#include "services/open_or_create.hpp"
+
+#include "console/prompts.hpp"
+#include "files/file_handle.hpp"
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "files/safe_creation.hpp"
+#include "services/current_file.hpp"
+#include "services/file_messages.hpp"
+
+namespace orbiconf::services {
+namespace {
+
+void show_at_message_row(console::Console& console, bool clear_row) {
+    console.set_cursor(18, 1);
+    if (clear_row) console.clear_to_end_of_line();
+}
+
+// What a creation that failed says on the message row, then a key: the name taken or
+// refused, the reference unreadable (then the writing too), or the writing.
+void report_failed_creation(console::Console& console, files::CreationOutcome outcome,
+                            const CreationRecipe& recipe, const char* name) {
+    switch (outcome) {
+        case files::CreationOutcome::created:
+            return;
+        case files::CreationOutcome::not_created:
+            show_at_message_row(console, false);
+            console.put_text(
+                "Impossible de cr\x82"
+                "er le fichier: ");
+            console.print_formatted(" %s ", name);
+            console::press_any_key(console);
+            return;
+        case files::CreationOutcome::no_content:
+            show_at_message_row(console, true);
+            console.print_formatted("Erreur de lecture fichier %s", recipe.reference_shown);
+            console::press_any_key(console);
+            break;
+        case files::CreationOutcome::not_written:
+            break;
+    }
+    show_at_message_row(console, true);
+    console.print_formatted(
+        "Erreur en \x82"
+        "criture fichier %s",
+        name);
+    console::press_any_key(console);
+}
+
+// Reads the open reference as the recipe says and gives the new file's bytes; false when
+// the reference cannot be read (or one of its whole pieces is short).
+bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecipe& recipe,
+                    std::vector<std::uint8_t>& content) {
+    content.assign(recipe.copy_size, 0);
+    std::size_t read = 0;
+    if (recipe.whole_pieces.empty()) {
+        const long n = files::read_fully(files, reference_fd, content.data(), content.size());
+        if (n < 0) return false;
+        read = static_cast<std::size_t>(n);
+    } else {
+        for (const std::size_t piece : recipe.whole_pieces) {
+            if (read + piece > content.size()) return false;
+            if (files::read_fully(files, reference_fd, content.data() + read, piece) !=
+                static_cast<long>(piece)) {
+                return false;
+            }
+            read += piece;
+        }
+    }
+    if (recipe.shape) recipe.shape(content);
+    content.resize(read);
+    return true;
+}
+
+}  // namespace
+
+Opening open_or_create(Context& context, const CreationRecipe& recipe) {
+    const char* name = context.current_file.name.data();
+    const int fd = files::open_read_write(context.files, name);
+    if (fd >= 0) {
+        files::FileHandle check(context.files, fd);
+        return Opening::file_ready;
+    }
+    console::Console& console = context.console;
+    if (files::is_read_only_file(context.files, name)) {
+        report_read_only_file(console, 18, name);
+        return Opening::run_ends;
+    }
+    // Missing or an unusable name: the same question for each.
+    console.set_cursor(18, 1);
+    console.put_text(
+        "Fichier inexistant voulez-vous le cr\x82"
+        "er (O/N) ?");
+    if (!console::ask_yes_no(console)) return Opening::run_ends;
+    return create_from_reference(context, recipe);
+}
+
+Opening create_from_reference(Context& context, const CreationRecipe& recipe) {
+    console::Console& console = context.console;
+    files::FileOps& files = context.files;
+    const char* name = context.current_file.name.data();
+
+    // Only read: a read-only reference serves as well.
+    const int reference_fd = files::open_read_only(files, recipe.reference_file);
+    if (reference_fd < 0) {
+        show_at_message_row(console, false);
+        console.print_formatted("Le fichier %s doit se trouver dans le r\x8Apertoire courant",
+                                recipe.reference_shown);
+        console::press_any_key(console);
+        return Opening::run_ends;
+    }
+    files::FileHandle reference_file(files, reference_fd);
+    // The reference is read only once the new name is known to be free, and the new file
+    // appears only complete: a failure anywhere leaves nothing on disk.
+    const files::CreationOutcome outcome =
+        files::create_file_with(files, name, [&](std::vector<std::uint8_t>& content) {
+            return copy_reference(files, reference_fd, recipe, content);
+        });
+    reference_file.reset();
+    if (outcome == files::CreationOutcome::created) return Opening::file_ready;
+    report_failed_creation(console, outcome, recipe, name);
+    return Opening::run_ends;
+}
+
+}  // namespace orbiconf::services

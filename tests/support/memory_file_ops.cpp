@@ -1,0 +1,425 @@
+#include "support/memory_file_ops.hpp"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace orbiconf::testing {
+namespace {
+
+// Far more than any data file; keeps a fuzzed offset from asking for gigabytes.
+constexpr std::size_t kLargestFile = 16u << 20;
+constexpr std::size_t kLongestName = 255;
+
+int fail(int error) {
+    errno = error;
+    return -1;
+}
+
+std::string parent_path(const std::string& absolute_path) {
+    const std::size_t slash = absolute_path.rfind('/');
+    return slash == 0 ? "/" : absolute_path.substr(0, slash);
+}
+
+std::string last_component(const std::string& absolute_path) {
+    return absolute_path.substr(absolute_path.rfind('/') + 1);
+}
+
+bool writes(int flags) {
+    const int access = flags & O_ACCMODE;
+    return access == O_WRONLY || access == O_RDWR;
+}
+
+bool reads(int flags) {
+    const int access = flags & O_ACCMODE;
+    return access == O_RDONLY || access == O_RDWR;
+}
+
+}  // namespace
+
+MemoryFileOps::MemoryFileOps(const std::string& current_directory) {
+    entries_["/"] = make_node(true, 0555);
+    current_directory_.assign(1, '/');
+    const std::string wanted = absolute(current_directory);
+    // Every directory on the way to the current one, writable only at its end.
+    std::string path;
+    std::size_t start = 1;
+    while (start < wanted.size()) {
+        const std::size_t slash = wanted.find('/', start);
+        const std::size_t end = slash == std::string::npos ? wanted.size() : slash;
+        path += '/';
+        path.append(wanted, start, end - start);
+        if (entries_.count(path) == 0) {
+            entries_[path] = make_node(true, path == wanted ? 0755 : 0555);
+        }
+        start = end + 1;
+    }
+    current_directory_ = wanted;
+}
+
+std::shared_ptr<MemoryFileOps::Node> MemoryFileOps::make_node(bool directory, mode_t mode) {
+    auto node = std::make_shared<Node>();
+    node->directory = directory;
+    node->mode = mode & 07777;
+    node->inode = next_inode_++;
+    node->links = 1;
+    return node;
+}
+
+std::string MemoryFileOps::absolute(const std::string& path) const {
+    if (path.empty()) return "";
+    std::vector<std::string> parts;
+    std::string full = path;
+    if (path[0] != '/') {
+        full = current_directory_;
+        full += '/';
+        full += path;
+    }
+    std::size_t start = 0;
+    while (start <= full.size()) {
+        std::size_t slash = full.find('/', start);
+        if (slash == std::string::npos) slash = full.size();
+        const std::string part = full.substr(start, slash - start);
+        if (part == "..") {
+            // Only an existing directory can be stepped out of: "missing/.." names nothing.
+            std::string walked;
+            for (const std::string& p : parts) {
+                walked += '/';
+                walked += p;
+            }
+            const auto node = find(walked.empty() ? "/" : walked);
+            if (node == nullptr || !node->directory) return "";
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts) {
+        result += '/';
+        result += part;
+    }
+    return result.empty() ? "/" : result;
+}
+
+std::shared_ptr<MemoryFileOps::Node> MemoryFileOps::find(const std::string& absolute_path) const {
+    const auto entry = entries_.find(absolute_path);
+    return entry == entries_.end() ? nullptr : entry->second;
+}
+
+std::shared_ptr<MemoryFileOps::Node> MemoryFileOps::parent_of(const std::string& absolute_path,
+                                                              int& error) const {
+    auto parent = find(parent_path(absolute_path));
+    if (parent == nullptr) {
+        error = ENOENT;
+    } else if (!parent->directory) {
+        error = ENOTDIR;
+        parent = nullptr;
+    }
+    return parent;
+}
+
+MemoryFileOps::Descriptor* MemoryFileOps::descriptor(int fd) {
+    const auto entry = descriptors_.find(fd);
+    if (entry == descriptors_.end()) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return &entry->second;
+}
+
+bool MemoryFileOps::make_directory(const std::string& path, mode_t mode) {
+    const std::string full = absolute(path);
+    int error = 0;
+    if (full.empty() || find(full) != nullptr || parent_of(full, error) == nullptr) return false;
+    entries_[full] = make_node(true, mode);
+    return true;
+}
+
+bool MemoryFileOps::put_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                             mode_t mode) {
+    const std::string full = absolute(path);
+    int error = 0;
+    if (full.empty() || parent_of(full, error) == nullptr) return false;
+    auto existing = find(full);
+    if (existing != nullptr && existing->directory) return false;
+    auto node = make_node(false, mode);
+    node->data = bytes;
+    if (existing != nullptr) --existing->links;
+    entries_[full] = node;
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> MemoryFileOps::contents(const std::string& path) const {
+    const auto node = find(absolute(path));
+    if (node == nullptr || node->directory) return std::nullopt;
+    return node->data;
+}
+
+std::vector<std::string> MemoryFileOps::all_paths() const {
+    std::vector<std::string> paths;
+    for (const auto& entry : entries_) paths.push_back(entry.first);
+    return paths;
+}
+
+int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
+    const std::string full = absolute(path);
+    if (full.empty()) return fail(ENOENT);
+    if (last_component(full).size() > kLongestName) return fail(ENAMETOOLONG);
+    int error = 0;
+    const auto parent = parent_of(full, error);
+    if (parent == nullptr && full != "/") return fail(error);
+    auto node = find(full);
+    if (node != nullptr && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) return fail(EEXIST);
+    if (node == nullptr) {
+        if ((flags & O_CREAT) == 0) return fail(ENOENT);
+        if ((parent->mode & S_IWUSR) == 0) return fail(EACCES);
+        node = make_node(false, mode);
+        entries_[full] = node;
+        changed_.insert(full);
+    } else if (node->directory) {
+        if (writes(flags)) return fail(EISDIR);
+    } else {
+        if ((flags & O_DIRECTORY) != 0) return fail(ENOTDIR);
+        if (writes(flags) && (node->mode & S_IWUSR) == 0) return fail(EACCES);
+        if (reads(flags) && (node->mode & S_IRUSR) == 0) return fail(EACCES);
+        if ((flags & O_TRUNC) != 0 && writes(flags)) {
+            node->data.clear();
+            changed_.insert(full);
+        }
+    }
+    const int fd = next_fd_++;
+    descriptors_[fd] = Descriptor{node, full, flags, 0};
+    return fd;
+}
+
+ssize_t MemoryFileOps::transfer_in(Descriptor& file, void* buffer, size_t size,
+                                   std::size_t offset) {
+    if (file.node->directory) return fail(EISDIR);
+    if (!reads(file.flags)) return fail(EBADF);
+    const std::vector<std::uint8_t>& data = file.node->data;
+    if (offset >= data.size() || size == 0) return 0;
+    const std::size_t count = std::min(size, data.size() - offset);
+    std::memcpy(buffer, data.data() + offset, count);
+    return static_cast<ssize_t>(count);
+}
+
+ssize_t MemoryFileOps::transfer_out(Descriptor& file, const void* buffer, size_t size,
+                                    std::size_t offset) {
+    if (file.node->directory || !writes(file.flags)) return fail(EBADF);
+    if (offset > kLargestFile || size > kLargestFile - offset) return fail(EFBIG);
+    std::vector<std::uint8_t>& data = file.node->data;
+    if (data.size() < offset + size) data.resize(offset + size, 0);
+    if (size > 0) std::memcpy(data.data() + offset, buffer, size);
+    changed_.insert(file.path);
+    return static_cast<ssize_t>(size);
+}
+
+ssize_t MemoryFileOps::read(int fd, void* buffer, size_t size) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    const ssize_t n = transfer_in(*file, buffer, size, file->offset);
+    if (n > 0) file->offset += static_cast<std::size_t>(n);
+    return n;
+}
+
+ssize_t MemoryFileOps::write(int fd, const void* buffer, size_t size) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    const std::size_t at = (file->flags & O_APPEND) != 0 ? file->node->data.size() : file->offset;
+    const ssize_t n = transfer_out(*file, buffer, size, at);
+    if (n > 0) file->offset = at + static_cast<std::size_t>(n);
+    return n;
+}
+
+ssize_t MemoryFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    if (offset < 0) return fail(EINVAL);
+    return transfer_in(*file, buffer, size, static_cast<std::size_t>(offset));
+}
+
+ssize_t MemoryFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    if (offset < 0) return fail(EINVAL);
+    return transfer_out(*file, buffer, size, static_cast<std::size_t>(offset));
+}
+
+off_t MemoryFileOps::lseek(int fd, off_t offset, int whence) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    off_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = static_cast<off_t>(file->offset);
+    } else if (whence == SEEK_END) {
+        base = static_cast<off_t>(file->node->data.size());
+    } else if (whence != SEEK_SET) {
+        return fail(EINVAL);
+    }
+    if (offset < -base || offset > static_cast<off_t>(kLargestFile)) return fail(EINVAL);
+    file->offset = static_cast<std::size_t>(base + offset);
+    return base + offset;
+}
+
+void MemoryFileOps::describe(const Node& node, struct stat* info) {
+    *info = {};
+    info->st_dev = 1;
+    info->st_ino = node.inode;
+    info->st_mode = (node.directory ? S_IFDIR : S_IFREG) | node.mode;
+    info->st_nlink = node.links;
+    info->st_uid = node.owner;
+    info->st_gid = node.group;
+    info->st_size = static_cast<off_t>(node.data.size());
+#ifndef _WIN32  // a Windows stat has no block size
+    info->st_blksize = 4096;
+#endif
+}
+
+int MemoryFileOps::fstat(int fd, struct stat* info) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    describe(*file->node, info);
+    return 0;
+}
+
+int MemoryFileOps::stat(const char* path, struct stat* info) {
+    const auto node = find(absolute(path));
+    if (node == nullptr) return fail(ENOENT);
+    describe(*node, info);
+    return 0;
+}
+
+int MemoryFileOps::fsync(int fd) {
+    return descriptor(fd) == nullptr ? -1 : 0;
+}
+
+int MemoryFileOps::close(int fd) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    if (file->node->locked_by == fd) file->node->locked_by = -1;
+    descriptors_.erase(fd);
+    return 0;
+}
+
+int MemoryFileOps::move(const char* from, const char* to, bool replace) {
+    const std::string source = absolute(from);
+    const std::string target = absolute(to);
+    if (source.empty() || target.empty()) return fail(ENOENT);
+    const auto node = find(source);
+    if (node == nullptr) return fail(ENOENT);
+    if (node->directory) return fail(EPERM);
+    int error = 0;
+    const auto source_parent = parent_of(source, error);
+    const auto target_parent = parent_of(target, error);
+    if (target_parent == nullptr) return fail(error);
+    if ((source_parent->mode & S_IWUSR) == 0 || (target_parent->mode & S_IWUSR) == 0) {
+        return fail(EACCES);
+    }
+    const auto existing = find(target);
+    if (existing == node) return 0;
+    if (existing != nullptr) {
+        if (!replace) return fail(EEXIST);
+        if (existing->directory) return fail(EISDIR);
+        --existing->links;
+    }
+    entries_[target] = node;
+    entries_.erase(source);
+    changed_.insert(source);
+    changed_.insert(target);
+    return 0;
+}
+
+int MemoryFileOps::rename(const char* from, const char* to) {
+    return move(from, to, true);
+}
+
+int MemoryFileOps::rename_noreplace(const char* from, const char* to) {
+    return move(from, to, false);
+}
+
+int MemoryFileOps::link(const char* from, const char* to) {
+    const std::string target = absolute(to);
+    const auto node = find(absolute(from));
+    if (node == nullptr || target.empty()) return fail(ENOENT);
+    if (node->directory) return fail(EPERM);
+    int error = 0;
+    const auto parent = parent_of(target, error);
+    if (parent == nullptr) return fail(error);
+    if (find(target) != nullptr) return fail(EEXIST);
+    if ((parent->mode & S_IWUSR) == 0) return fail(EACCES);
+    entries_[target] = node;
+    ++node->links;
+    changed_.insert(target);
+    return 0;
+}
+
+int MemoryFileOps::unlink(const char* path) {
+    const std::string full = absolute(path);
+    const auto node = find(full);
+    if (node == nullptr) return fail(ENOENT);
+    if (node->directory) return fail(EISDIR);
+    int error = 0;
+    const auto parent = parent_of(full, error);
+    if ((parent->mode & S_IWUSR) == 0) return fail(EACCES);
+    --node->links;
+    entries_.erase(full);
+    changed_.insert(full);
+    return 0;
+}
+
+int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    file->node->owner = owner;
+    file->node->group = group;
+    changed_.insert(file->path);
+    return 0;
+}
+
+int MemoryFileOps::fchmod(int fd, mode_t mode) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    file->node->mode = mode & 07777;
+    changed_.insert(file->path);
+    return 0;
+}
+
+int MemoryFileOps::lock_exclusive(int fd) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    if (file->node->locked_by != -1 && file->node->locked_by != fd) return fail(EWOULDBLOCK);
+    file->node->locked_by = fd;
+    return 0;
+}
+
+std::optional<std::string> MemoryFileOps::real_path(const char* path) {
+    const std::string full = absolute(path);
+    if (full.empty() || find(full) == nullptr) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    return full;
+}
+
+std::optional<std::vector<std::string>> MemoryFileOps::list_directory(const char* path) {
+    const std::string full = absolute(path);
+    const auto node = find(full);
+    if (node == nullptr || !node->directory) {
+        errno = node == nullptr ? ENOENT : ENOTDIR;
+        return std::nullopt;
+    }
+    const std::string prefix = full == "/" ? "/" : full + "/";
+    std::vector<std::string> names;
+    for (auto entry = entries_.lower_bound(prefix);
+         entry != entries_.end() && entry->first.compare(0, prefix.size(), prefix) == 0; ++entry) {
+        const std::string rest = entry->first.substr(prefix.size());
+        if (!rest.empty() && rest.find('/') == std::string::npos) names.push_back(rest);
+    }
+    return names;
+}
+
+}  // namespace orbiconf::testing
