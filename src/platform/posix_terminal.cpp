@@ -15,17 +15,12 @@
 
 #include "platform/key_decoder.hpp"
 #include "platform/posix_signals.hpp"
-#include "platform/size_message.hpp"
 
 namespace orbiconf::platform {
 namespace {
 
-constexpr int kNeededColumns = 80;
-constexpr int kNeededRows = 25;
-
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?1049l";
-constexpr char kClear[] = "\x1b[2J\x1b[H";
 
 // What the signal handlers need. Signal handlers cannot reach an object, so this is the
 // one piece of process-wide state; only async-signal-safe calls touch it from a handler.
@@ -287,7 +282,7 @@ bool PosixTerminal::start() {
         stop();
         return false;
     }
-    repaint_pending_ = false;  // the program's first screen clears the size message
+    window_.end_start();
     return true;
 }
 
@@ -303,8 +298,7 @@ bool PosixTerminal::take_terminal() {
     install_handlers();
     started_ = true;
     g_state.active = 1;
-    phase_ = Phase::starting;
-    shown_columns_ = shown_rows_ = 0;
+    window_.begin_start();
     return enter_screen();
 }
 
@@ -341,48 +335,27 @@ void PosixTerminal::stop() {
     started_ = false;
 }
 
-bool PosixTerminal::window_size(int& columns, int& rows) const {
+std::optional<WindowSize> PosixTerminal::window_size() const {
     int fd = output_is_terminal_ ? output_fd_ : input_is_terminal_ ? input_fd_ : -1;
     winsize size{};
-    if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return false;
+    if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
     // A pseudo-terminal nobody has sized says 0 x 0: take it as large enough.
-    if (size.ws_col == 0 || size.ws_row == 0) return false;
-    columns = size.ws_col;
-    rows = size.ws_row;
-    return true;
+    if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
+    return WindowSize{size.ws_col, size.ws_row};
 }
 
-// Measures the window and moves between the phases. A window that cannot be measured
-// (output not a terminal, a pseudo-terminal nobody sized) leaves the phase as it is, once
-// started.
+// At start only a window the output draws in is waited for.
 void PosixTerminal::update_phase() {
-    int columns = 0;
-    int rows = 0;
-    const bool measured =
-        (output_is_terminal_ || phase_ != Phase::starting) && window_size(columns, rows);
-    if (!measured) {
-        if (phase_ == Phase::starting) phase_ = Phase::running;
-        return;
-    }
-    const bool small = columns < kNeededColumns || rows < kNeededRows;
-    if (!small) {
-        // What was cut off while the window was too small is drawn again.
-        if (phase_ == Phase::window_too_small) repaint_pending_ = true;
-        phase_ = Phase::running;
-        shown_columns_ = shown_rows_ = 0;
-    } else if (phase_ == Phase::running) {
-        phase_ = Phase::window_too_small;
-    }
+    window_.update(output_is_terminal_ || !window_.starting() ? window_size() : std::nullopt);
 }
 
 void PosixTerminal::collect_signals() {
-    bool measure = phase_ == Phase::starting;
+    bool measure = window_.starting();
     if (g_state.resumed) {
         g_state.resumed = 0;
-        if (phase_ != Phase::starting) repaint_pending_ = true;
-        // A fresh alternate screen: a size message must be written again, and the window
-        // may have changed while the process was stopped.
-        shown_columns_ = shown_rows_ = 0;
+        // A fresh alternate screen, and the window may have changed while the process was
+        // stopped.
+        window_.screen_replaced();
         measure = true;
     }
     if (g_state.resized) {
@@ -415,15 +388,15 @@ PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms, bool watch_inp
 // start, the user leaves at start (Esc) or the terminal fails. Keys typed into a window
 // too small are dropped with a beep: the user cannot see what they would act on.
 PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
-    const bool starting = phase_ == Phase::starting;
+    const bool starting = window_.starting();
     for (;;) {
         collect_signals();
-        if (starting && phase_ == Phase::running) return Outcome::started;
-        if (phase_ != Phase::starting && repaint_pending_) return Outcome::repaint;
-        if (phase_ != Phase::running && !show_size_message()) return Outcome::failed;
+        if (starting && window_.running()) return Outcome::started;
+        if (!window_.starting() && window_.repaint_pending()) return Outcome::repaint;
+        if (!window_.running() && !show_size_message()) return Outcome::failed;
         std::optional<std::int64_t> until;
         if (deadline >= 0) until = deadline;
-        if (phase_ != Phase::running) {
+        if (!window_.running()) {
             bool left = false;
             if (!drop_blind_keys(starting, left)) return Outcome::failed;
             if (left) return Outcome::left;
@@ -435,7 +408,7 @@ PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
         if (until) timeout = static_cast<int>(std::max<std::int64_t>(0, *until - now_ms()));
         // Only a keyboard is read while nothing is drawn: piped keys are meant for the
         // program once it draws again.
-        const bool watch_input = phase_ == Phase::running || input_is_terminal_;
+        const bool watch_input = window_.running() || input_is_terminal_;
         switch (wait_for_input(timeout, watch_input)) {
             case Wait::signal:
                 continue;
@@ -447,7 +420,7 @@ PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
             case Wait::input:
                 break;
         }
-        if (phase_ == Phase::running) return Outcome::input;
+        if (window_.running()) return Outcome::input;
         if (!read_blind_keys()) return starting ? Outcome::left : Outcome::failed;
     }
 }
@@ -504,7 +477,7 @@ bool PosixTerminal::write(const char* data, std::size_t size) {
     collect_signals();
     // Drawn into a window too small, the screen would scroll and every later field would
     // land on the wrong row: nothing is drawn, the console's mirror repaints it later.
-    if (phase_ == Phase::window_too_small) return show_size_message();
+    if (window_.too_small()) return show_size_message();
     return write_to_terminal(data, size);
 }
 
@@ -530,8 +503,7 @@ bool PosixTerminal::write_to_terminal(const char* data, std::size_t size) {
 TerminalEvents PosixTerminal::take_events() {
     collect_signals();
     TerminalEvents events;
-    events.repaint = repaint_pending_;
-    repaint_pending_ = false;
+    events.repaint = window_.take_repaint();
     return events;
 }
 
@@ -542,17 +514,9 @@ std::int64_t PosixTerminal::now_ms() {
 }
 
 // The size message, written again whenever the size it names changes; false when the
-// terminal is gone. At start Esc leaves; once the program runs the keys are held for it,
-// so the message does not offer to leave.
+// terminal is gone.
 bool PosixTerminal::show_size_message() {
-    int columns = 0;
-    int rows = 0;
-    if (!window_size(columns, rows)) return true;
-    if (columns == shown_columns_ && rows == shown_rows_) return true;
-    shown_columns_ = columns;
-    shown_rows_ = rows;
-    const std::string message = kClear + size_message(columns, rows, kNeededColumns, kNeededRows,
-                                                      phase_ == Phase::starting);
+    const std::string message = window_.size_message_update(window_size());
     return write_to_terminal(message.data(), message.size());
 }
 

@@ -4,10 +4,12 @@
 #include <termios.h>
 
 #include <array>
+#include <optional>
 
 #include "platform/key_decoder.hpp"
 #include "platform/posix_signals.hpp"
 #include "platform/system.hpp"
+#include "platform/window_phase.hpp"
 
 namespace orbiconf::platform {
 
@@ -43,10 +45,6 @@ public:
     std::int64_t now_ms() override;
 
 private:
-    // Where the program stands with its window. Starting: the window was too small at
-    // start, the size message offers Esc. Window too small: the program runs but draws
-    // nothing, the size message stands in for the screen. Running: drawn as it comes.
-    enum class Phase { starting, window_too_small, running };
     enum class Wait { input, timeout, signal, failed };
     enum class Outcome { input, timeout, repaint, started, left, failed };
 
@@ -55,7 +53,7 @@ private:
     [[nodiscard]] bool read_blind_keys();
     [[nodiscard]] bool drop_blind_keys(bool starting, bool& left);
     void collect_signals();
-    bool window_size(int& columns, int& rows) const;
+    [[nodiscard]] std::optional<WindowSize> window_size() const;
     void update_phase();
     [[nodiscard]] bool take_terminal();
     void save_user_settings();
@@ -71,11 +69,7 @@ private:
     bool output_is_terminal_ = false;
     bool started_ = false;
     bool handlers_installed_ = false;
-    Phase phase_ = Phase::running;
-    // The size the message last named; 0 when it is not on screen.
-    int shown_columns_ = 0;
-    int shown_rows_ = 0;
-    bool repaint_pending_ = false;
+    WindowPhase window_;
     // Keys typed while the window is too small (at start or later), decoded only to be
     // dropped whole, one beep a key.
     KeyDecoder blind_keys_;

@@ -4,15 +4,12 @@
 #include <atomic>
 #include <optional>
 
-#include "platform/size_message.hpp"
 #include "platform/windows_break.hpp"
 #include "platform/windows_key_events.hpp"
 
 namespace orbiconf::platform {
 namespace {
 
-constexpr int kNeededColumns = 80;
-constexpr int kNeededRows = 25;
 // How often the window's size is looked at while it is too small: a console whose input is
 // not read (or is a pipe) reports no size change.
 constexpr int kSizePollMs = 200;
@@ -21,7 +18,6 @@ constexpr int kPipePollMs = 5;
 
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?1049l";
-constexpr char kClear[] = "\x1b[2J\x1b[H";
 
 // What the console looked like before the program took it, for every way out, the break
 // handler's thread included.
@@ -118,13 +114,12 @@ bool WindowsTerminal::start() {
             return false;
         }
     }
-    phase_ = Phase::starting;
-    shown_columns_ = shown_rows_ = 0;
+    window_.begin_start();
     if (wait(-1) != Outcome::started) {
         stop();
         return false;
     }
-    repaint_pending_ = false;  // the program's first screen clears the size message
+    window_.end_start();
     return true;
 }
 
@@ -135,30 +130,17 @@ void WindowsTerminal::stop() {
     started_ = false;
 }
 
-bool WindowsTerminal::window_size(int& columns, int& rows) const {
+std::optional<WindowSize> WindowsTerminal::window_size() const {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!output_is_console_ || GetConsoleScreenBufferInfo(output_, &info) == 0) return false;
-    columns = info.srWindow.Right - info.srWindow.Left + 1;
-    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    return columns > 0 && rows > 0;
+    if (!output_is_console_ || GetConsoleScreenBufferInfo(output_, &info) == 0) return std::nullopt;
+    const WindowSize size{info.srWindow.Right - info.srWindow.Left + 1,
+                          info.srWindow.Bottom - info.srWindow.Top + 1};
+    if (size.columns <= 0 || size.rows <= 0) return std::nullopt;
+    return size;
 }
 
 void WindowsTerminal::update_phase() {
-    int columns = 0;
-    int rows = 0;
-    if (!window_size(columns, rows)) {
-        if (phase_ == Phase::starting) phase_ = Phase::running;
-        return;
-    }
-    const bool small = columns < kNeededColumns || rows < kNeededRows;
-    if (!small) {
-        // What was cut off while the window was too small is drawn again.
-        if (phase_ == Phase::window_too_small) repaint_pending_ = true;
-        phase_ = Phase::running;
-        shown_columns_ = shown_rows_ = 0;
-    } else if (phase_ == Phase::running) {
-        phase_ = Phase::window_too_small;
-    }
+    window_.update(window_size());
 }
 
 bool WindowsTerminal::take_console_records() {
@@ -191,16 +173,16 @@ bool WindowsTerminal::wait_for_input(int timeout_ms, bool& failed) {
 // As on Linux: the terminal's one wait over its phases. Keys typed into a window too small
 // stay unread until it is large again; at start only the keyboard is read, for its Esc.
 WindowsTerminal::Outcome WindowsTerminal::wait(std::int64_t deadline) {
-    const bool starting = phase_ == Phase::starting;
+    const bool starting = window_.starting();
     KeyDecoder start_keys;
     for (;;) {
         update_phase();
-        if (starting && phase_ == Phase::running) return Outcome::started;
-        if (phase_ != Phase::starting && repaint_pending_) return Outcome::repaint;
-        if (phase_ != Phase::running && !show_size_message()) return Outcome::failed;
+        if (starting && window_.running()) return Outcome::started;
+        if (!window_.starting() && window_.repaint_pending()) return Outcome::repaint;
+        if (!window_.running() && !show_size_message()) return Outcome::failed;
         std::optional<std::int64_t> until;
         if (deadline >= 0) until = deadline;
-        if (phase_ == Phase::starting) {
+        if (window_.starting()) {
             while (auto key = start_keys.next(now_ms())) {
                 if (*key == character_key(0x1B)) return Outcome::left;
             }
@@ -208,9 +190,9 @@ WindowsTerminal::Outcome WindowsTerminal::wait(std::int64_t deadline) {
         }
         int timeout = -1;
         if (until) timeout = static_cast<int>(std::max<std::int64_t>(0, *until - now_ms()));
-        if (phase_ != Phase::running) {
+        if (!window_.running()) {
             if (timeout < 0 || timeout > kSizePollMs) timeout = kSizePollMs;
-            if (phase_ == Phase::window_too_small || !input_is_console_) {
+            if (window_.too_small() || !input_is_console_) {
                 Sleep(static_cast<DWORD>(timeout));
                 if (deadline >= 0 && now_ms() >= deadline) return Outcome::timeout;
                 continue;
@@ -279,7 +261,7 @@ bool WindowsTerminal::write(const char* data, std::size_t size) {
     update_phase();
     // Drawn into a window too small, the screen would scroll: nothing is drawn, the
     // console's mirror repaints it later.
-    if (phase_ == Phase::window_too_small) return show_size_message();
+    if (window_.too_small()) return show_size_message();
     return write_to_console(data, size);
 }
 
@@ -297,8 +279,7 @@ bool WindowsTerminal::write_to_console(const char* data, std::size_t size) {
 TerminalEvents WindowsTerminal::take_events() {
     update_phase();
     TerminalEvents events;
-    events.repaint = repaint_pending_;
-    repaint_pending_ = false;
+    events.repaint = window_.take_repaint();
     return events;
 }
 
@@ -307,14 +288,7 @@ std::int64_t WindowsTerminal::now_ms() {
 }
 
 bool WindowsTerminal::show_size_message() {
-    int columns = 0;
-    int rows = 0;
-    if (!window_size(columns, rows)) return true;
-    if (columns == shown_columns_ && rows == shown_rows_) return true;
-    shown_columns_ = columns;
-    shown_rows_ = rows;
-    const std::string message = kClear + size_message(columns, rows, kNeededColumns, kNeededRows,
-                                                      phase_ == Phase::starting);
+    const std::string message = window_.size_message_update(window_size());
     return write_to_console(message.data(), message.size());
 }
 

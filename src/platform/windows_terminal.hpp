@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/key_decoder.hpp"
 #include "platform/system.hpp"
+#include "platform/window_phase.hpp"
 
 namespace orbiconf::platform {
 
@@ -30,9 +32,6 @@ public:
     std::int64_t now_ms() override;
 
 private:
-    // As on Linux: starting (a window too small at start, Esc leaves), window too small
-    // (the program runs but draws nothing), running.
-    enum class Phase { starting, window_too_small, running };
     enum class Outcome { input, timeout, repaint, started, left, failed };
 
     Outcome wait(std::int64_t deadline);
@@ -40,7 +39,7 @@ private:
     bool wait_for_input(int timeout_ms, bool& failed);
     // Turns the console's pending records into bytes in keys_; false when reading failed.
     bool take_console_records();
-    bool window_size(int& columns, int& rows) const;
+    [[nodiscard]] std::optional<WindowSize> window_size() const;
     void update_phase();
     [[nodiscard]] bool show_size_message();
     [[nodiscard]] bool write_to_console(const char* data, std::size_t size);
@@ -52,10 +51,7 @@ private:
     bool output_is_console_ = false;
     bool input_is_pipe_ = false;
     bool started_ = false;
-    Phase phase_ = Phase::running;
-    int shown_columns_ = 0;
-    int shown_rows_ = 0;
-    bool repaint_pending_ = false;
+    WindowPhase window_;
     std::string keys_;  // bytes made of key events, not yet read
 };
 
