@@ -15,10 +15,6 @@
 namespace orbiconf::platform {
 namespace {
 
-bool is_command(const std::string& destination) {
-    return !destination.empty() && destination[0] == '|';
-}
-
 // Writes everything; a reader that went away gives EPIPE here, never a SIGPIPE that would
 // end the program.
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -102,16 +98,15 @@ pid_t fork_command(CommandSetup& setup) {
 
 }  // namespace
 
-SystemPrinter::SystemPrinter(std::string destination) : destination_(std::move(destination)) {}
+SystemPrinter::SystemPrinter(std::string destination)
+    : DestinationPrinter(std::move(destination)) {}
 
 SystemPrinter::~SystemPrinter() {
     end_printout();
 }
 
-void SystemPrinter::begin() {
-    end_printout();
-    failed_ = false;
-    if (is_command(destination_)) {
+void SystemPrinter::open_printout() {
+    if (is_command()) {
         start_command();
     } else {
         open_file();
@@ -120,18 +115,18 @@ void SystemPrinter::begin() {
 
 void SystemPrinter::open_file() {
     output_ = UniqueFd(
-        ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!output_.is_open()) failed_ = true;
+        ::open(destination().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!output_.is_open()) fail();
 }
 
 void SystemPrinter::start_command() {
     keep_child_exit_status();
-    const std::string command = destination_.substr(1);
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    const std::string shell_command = command();
+    const char* argv[] = {"sh", "-c", shell_command.c_str(), nullptr};
     UniqueFd null_fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     int pipe_fds[2];
     if (!null_fd.is_open() || pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        failed_ = true;
+        fail();
         return;
     }
     UniqueFd read_end(pipe_fds[0]);
@@ -140,26 +135,22 @@ void SystemPrinter::start_command() {
     CommandSetup setup{argv, read_end.get(), null_fd.get(), isatty(STDERR_FILENO) == 1, {}};
     pid_t pid = fork_command(setup);
     if (pid < 0) {
-        failed_ = true;
+        fail();
         return;
     }
     child_ = pid;
     output_ = std::move(write_end);
 }
 
-void SystemPrinter::write(const char* data, std::size_t size) {
-    if (failed_ || !output_.is_open() || size == 0) return;
-    if (!write_all(output_.get(), data, size)) failed_ = true;
+bool SystemPrinter::write_printout(const char* data, std::size_t size) {
+    return !output_.is_open() || write_all(output_.get(), data, size);
 }
 
-bool SystemPrinter::finish() {
-    return end_printout();
-}
-
-bool SystemPrinter::end_printout() {
-    if (output_.is_open() && output_.reset() != 0 && errno != EINTR) failed_ = true;
-    if (child_ > 0 && !wait_for_command()) failed_ = true;
-    return !failed_;
+bool SystemPrinter::close_printout() {
+    bool delivered = true;
+    if (output_.is_open() && output_.reset() != 0 && errno != EINTR) delivered = false;
+    if (child_ > 0 && !wait_for_command()) delivered = false;
+    return delivered;
 }
 
 bool SystemPrinter::wait_for_command() {

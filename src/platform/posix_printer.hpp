@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "platform/printer_sink.hpp"
+#include "platform/destination_printer.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace orbiconf::platform {
 
 // The printer as the --printer option names it: "|COMMAND" pipes each printout to
 // /bin/sh -c COMMAND, anything else is a file each printout is appended to.
-class SystemPrinter final : public PrinterSink {
+class SystemPrinter final : public DestinationPrinter {
 public:
     explicit SystemPrinter(std::string destination);
     ~SystemPrinter() override;
@@ -20,22 +20,17 @@ public:
     SystemPrinter(SystemPrinter&&) = delete;
     SystemPrinter& operator=(SystemPrinter&&) = delete;
 
-    void begin() override;
-    void write(const char* data, std::size_t size) override;
-    bool finish() override;
-    std::string destination() const override { return destination_; }
-
 private:
+    void open_printout() override;
+    bool write_printout(const char* data, std::size_t size) override;
+    // Closes the output and waits for the command.
+    bool close_printout() override;
     void open_file();
     void start_command();
-    // Closes the output and waits for the command; true when the printout was delivered.
-    bool end_printout();
     [[nodiscard]] bool wait_for_command();
 
-    std::string destination_;
     UniqueFd output_;
     pid_t child_ = -1;
-    bool failed_ = false;
 };
 
 }  // namespace orbiconf::platform

@@ -37,24 +37,24 @@ std::wstring default_printer() {
 
 }  // namespace
 
-WindowsPrinter::WindowsPrinter(std::string destination) : destination_(std::move(destination)) {}
+WindowsPrinter::WindowsPrinter(std::string destination)
+    : DestinationPrinter(std::move(destination)) {}
 
 WindowsPrinter::~WindowsPrinter() {
     end_printout();
 }
 
-void WindowsPrinter::begin() {
-    end_printout();
-    failed_ = false;
-    if (!destination_.empty() && destination_[0] == '|') {
+void WindowsPrinter::open_printout() {
+    const std::string name = destination();
+    if (is_command()) {
         start_command();
-    } else if (destination_.rfind(kPrinterPrefix, 0) == 0) {
-        start_spooler_job(cp437_to_wide(destination_.substr(sizeof kPrinterPrefix - 1)));
-    } else if (destination_ == kDefaultPrinter) {
+    } else if (name.rfind(kPrinterPrefix, 0) == 0) {
+        start_spooler_job(cp437_to_wide(name.substr(sizeof kPrinterPrefix - 1)));
+    } else if (name == kDefaultPrinter) {
         // PRN is a device on Windows, not a file: the default printer stands for it.
         const std::wstring printer = default_printer();
         if (printer.empty()) {
-            failed_ = true;
+            fail();
         } else {
             start_spooler_job(printer);
         }
@@ -64,10 +64,10 @@ void WindowsPrinter::begin() {
 }
 
 void WindowsPrinter::open_file() {
-    output_ = CreateFileW(cp437_to_wide(destination_).c_str(), FILE_APPEND_DATA,
+    output_ = CreateFileW(cp437_to_wide(destination()).c_str(), FILE_APPEND_DATA,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output_ == INVALID_HANDLE_VALUE) failed_ = true;
+    if (output_ == INVALID_HANDLE_VALUE) fail();
 }
 
 void WindowsPrinter::start_command() {
@@ -80,7 +80,7 @@ void WindowsPrinter::start_command() {
     if (null_device == INVALID_HANDLE_VALUE ||
         CreatePipe(&read_end, &write_end, &inherited, 0) == 0) {
         if (null_device != INVALID_HANDLE_VALUE) CloseHandle(null_device);
-        failed_ = true;
+        fail();
         return;
     }
     // Only the read end goes to the command.
@@ -92,7 +92,7 @@ void WindowsPrinter::start_command() {
     startup.hStdOutput = null_device;
     const bool error_console = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
     startup.hStdError = error_console ? null_device : GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring command_line = L"cmd.exe /c " + cp437_to_wide(destination_.substr(1));
+    std::wstring command_line = L"cmd.exe /c " + cp437_to_wide(command());
     std::vector<wchar_t> writable(command_line.begin(), command_line.end());
     writable.push_back(L'\0');
     PROCESS_INFORMATION process{};
@@ -102,7 +102,7 @@ void WindowsPrinter::start_command() {
     CloseHandle(null_device);
     if (created == 0) {
         CloseHandle(write_end);
-        failed_ = true;
+        fail();
         return;
     }
     CloseHandle(process.hThread);
@@ -115,7 +115,7 @@ void WindowsPrinter::start_spooler_job(const std::wstring& printer) {
     std::wstring name = printer;
     if (OpenPrinterW(name.data(), &printer_, nullptr) == 0) {
         printer_ = nullptr;
-        failed_ = true;
+        fail();
         return;
     }
     std::wstring document = L"orbiconf";
@@ -124,15 +124,14 @@ void WindowsPrinter::start_spooler_job(const std::wstring& printer) {
     if (StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&job)) == 0) {
         ClosePrinter(printer_);
         printer_ = nullptr;
-        failed_ = true;
+        fail();
         return;
     }
     page_started_ = StartPagePrinter(printer_) != 0;
-    if (!page_started_) failed_ = true;
+    if (!page_started_) fail();
 }
 
-void WindowsPrinter::write(const char* data, std::size_t size) {
-    if (failed_ || size == 0) return;
+bool WindowsPrinter::write_printout(const char* data, std::size_t size) {
     if (printer_ != nullptr) {
         while (size > 0) {
             DWORD written = 0;
@@ -140,44 +139,39 @@ void WindowsPrinter::write(const char* data, std::size_t size) {
             if (WritePrinter(printer_, const_cast<char*>(data),  // NOLINT: read only
                              chunk, &written) == 0 ||
                 written == 0) {
-                failed_ = true;
-                return;
+                return false;
             }
             data += written;
             size -= written;
         }
-        return;
+        return true;
     }
-    if (output_ == INVALID_HANDLE_VALUE) return;
-    if (!write_all(output_, data, size)) failed_ = true;
+    return output_ == INVALID_HANDLE_VALUE || write_all(output_, data, size);
 }
 
-bool WindowsPrinter::finish() {
-    return end_printout();
-}
-
-bool WindowsPrinter::end_printout() {
+bool WindowsPrinter::close_printout() {
+    bool delivered = true;
     if (printer_ != nullptr) {
-        if (page_started_ && EndPagePrinter(printer_) == 0) failed_ = true;
-        if (EndDocPrinter(printer_) == 0) failed_ = true;
+        if (page_started_ && EndPagePrinter(printer_) == 0) delivered = false;
+        if (EndDocPrinter(printer_) == 0) delivered = false;
         ClosePrinter(printer_);
         printer_ = nullptr;
         page_started_ = false;
     }
     if (output_ != INVALID_HANDLE_VALUE) {
-        if (CloseHandle(output_) == 0) failed_ = true;
+        if (CloseHandle(output_) == 0) delivered = false;
         output_ = INVALID_HANDLE_VALUE;
     }
     if (child_ != nullptr) {
         DWORD status = 1;
         if (WaitForSingleObject(child_, INFINITE) != WAIT_OBJECT_0 ||
             GetExitCodeProcess(child_, &status) == 0 || status != 0) {
-            failed_ = true;
+            delivered = false;
         }
         CloseHandle(child_);
         child_ = nullptr;
     }
-    return !failed_;
+    return delivered;
 }
 
 }  // namespace orbiconf::platform
