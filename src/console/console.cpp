@@ -229,7 +229,7 @@ void Console::close_overlay() {
     repaint();
 }
 
-platform::DosKey Console::wait_for_key() {
+platform::DosKey Console::read_dos_key() {
     flush();
     std::uint8_t buffer[256];
     for (;;) {
@@ -264,10 +264,6 @@ platform::DosKey Console::wait_for_key() {
                 throw InputClosed();
         }
     }
-}
-
-platform::DosKey Console::read_dos_key() {
-    return wait_for_key();
 }
 
 }  // namespace orbiconf::console

@@ -80,7 +80,6 @@ private:
     void emit_plain_ascii(std::string_view run);
     void emit_formatted(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     void append_position(int row, int column);
-    platform::DosKey wait_for_key();
     void append_overlay();
 
     platform::TerminalIo& terminal_;
