@@ -6,6 +6,7 @@
 
 #include "platform/windows_break.hpp"
 #include "platform/windows_key_events.hpp"
+#include "platform/windows_write.hpp"
 
 namespace orbiconf::platform {
 namespace {
@@ -34,16 +35,6 @@ struct SavedConsole {
 };
 
 SavedConsole g_saved;
-
-void write_all(HANDLE output, const char* data, std::size_t size) {
-    while (size > 0) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20));
-        if (WriteFile(output, data, chunk, &written, nullptr) == 0 || written == 0) return;
-        data += written;
-        size -= written;
-    }
-}
 
 // Attributes off, main screen back, the modes and code pages as they were.
 void restore_console() {
@@ -109,7 +100,7 @@ bool WindowsTerminal::start() {
     }
     if (input_is_console_ || output_is_console_) {
         g_saved.screen_entered = true;
-        if (!write_to_console(kEnterScreen, sizeof kEnterScreen - 1)) {
+        if (!write_all(output_, kEnterScreen, sizeof kEnterScreen - 1)) {
             stop();
             return false;
         }
@@ -262,18 +253,7 @@ bool WindowsTerminal::write(const char* data, std::size_t size) {
     // Drawn into a window too small, the screen would scroll: nothing is drawn, the
     // console's mirror repaints it later.
     if (window_.too_small()) return show_size_message();
-    return write_to_console(data, size);
-}
-
-bool WindowsTerminal::write_to_console(const char* data, std::size_t size) {
-    while (size > 0) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20));
-        if (WriteFile(output_, data, chunk, &written, nullptr) == 0 || written == 0) return false;
-        data += written;
-        size -= written;
-    }
-    return true;
+    return write_all(output_, data, size);
 }
 
 TerminalEvents WindowsTerminal::take_events() {
@@ -289,7 +269,7 @@ std::int64_t WindowsTerminal::now_ms() {
 
 bool WindowsTerminal::show_size_message() {
     const std::string message = window_.size_message_update(window_size());
-    return write_to_console(message.data(), message.size());
+    return write_all(output_, message.data(), message.size());
 }
 
 }  // namespace orbiconf::platform

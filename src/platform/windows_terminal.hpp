@@ -42,7 +42,6 @@ private:
     [[nodiscard]] std::optional<WindowSize> window_size() const;
     void update_phase();
     [[nodiscard]] bool show_size_message();
-    [[nodiscard]] bool write_to_console(const char* data, std::size_t size);
     ReadResult read_pipe(std::uint8_t* buffer, std::size_t capacity, std::int64_t deadline);
 
     HANDLE input_;
