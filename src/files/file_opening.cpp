@@ -16,6 +16,27 @@ void close_quietly(FileOps& files, int fd) {
     errno = error;
 }
 
+bool is_regular(const struct stat& info) {
+    return S_ISREG(info.st_mode);
+}
+
+// Opens the matched name when the check accepts its file: checked before opening, since
+// opening a device or a FIFO may block or act on it, and again on the descriptor, since the
+// name may have changed hands meanwhile.
+int open_checked(FileOps& files, const std::string& name, int flags,
+                 bool (*accepted)(const struct stat&)) {
+    const std::string matched = match_file_name(files, name);
+    struct stat info;
+    if (files.stat(matched.c_str(), &info) != 0 || !accepted(info)) return -1;
+    const int fd = files.open(matched.c_str(), flags | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (files.fstat(fd, &info) != 0 || !accepted(info)) {
+        close_quietly(files, fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool is_writable_regular(const struct stat& info) {
@@ -31,31 +52,11 @@ bool is_writable_regular(const struct stat& info) {
 }
 
 int open_read_write(FileOps& files, const std::string& name) {
-    const std::string matched = match_file_name(files, name);
-    // Checked before opening: opening a device or a FIFO may block or act on it.
-    struct stat info;
-    if (files.stat(matched.c_str(), &info) != 0 || !is_writable_regular(info)) return -1;
-    const int fd = files.open(matched.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return -1;
-    // The name may have changed hands since the check.
-    if (files.fstat(fd, &info) != 0 || !is_writable_regular(info)) {
-        close_quietly(files, fd);
-        return -1;
-    }
-    return fd;
+    return open_checked(files, name, O_RDWR, is_writable_regular);
 }
 
 int open_read_only(FileOps& files, const std::string& name) {
-    const std::string matched = match_file_name(files, name);
-    struct stat info;
-    if (files.stat(matched.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    const int fd = files.open(matched.c_str(), O_RDONLY | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (files.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close_quietly(files, fd);
-        return -1;
-    }
-    return fd;
+    return open_checked(files, name, O_RDONLY, is_regular);
 }
 
 bool is_read_only_file(FileOps& files, const std::string& name) {
