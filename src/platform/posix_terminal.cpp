@@ -15,12 +15,10 @@
 
 #include "platform/key_decoder.hpp"
 #include "platform/posix_signals.hpp"
+#include "platform/screen_sequences.hpp"
 
 namespace orbiconf::platform {
 namespace {
-
-constexpr char kEnterScreen[] = "\x1b[?1049h";
-constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?1049l";
 
 // What the signal handlers need. Signal handlers cannot reach an object, so this is the
 // one piece of process-wide state; only async-signal-safe calls touch it from a handler.

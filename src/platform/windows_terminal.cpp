@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 
+#include "platform/screen_sequences.hpp"
 #include "platform/windows_break.hpp"
 #include "platform/windows_key_events.hpp"
 #include "platform/windows_write.hpp"
@@ -16,9 +17,6 @@ namespace {
 constexpr int kSizePollMs = 200;
 // How often a pipe is looked at while a key sequence waits for its end.
 constexpr int kPipePollMs = 5;
-
-constexpr char kEnterScreen[] = "\x1b[?1049h";
-constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?1049l";
 
 // What the console looked like before the program took it, for every way out, the break
 // handler's thread included.
