@@ -276,7 +276,7 @@ void PosixTerminal::restore_handlers() {
 
 bool PosixTerminal::start() {
     if (started_) return true;
-    if (!take_terminal() || wait(-1) != Outcome::started) {
+    if (!take_terminal() || wait(-1) != WaitOutcome::started) {
         stop();
         return false;
     }
@@ -385,19 +385,19 @@ PosixTerminal::Wait PosixTerminal::wait_for_input(int timeout_ms, bool watch_inp
 // (negative: none), the screen must be drawn again, the window is large enough at
 // start, the user leaves at start (Esc) or the terminal fails. Keys typed into a window
 // too small are dropped with a beep: the user cannot see what they would act on.
-PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
+WaitOutcome PosixTerminal::wait(std::int64_t deadline) {
     const bool starting = window_.starting();
     for (;;) {
         collect_signals();
-        if (starting && window_.running()) return Outcome::started;
-        if (!window_.starting() && window_.repaint_pending()) return Outcome::repaint;
-        if (!window_.running() && !show_size_message()) return Outcome::failed;
+        if (starting && window_.running()) return WaitOutcome::started;
+        if (!window_.starting() && window_.repaint_pending()) return WaitOutcome::repaint;
+        if (!window_.running() && !show_size_message()) return WaitOutcome::failed;
         std::optional<std::int64_t> until;
         if (deadline >= 0) until = deadline;
         if (!window_.running()) {
             bool left = false;
-            if (!drop_blind_keys(starting, left)) return Outcome::failed;
-            if (left) return Outcome::left;
+            if (!drop_blind_keys(starting, left)) return WaitOutcome::failed;
+            if (left) return WaitOutcome::left;
             if (auto pending = blind_keys_.deadline(); pending && (!until || *pending < *until)) {
                 until = pending;
             }
@@ -411,15 +411,15 @@ PosixTerminal::Outcome PosixTerminal::wait(std::int64_t deadline) {
             case Wait::signal:
                 continue;
             case Wait::timeout:
-                if (deadline >= 0 && now_ms() >= deadline) return Outcome::timeout;
+                if (deadline >= 0 && now_ms() >= deadline) return WaitOutcome::timeout;
                 continue;
             case Wait::failed:
-                return Outcome::failed;
+                return WaitOutcome::failed;
             case Wait::input:
                 break;
         }
-        if (window_.running()) return Outcome::input;
-        if (!read_blind_keys()) return starting ? Outcome::left : Outcome::failed;
+        if (window_.running()) return WaitOutcome::input;
+        if (!read_blind_keys()) return starting ? WaitOutcome::left : WaitOutcome::failed;
     }
 }
 
@@ -451,18 +451,7 @@ bool PosixTerminal::drop_blind_keys(bool starting, bool& left) {
 ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
     const std::int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
     for (;;) {
-        switch (wait(deadline)) {
-            case Outcome::repaint:
-                return {ReadStatus::interrupted, 0};
-            case Outcome::timeout:
-                return {ReadStatus::timeout, 0};
-            case Outcome::started:  // only a wait at start ends so
-            case Outcome::left:
-            case Outcome::failed:
-                return {ReadStatus::closed, 0};
-            case Outcome::input:
-                break;
-        }
+        if (const auto ended = read_result_of(wait(deadline))) return *ended;
         ssize_t n = ::read(input_fd_, buffer, capacity);
         if (n > 0) return {ReadStatus::data, static_cast<std::size_t>(n)};
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -9,6 +9,7 @@
 #include "platform/key_decoder.hpp"
 #include "platform/posix_signals.hpp"
 #include "platform/system.hpp"
+#include "platform/terminal_wait.hpp"
 #include "platform/window_phase.hpp"
 
 namespace orbiconf::platform {
@@ -46,9 +47,8 @@ public:
 
 private:
     enum class Wait { input, timeout, signal, failed };
-    enum class Outcome { input, timeout, repaint, started, left, failed };
 
-    Outcome wait(std::int64_t deadline);
+    WaitOutcome wait(std::int64_t deadline);
     Wait wait_for_input(int timeout_ms, bool watch_input);
     [[nodiscard]] bool read_blind_keys();
     [[nodiscard]] bool drop_blind_keys(bool starting, bool& left);

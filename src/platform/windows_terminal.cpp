@@ -104,7 +104,7 @@ bool WindowsTerminal::start() {
         }
     }
     window_.begin_start();
-    if (wait(-1) != Outcome::started) {
+    if (wait(-1) != WaitOutcome::started) {
         stop();
         return false;
     }
@@ -161,19 +161,19 @@ bool WindowsTerminal::wait_for_input(int timeout_ms, bool& failed) {
 
 // As on Linux: the terminal's one wait over its phases. Keys typed into a window too small
 // stay unread until it is large again; at start only the keyboard is read, for its Esc.
-WindowsTerminal::Outcome WindowsTerminal::wait(std::int64_t deadline) {
+WaitOutcome WindowsTerminal::wait(std::int64_t deadline) {
     const bool starting = window_.starting();
     KeyDecoder start_keys;
     for (;;) {
         update_phase();
-        if (starting && window_.running()) return Outcome::started;
-        if (!window_.starting() && window_.repaint_pending()) return Outcome::repaint;
-        if (!window_.running() && !show_size_message()) return Outcome::failed;
+        if (starting && window_.running()) return WaitOutcome::started;
+        if (!window_.starting() && window_.repaint_pending()) return WaitOutcome::repaint;
+        if (!window_.running() && !show_size_message()) return WaitOutcome::failed;
         std::optional<std::int64_t> until;
         if (deadline >= 0) until = deadline;
         if (window_.starting()) {
             while (auto key = start_keys.next(now_ms())) {
-                if (*key == character_key(0x1B)) return Outcome::left;
+                if (*key == character_key(0x1B)) return WaitOutcome::left;
             }
             until = start_keys.deadline();
         }
@@ -183,7 +183,7 @@ WindowsTerminal::Outcome WindowsTerminal::wait(std::int64_t deadline) {
             if (timeout < 0 || timeout > kSizePollMs) timeout = kSizePollMs;
             if (window_.too_small() || !input_is_console_) {
                 Sleep(static_cast<DWORD>(timeout));
-                if (deadline >= 0 && now_ms() >= deadline) return Outcome::timeout;
+                if (deadline >= 0 && now_ms() >= deadline) return WaitOutcome::timeout;
                 continue;
             }
             bool failed = false;
@@ -192,31 +192,20 @@ WindowsTerminal::Outcome WindowsTerminal::wait(std::int64_t deadline) {
                                 now_ms());
                 keys_.clear();
             }
-            if (failed) return Outcome::left;
+            if (failed) return WaitOutcome::left;
             continue;
         }
-        if (!input_is_console_) return Outcome::input;
+        if (!input_is_console_) return WaitOutcome::input;
         bool failed = false;
-        if (wait_for_input(timeout, failed)) return Outcome::input;
-        if (failed) return Outcome::failed;
-        if (deadline >= 0 && now_ms() >= deadline) return Outcome::timeout;
+        if (wait_for_input(timeout, failed)) return WaitOutcome::input;
+        if (failed) return WaitOutcome::failed;
+        if (deadline >= 0 && now_ms() >= deadline) return WaitOutcome::timeout;
     }
 }
 
 ReadResult WindowsTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
     const std::int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
-    switch (wait(deadline)) {
-        case Outcome::repaint:
-            return {ReadStatus::interrupted, 0};
-        case Outcome::timeout:
-            return {ReadStatus::timeout, 0};
-        case Outcome::started:
-        case Outcome::left:
-        case Outcome::failed:
-            return {ReadStatus::closed, 0};
-        case Outcome::input:
-            break;
-    }
+    if (const auto ended = read_result_of(wait(deadline))) return *ended;
     if (!input_is_console_) return read_pipe(buffer, capacity, deadline);
     const std::size_t count = std::min(capacity, keys_.size());
     std::copy_n(keys_.begin(), count, buffer);

@@ -7,6 +7,7 @@
 
 #include "platform/key_decoder.hpp"
 #include "platform/system.hpp"
+#include "platform/terminal_wait.hpp"
 #include "platform/window_phase.hpp"
 
 namespace orbiconf::platform {
@@ -32,9 +33,7 @@ public:
     std::int64_t now_ms() override;
 
 private:
-    enum class Outcome { input, timeout, repaint, started, left, failed };
-
-    Outcome wait(std::int64_t deadline);
+    WaitOutcome wait(std::int64_t deadline);
     // Waits at most timeout_ms for input; true when there is some.
     bool wait_for_input(int timeout_ms, bool& failed);
     // Turns the console's pending records into bytes in keys_; false when reading failed.
