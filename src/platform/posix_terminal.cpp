@@ -395,9 +395,12 @@ WaitOutcome PosixTerminal::wait(std::int64_t deadline) {
         std::optional<std::int64_t> until;
         if (deadline >= 0) until = deadline;
         if (!window_.running()) {
-            bool left = false;
-            if (!drop_blind_keys(starting, left)) return WaitOutcome::failed;
-            if (left) return WaitOutcome::left;
+            // A bell does not move the cursor: written even while nothing is drawn.
+            const BlindKeys::Dropped dropped = blind_keys_.drop(starting, now_ms());
+            if (dropped.left) return WaitOutcome::left;
+            if (!write_to_terminal(dropped.bells.data(), dropped.bells.size())) {
+                return WaitOutcome::failed;
+            }
             if (auto pending = blind_keys_.deadline(); pending && (!until || *pending < *until)) {
                 until = pending;
             }
@@ -432,20 +435,6 @@ bool PosixTerminal::read_blind_keys() {
         return true;
     }
     return n < 0 && (errno == EINTR || errno == EAGAIN);
-}
-
-// A key typed blind does nothing, and says so: one beep a key, written even while drawing
-// is held back (a bell does not move the cursor). At start Esc leaves instead.
-bool PosixTerminal::drop_blind_keys(bool starting, bool& left) {
-    std::string bells;
-    while (auto key = blind_keys_.next(now_ms())) {
-        if (starting && *key == character_key(0x1B)) {
-            left = true;
-            return true;
-        }
-        bells.push_back('\a');
-    }
-    return write_to_terminal(bells.data(), bells.size());
 }
 
 ReadResult PosixTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {

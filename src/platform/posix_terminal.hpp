@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/blind_keys.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/posix_signals.hpp"
 #include "platform/system.hpp"
@@ -51,7 +52,6 @@ private:
     WaitOutcome wait(std::int64_t deadline);
     Wait wait_for_input(int timeout_ms, bool watch_input);
     [[nodiscard]] bool read_blind_keys();
-    [[nodiscard]] bool drop_blind_keys(bool starting, bool& left);
     void collect_signals();
     [[nodiscard]] std::optional<WindowSize> window_size() const;
     void update_phase();
@@ -72,7 +72,7 @@ private:
     WindowPhase window_;
     // Keys typed while the window is too small (at start or later), decoded only to be
     // dropped whole, one beep a key.
-    KeyDecoder blind_keys_;
+    BlindKeys blind_keys_;
     std::array<struct sigaction, kHandledSignals.size()> previous_actions_{};
 };
 

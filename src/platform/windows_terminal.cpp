@@ -160,10 +160,10 @@ bool WindowsTerminal::wait_for_input(int timeout_ms, bool& failed) {
 }
 
 // As on Linux: the terminal's one wait over its phases. Keys typed into a window too small
-// stay unread until it is large again; at start only the keyboard is read, for its Esc.
+// are dropped with a beep (at start Esc leaves instead); piped keys stay unread for the
+// program until it draws again.
 WaitOutcome WindowsTerminal::wait(std::int64_t deadline) {
     const bool starting = window_.starting();
-    KeyDecoder start_keys;
     for (;;) {
         update_phase();
         if (starting && window_.running()) return WaitOutcome::started;
@@ -171,28 +171,33 @@ WaitOutcome WindowsTerminal::wait(std::int64_t deadline) {
         if (!window_.running() && !show_size_message()) return WaitOutcome::failed;
         std::optional<std::int64_t> until;
         if (deadline >= 0) until = deadline;
-        if (window_.starting()) {
-            while (auto key = start_keys.next(now_ms())) {
-                if (*key == character_key(0x1B)) return WaitOutcome::left;
+        if (!window_.running()) {
+            const BlindKeys::Dropped dropped = blind_keys_.drop(starting, now_ms());
+            if (dropped.left) return WaitOutcome::left;
+            if (!write_all(output_, dropped.bells.data(), dropped.bells.size())) {
+                return WaitOutcome::failed;
             }
-            until = start_keys.deadline();
+            if (auto pending = blind_keys_.deadline(); pending && (!until || *pending < *until)) {
+                until = pending;
+            }
         }
         int timeout = -1;
         if (until) timeout = static_cast<int>(std::max<std::int64_t>(0, *until - now_ms()));
         if (!window_.running()) {
             if (timeout < 0 || timeout > kSizePollMs) timeout = kSizePollMs;
-            if (window_.too_small() || !input_is_console_) {
+            if (!input_is_console_) {
                 Sleep(static_cast<DWORD>(timeout));
                 if (deadline >= 0 && now_ms() >= deadline) return WaitOutcome::timeout;
                 continue;
             }
             bool failed = false;
             if (wait_for_input(timeout, failed)) {
-                start_keys.push(reinterpret_cast<const std::uint8_t*>(keys_.data()), keys_.size(),
-                                now_ms());
+                blind_keys_.push(reinterpret_cast<const std::uint8_t*>(keys_.data()), keys_.size(),
+                                 now_ms());
                 keys_.clear();
             }
-            if (failed) return WaitOutcome::left;
+            if (failed) return starting ? WaitOutcome::left : WaitOutcome::failed;
+            if (deadline >= 0 && now_ms() >= deadline) return WaitOutcome::timeout;
             continue;
         }
         if (!input_is_console_) return WaitOutcome::input;

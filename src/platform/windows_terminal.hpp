@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/blind_keys.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/system.hpp"
 #include "platform/terminal_wait.hpp"
@@ -50,7 +51,8 @@ private:
     bool input_is_pipe_ = false;
     bool started_ = false;
     WindowPhase window_;
-    std::string keys_;  // bytes made of key events, not yet read
+    std::string keys_;      // bytes made of key events, not yet read
+    BlindKeys blind_keys_;  // keys typed while the window is too small
 };
 
 }  // namespace orbiconf::platform
