@@ -22,11 +22,9 @@ public:
         decoder_.push(bytes, count, now_ms);
     }
 
-    // Drops the keys complete by now; stops at an Esc typed at start.
-    Dropped drop(bool starting, std::int64_t now_ms);
-
-    // When a key still incomplete (a lone ESC, a cut sequence) is due.
-    std::optional<std::int64_t> deadline() const { return decoder_.deadline(); }
+    // Drops the keys complete by now; stops at an Esc typed at start. until becomes the
+    // time a key still incomplete (a lone ESC, a cut sequence) is due, when that is sooner.
+    Dropped drop(bool starting, std::int64_t now_ms, std::optional<std::int64_t>& until);
 
 private:
     KeyDecoder decoder_;

@@ -166,23 +166,15 @@ WaitOutcome WindowsTerminal::wait(std::int64_t deadline) {
     const bool starting = window_.starting();
     for (;;) {
         update_phase();
-        if (starting && window_.running()) return WaitOutcome::started;
-        if (!window_.starting() && window_.repaint_pending()) return WaitOutcome::repaint;
-        if (!window_.running() && !show_size_message()) return WaitOutcome::failed;
-        std::optional<std::int64_t> until;
-        if (deadline >= 0) until = deadline;
-        if (!window_.running()) {
-            const BlindKeys::Dropped dropped = blind_keys_.drop(starting, now_ms());
-            if (dropped.left) return WaitOutcome::left;
-            if (!write_all(output_, dropped.bells.data(), dropped.bells.size())) {
-                return WaitOutcome::failed;
-            }
-            if (auto pending = blind_keys_.deadline(); pending && (!until || *pending < *until)) {
-                until = pending;
-            }
-        }
+        const WaitTurn turn =
+            begin_wait_turn(window_, blind_keys_, starting, deadline, now_ms(),
+                            [&] { return window_.size_message_update(window_size()); });
+        if (turn.ended) return *turn.ended;
+        if (!write_all(output_, turn.output.data(), turn.output.size())) return WaitOutcome::failed;
         int timeout = -1;
-        if (until) timeout = static_cast<int>(std::max<std::int64_t>(0, *until - now_ms()));
+        if (turn.until) {
+            timeout = static_cast<int>(std::max<std::int64_t>(0, *turn.until - now_ms()));
+        }
         if (!window_.running()) {
             if (timeout < 0 || timeout > kSizePollMs) timeout = kSizePollMs;
             if (!input_is_console_) {

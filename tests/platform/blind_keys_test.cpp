@@ -31,7 +31,8 @@ TEST(BlindKeys, EachKeyIsOneBeepAndEscLeavesOnlyAtStart) {
         BlindKeys keys;
         push(keys, c.bytes, 0);
         // A lone ESC is a key once its delay has passed.
-        const BlindKeys::Dropped dropped = keys.drop(c.starting, kLoneEscapeDelayMs);
+        std::optional<std::int64_t> until;
+        const BlindKeys::Dropped dropped = keys.drop(c.starting, kLoneEscapeDelayMs, until);
         EXPECT_EQ(dropped.bells, c.bells);
         EXPECT_EQ(dropped.left, c.left);
     }
@@ -40,11 +41,13 @@ TEST(BlindKeys, EachKeyIsOneBeepAndEscLeavesOnlyAtStart) {
 TEST(BlindKeys, ASequenceCutAcrossReadsIsOneKey) {
     BlindKeys keys;
     push(keys, "\x1b[", 0);
-    EXPECT_EQ(keys.drop(false, 10).bells, "");
-    ASSERT_TRUE(keys.deadline().has_value());
+    std::optional<std::int64_t> until = 500;
+    EXPECT_EQ(keys.drop(false, 10, until).bells, "");
+    EXPECT_EQ(until, kLoneEscapeDelayMs);  // the cut sequence is due before the caller's time
     push(keys, "6~", 20);
-    EXPECT_EQ(keys.drop(false, 20).bells, "\a");
-    EXPECT_FALSE(keys.deadline().has_value());
+    std::optional<std::int64_t> none;
+    EXPECT_EQ(keys.drop(false, 20, none).bells, "\a");
+    EXPECT_FALSE(none.has_value());
 }
 
 }  // namespace
