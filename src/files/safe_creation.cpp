@@ -86,7 +86,7 @@ CreationOutcome taken_or_failed(int error) {
     if (!unsupported_call(errno)) return taken_or_failed(errno);
     if (files.link(temporary.path().c_str(), name.c_str()) != 0) {
         // EPERM: this file system makes no hard links.
-        if (errno == EPERM || unsupported_call(errno)) {
+        if (refused_call(errno)) {
             return write_under_new_name(files, temporary, name, bytes);
         }
         return taken_or_failed(errno);

@@ -101,13 +101,6 @@ enum class Replacement { done, failed, write_in_place };
     return no_room_for_temporary(error) ? Replacement::write_in_place : Replacement::failed;
 }
 
-// A change of owner or mode that this file system or this user may not make: only writing
-// in place then keeps what the file had. FAT and shares without owners refuse both calls.
-bool change_refused(int error) {
-    return error == EPERM || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
-           error == ENOTSUP;
-}
-
 // Gives the temporary the target's owner and mode, calling only for what differs: on FAT
 // every file already has the owner and mode of the mount, and the calls are refused.
 [[nodiscard]] Replacement match_owner_and_mode(FileOps& files, int temporary,
@@ -115,7 +108,8 @@ bool change_refused(int error) {
     struct stat own;
     if (files.fstat(temporary, &own) != 0) return Replacement::failed;
     auto refused = [] {
-        return change_refused(errno) ? Replacement::write_in_place : Replacement::failed;
+        // Only writing in place then keeps the owner and mode the file had.
+        return refused_call(errno) ? Replacement::write_in_place : Replacement::failed;
     };
     if ((own.st_uid != target.st_uid || own.st_gid != target.st_gid) &&
         files.fchown(temporary, target.st_uid, target.st_gid) != 0) {

@@ -47,6 +47,10 @@ bool unsupported_call(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
+bool refused_call(int error) {
+    return error == EPERM || unsupported_call(error);
+}
+
 bool sync_directory(FileOps& files, FileHandle& directory) {
     if (files.fsync(directory.get()) != 0 && !unsupported_call(errno)) {
         close_quietly(directory);

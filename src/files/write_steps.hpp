@@ -21,6 +21,10 @@ void close_quietly(FileHandle& handle);
 // What a file system answers to a call it does not implement.
 bool unsupported_call(int error);
 
+// A call this file system or this user may not make (EPERM), or one it does not implement:
+// FAT refuses fchown, fchmod and link so.
+bool refused_call(int error);
+
 // The new file is in place; it is saved only once its directory entry is on disk.
 // Some file systems cannot sync a directory (EINVAL, ENOSYS): nothing more can be done there.
 [[nodiscard]] bool sync_directory(FileOps& files, FileHandle& directory);
