@@ -8,6 +8,13 @@
 
 namespace orbiconf::files {
 
+// The family of file system that holds an open file, which decides how a save writes it.
+enum class FileSystemFamily {
+    other,                  // a rename puts a new file under the name without loss
+    fat,                    // FAT, FAT32, exFAT: a rename gives the file a new directory entry
+    fat_without_dos_names,  // a FAT driver that gives the entries it creates no 8.3 name (fusefat)
+};
+
 // Every file-system call the program makes goes through this seam, so that a test can make
 // any single call fail. The default implementation is the system's (posix_file_ops.cpp, or
 // windows_file_ops.cpp, which maps each call to Windows); return values and errno are
@@ -40,6 +47,10 @@ public:
     virtual int unlink(const char* path);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int ftruncate(int fd, off_t length);
+    // The file system of an open file, from the file itself (never from the path's spelling);
+    // other when it cannot be told.
+    virtual FileSystemFamily file_system_family(int fd);
     // flock(LOCK_EX | LOCK_NB): an advisory lock held until the descriptor is closed.
     virtual int lock_exclusive(int fd);
     // realpath(3); nullopt on failure.

@@ -58,6 +58,12 @@ int FileOps::fchown(int fd, uid_t owner, gid_t group) {
 int FileOps::fchmod(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
 }
+int FileOps::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+FileSystemFamily FileOps::file_system_family(int) {
+    return FileSystemFamily::other;  // told apart in the FAT save work
+}
 
 std::optional<std::string> FileOps::real_path(const char* path) {
     char* resolved = ::realpath(path, nullptr);

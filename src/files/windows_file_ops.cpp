@@ -409,6 +409,19 @@ int FileOps::fchmod(int fd, mode_t mode) {
                                                                                         : fail();
 }
 
+int FileOps::ftruncate(int fd, off_t length) {
+    if (length < 0) return refuse_device(EINVAL);
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = length;
+    return SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end, sizeof end) != 0
+               ? 0
+               : fail();
+}
+
+FileSystemFamily FileOps::file_system_family(int) {
+    return FileSystemFamily::other;  // told apart in the FAT save work
+}
+
 int FileOps::lock_exclusive(int fd) {
     OVERLAPPED position{};
     position.OffsetHigh = kLockOffsetHigh;

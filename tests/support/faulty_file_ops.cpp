@@ -90,6 +90,10 @@ const char* FaultyFileOps::op_name(Op op) {
             return "rename_noreplace";
         case Op::lock_exclusive:
             return "lock_exclusive";
+        case Op::ftruncate:
+            return "ftruncate";
+        case Op::file_system_family:
+            return "file_system_family";
     }
     return "?";
 }
@@ -197,6 +201,17 @@ int FaultyFileOps::fchown(int fd, uid_t owner, gid_t group) {
 int FaultyFileOps::fchmod(int fd, mode_t mode) {
     if (enter(Op::fchmod, fd_detail(fd))) return -1;
     return below_->fchmod(fd, mode);
+}
+
+int FaultyFileOps::ftruncate(int fd, off_t length) {
+    if (enter(Op::ftruncate, fd_detail(fd))) return -1;
+    return below_->ftruncate(fd, length);
+}
+
+// Cannot fail: an armed fault only logs it, and the family is then told as unknown.
+files::FileSystemFamily FaultyFileOps::file_system_family(int fd) {
+    if (enter(Op::file_system_family, fd_detail(fd))) return files::FileSystemFamily::other;
+    return below_->file_system_family(fd);
 }
 
 std::optional<std::string> FaultyFileOps::real_path(const char* path) {

@@ -53,6 +53,8 @@ public:
         list_directory,
         rename_noreplace,
         lock_exclusive,
+        ftruncate,
+        file_system_family,
     };
 
     struct Call {
@@ -102,6 +104,8 @@ public:
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
     int rename_noreplace(const char* from, const char* to) override;
     int lock_exclusive(int fd) override;
+    int ftruncate(int fd, off_t length) override;
+    files::FileSystemFamily file_system_family(int fd) override;
 
 private:
     struct Fault {

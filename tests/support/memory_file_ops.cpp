@@ -388,6 +388,20 @@ int MemoryFileOps::fchmod(int fd, mode_t mode) {
     return 0;
 }
 
+int MemoryFileOps::ftruncate(int fd, off_t length) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    if (length < 0 || (file->flags & O_ACCMODE) == O_RDONLY) return fail(EINVAL);
+    file->node->data.resize(static_cast<std::size_t>(length), 0);
+    changed_.insert(file->path);
+    return 0;
+}
+
+files::FileSystemFamily MemoryFileOps::file_system_family(int fd) {
+    if (descriptor(fd) == nullptr) errno = EBADF;
+    return files::FileSystemFamily::other;
+}
+
 int MemoryFileOps::lock_exclusive(int fd) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;

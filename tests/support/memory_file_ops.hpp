@@ -58,6 +58,8 @@ public:
     int fchown(int fd, uid_t owner, gid_t group) override;
     int fchmod(int fd, mode_t mode) override;
     int lock_exclusive(int fd) override;
+    int ftruncate(int fd, off_t length) override;
+    files::FileSystemFamily file_system_family(int fd) override;
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
 
