@@ -2,31 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include "labels/label_table_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
 
 using labels::LabelEntry;
 using labels::LabelTable;
-
-// A record whose every byte tells which entry it was made for.
-LabelEntry marked(int mark) {
-    LabelEntry label;
-    for (std::size_t i = 0; i < label.bytes.size(); ++i) {
-        label.bytes[i] = static_cast<std::uint8_t>(mark * 7 + static_cast<int>(i));
-    }
-    return label;
-}
-
-// A label table holding `count` marked entries and marked leftovers in the other records.
-LabelTable label_table(int count) {
-    LabelTable table;
-    table.count = count;
-    for (int k = 1; k <= labels::kLabelSlots; ++k)
-        table.entries[static_cast<std::size_t>(k - 1)] = marked(k);
-    return table;
-}
 
 TEST(LabelTableRemove, ClosesTheGapAndKeepsTheLastSlot) {
     LabelTable table = label_table(3);
