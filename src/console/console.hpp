@@ -51,8 +51,7 @@ public:
     const HelpText* help() const { return keyboard_.help(); }
     void set_help(const HelpText* help) { keyboard_.set_help(help); }
 
-    ScreenOutput& screen_output() { return screen_output_; }
-    KeyboardInput& keyboard() { return keyboard_; }
+    // The printer that printouts go to: the console only carries it for their delivery.
     platform::PrinterSink& printer() { return printer_; }
 
 private:
