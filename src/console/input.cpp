@@ -4,15 +4,16 @@
 
 #include "console/help.hpp"
 #include "console/key_mapping.hpp"
+#include "platform/control_bytes.hpp"
 
 namespace orbiconf::console {
 namespace {
 
 // BS, blank, BS: the character before the cursor disappears from the screen.
 void erase_last_character(Console& console) {
-    console.put_char(0x08);
+    console.put_char(platform::kBackspace);
     console.put_char(' ');
-    console.put_char(0x08);
+    console.put_char(platform::kBackspace);
 }
 
 constexpr std::string_view kTextFieldLines[] = {
@@ -42,14 +43,19 @@ constexpr std::string_view kNumberLineLines[] = {
 };
 constexpr HelpText kNumberLineHelp{"Saisie d'un num\x82ro", kNumberLineLines};
 
+// The next key as the keyboard gives it, past any F1: F1 shows the help and reads on.
+platform::DosKey read_past_help(Console& console) {
+    for (;;) {
+        const platform::DosKey pressed = console.read_dos_key();
+        if (key_of(pressed).kind != KeyKind::help) return pressed;
+        show_help(console);
+    }
+}
+
 }  // namespace
 
 Key read_key(Console& console) {
-    for (;;) {
-        const Key key = key_of(console.read_dos_key());
-        if (key.kind != KeyKind::help) return key;
-        show_help(console);
-    }
+    return key_of(read_past_help(console));
 }
 
 Key read_key(Console& console, const HelpText& help) {
@@ -90,7 +96,7 @@ void input_text_field(Console& console, int max, char* buffer) {
 
 void blank_ahead(Console& console, int count) {
     for (int i = 0; i < count; ++i) console.put_char(' ');
-    for (int i = 0; i < count; ++i) console.put_char(0x08);
+    for (int i = 0; i < count; ++i) console.put_char(platform::kBackspace);
 }
 
 bool is_hex_digit(int key) {
@@ -135,12 +141,7 @@ std::string read_line(Console& console, std::size_t max_length) {
     HelpScope help(console, kNumberLineHelp);
     std::string line;
     for (;;) {
-        const platform::DosKey pressed = console.read_dos_key();
-        const Key key = key_of(pressed);
-        if (key.kind == KeyKind::help) {
-            show_help(console);
-            continue;
-        }
+        const platform::DosKey pressed = read_past_help(console);
         if (pressed.extended()) {
             console.beep();  // extended keys take no part in a typed line
             continue;
@@ -151,7 +152,7 @@ std::string read_line(Console& console, std::size_t max_length) {
             console.put_char('\n');
             return line;
         }
-        if (byte == 0x08) {
+        if (byte == platform::kBackspace) {
             if (line.empty()) {
                 console.beep();
             } else {

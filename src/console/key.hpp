@@ -15,7 +15,7 @@ inline constexpr int key_ctrl_y = 0x19;
 inline constexpr int key_escape = 0x1B;
 
 // What a key without a command gives: outside every byte, so no screen takes it for one.
-inline constexpr int kNoCommand = 0x100;
+inline constexpr int no_command = 0x100;
 
 // What a keystroke is to the screens.
 enum class KeyKind : std::uint8_t {
@@ -34,7 +34,7 @@ struct Key {
 
     // The command the key gives a screen, as the system's read_key gives it: a character's
     // byte widened as a signed byte (0x80..0xFF come out negative), an arrow's code, "+" or
-    // "-" for a page key; kNoCommand for the others.
+    // "-" for a page key; no_command for the others.
     constexpr int command() const {
         switch (kind) {
             case KeyKind::character:
@@ -46,7 +46,7 @@ struct Key {
             case KeyKind::inert:
                 break;
         }
-        return kNoCommand;
+        return no_command;
     }
 
     // True for a byte typed as such, the only keys a text entry may store.

@@ -8,6 +8,7 @@
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
+#include "labels/label_commands.hpp"
 #include "labels/menu_file.hpp"
 #include "lists/file_reference.hpp"
 

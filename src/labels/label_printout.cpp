@@ -4,6 +4,7 @@
 
 #include "labels/menu_file.hpp"
 #include "lists/file_reference.hpp"
+#include "services/printout_delivery.hpp"
 
 namespace orbiconf::labels {
 
@@ -39,7 +40,7 @@ console::Printout menu_printout(const LabelTable& table) {
 }
 
 void print_menu_file(console::Console& console, const LabelTable& table) {
-    console.print(menu_printout(table));
+    services::deliver_printout(console, menu_printout(table));
 }
 
 }  // namespace orbiconf::labels

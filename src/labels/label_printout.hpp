@@ -10,8 +10,8 @@ namespace orbiconf::labels {
 // labels, then each label with its file reference and directory.
 console::Printout menu_printout(const LabelTable& table);
 
-// Hands the label list to the printer; a printout that cannot be delivered is reported by
-// the console.
+// Hands the label list to the printer; a printout that cannot be delivered is reported on
+// the screen.
 void print_menu_file(console::Console& console, const LabelTable& table);
 
 }  // namespace orbiconf::labels

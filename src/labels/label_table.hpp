@@ -3,12 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string_view>
 
-#include "console/console.hpp"
 #include "lists/file_reference.hpp"
-#include "lists/pager.hpp"
 
 namespace orbiconf::labels {
 
@@ -48,24 +44,11 @@ const LabelEntry& entry(const LabelTable& table, int n);
 int entries_in_use(const LabelTable& table);
 
 // Removes entry n and closes the gap; the former last record keeps a copy of its entry.
-// Beeps and returns false, changing nothing, when n is not 1 to count.
-[[nodiscard]] bool remove_entry(console::Console& console, LabelTable& table, int n);
+// Returns false, changing nothing, when n is not 1 to count.
+[[nodiscard]] bool remove_entry(LabelTable& table, int n);
 
-// Adds a cleared entry n, which must be count + 1. Beeps and returns false when the table
-// is full or n is out of place.
-[[nodiscard]] bool append_entry(console::Console& console, LabelTable& table, int n);
-
-// Reads an entry number on one typed line (the caller has drawn the prompt), removes that
-// entry and brings back the previous page when the page shown has lost its last entry.
-// A line that does not start with a number removes nothing, silently.
-void remove_by_number(console::Console& console, LabelTable& table, lists::Pager& pager);
-
-// The R command of the list: the prompt on row 23, then the removal by number.
-void ask_and_remove_entry(console::Console& console, LabelTable& table, lists::Pager& pager,
-                          std::string_view prompt);
-
-// Appends an entry and runs the form on it (with its number), or says "Plus de place" at
-// (20, 15) and waits for a key when the table is full.
-void add_entry(console::Console& console, LabelTable& table, const std::function<void(int)>& form);
+// Adds a cleared entry n, which must be count + 1. Returns false, changing nothing, when the
+// table is full or n is out of place.
+[[nodiscard]] bool append_entry(LabelTable& table, int n);
 
 }  // namespace orbiconf::labels

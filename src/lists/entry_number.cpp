@@ -68,6 +68,7 @@ void show_removal_prompt(console::Console& console, std::string_view prompt) {
 }
 
 void report_no_room(console::Console& console) {
+    console.beep();
     console.set_cursor(20, 15);
     console.put_text("Plus de place");
     (void)console::read_key(console, kNoRoomHelp);

@@ -20,7 +20,8 @@ namespace orbiconf::lists {
 // The R command's prompt: clears rows 24 and 23 and shows the prompt at (23, 1).
 void show_removal_prompt(console::Console& console, std::string_view prompt);
 
-// A full list's answer to A: "Plus de place" at (20, 15), then one key, read and ignored.
+// A full list's answer to A: a beep, "Plus de place" at (20, 15), then one key, read and
+// ignored.
 void report_no_room(console::Console& console);
 
 }  // namespace orbiconf::lists

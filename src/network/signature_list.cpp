@@ -171,7 +171,7 @@ void signature_form(services::Context& context, SignatureEntry& record) {
 // A: the form of a new signature; the list then shows its last page.
 void add_signature(services::Context& context, NetworkState& state, lists::Pager& pager) {
     const int listed = listed_signatures(state.config);
-    if (!lists::append_record(context.console, state.signatures, listed, listed + 1)) {
+    if (!lists::append_record(state.signatures, listed, listed + 1)) {
         lists::report_no_room(context.console);
         return;
     }
@@ -186,7 +186,9 @@ void remove_signature(console::Console& console, NetworkState& state, lists::Pag
     lists::show_removal_prompt(console, "Num\x82ro de la signature \x85 supprimer ? ");
     const int listed = listed_signatures(state.config);
     const std::optional<int> number = lists::read_entry_number(console);
-    if (!number || !lists::remove_record(console, state.signatures, listed, *number)) {
+    if (!number) return;
+    if (!lists::remove_record(state.signatures, listed, *number)) {
+        console.beep();
         return;
     }
     state.config.signature_count() = static_cast<std::uint8_t>(listed - 1);

@@ -2,16 +2,12 @@
 
 #include <string_view>
 
+#include "platform/control_bytes.hpp"
 #include "platform/cp437.hpp"
 #include "platform/dos_scan_codes.hpp"
 
 namespace orbiconf::platform {
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kBel = 0x07;
-constexpr std::uint8_t kBackspace = 0x08;
-constexpr std::uint8_t kDel = 0x7F;
 
 // Longest escape sequence kept whole; a longer one is skipped up to its final byte.
 constexpr std::size_t kMaxSequence = 32;

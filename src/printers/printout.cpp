@@ -3,6 +3,7 @@
 #include "console/console.hpp"
 #include "printers/printer_config.hpp"
 #include "printers/printer_editor.hpp"
+#include "services/printout_delivery.hpp"
 
 namespace orbiconf::printers {
 namespace {
@@ -68,7 +69,7 @@ console::Printout printer_printout(const PrinterConfig& config) {
 }
 
 void print_printer_file(services::Context& context, const PrinterState& state) {
-    context.console.print(printer_printout(state.config));
+    services::deliver_printout(context.console, printer_printout(state.config));
 }
 
 }  // namespace orbiconf::printers

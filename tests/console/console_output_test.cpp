@@ -224,30 +224,5 @@ TEST(ConsoleOutput, CtrlLAndResumeRepaintWithoutDeliveringAKey) {
     EXPECT_EQ(h.screen()->trimmed_row(1), "screen");
 }
 
-TEST(ConsoleOutput, UndeliverablePrintoutIsReportedAndWaitsForAKey) {
-    Harness h;
-    h.printer.fail = true;
-    h.terminal.keys("z");
-    console::Printout printout;
-    printout.add("\x0c%s\n\r", "line");
-    h.console.print(printout);
-    EXPECT_EQ(h.printer.bytes, "\x0cline\n\r");
-    auto screen = h.screen();
-    EXPECT_EQ(screen->trimmed_row(14), "Impression impossible sur MEMOIRE");
-    EXPECT_EQ(screen->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
-    EXPECT_TRUE(h.terminal.script_done());
-}
-
-TEST(ConsoleOutput, DeliveredPrintoutLeavesTheScreenAlone) {
-    Harness h;
-    console::Printout printout;
-    printout.add("%c%2x", 0x0A, 0x0A);
-    printout.add("%c", 0);
-    h.console.print(printout);
-    EXPECT_EQ(h.printer.bytes, std::string("\n a\0", 4));
-    EXPECT_EQ(h.printer.pieces, (std::vector<std::string>{"\n a", std::string(1, '\0')}));
-    EXPECT_EQ(h.screen()->dump(), std::string(25, '\n'));
-}
-
 }  // namespace
 }  // namespace orbiconf::testing

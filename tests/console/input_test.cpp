@@ -38,14 +38,14 @@ TEST(ReadKey, FoldsLettersAndMapsExtendedKeys) {
         {"PgDn", "\x1b[6~", {KeyKind::page, '+'}, '+'},
         {"PgUp", "\x1b[5~", {KeyKind::page, '-'}, '-'},
         // Once their scan codes, now no command: End was "O", PgDn "Q", Del "S".
-        {"End", "\x1b[F", {KeyKind::inert, 0x4F}, kNoCommand},
-        {"Home", "\x1b[H", {KeyKind::inert, 0x47}, kNoCommand},
-        {"Ins", "\x1b[2~", {KeyKind::inert, 0x52}, kNoCommand},
-        {"Del", "\x1b[3~", {KeyKind::inert, 0x53}, kNoCommand},
-        {"F2", "\x1bOQ", {KeyKind::inert, 0x3C}, kNoCommand},
-        {"F12", "\x1b[24~", {KeyKind::inert, 0x86}, kNoCommand},
-        {"Shift+Tab", "\x1b[Z", {KeyKind::inert, 0x0F}, kNoCommand},
-        {"Ctrl+@", std::string(1, '\0'), {KeyKind::inert, 0x03}, kNoCommand},
+        {"End", "\x1b[F", {KeyKind::inert, 0x4F}, no_command},
+        {"Home", "\x1b[H", {KeyKind::inert, 0x47}, no_command},
+        {"Ins", "\x1b[2~", {KeyKind::inert, 0x52}, no_command},
+        {"Del", "\x1b[3~", {KeyKind::inert, 0x53}, no_command},
+        {"F2", "\x1bOQ", {KeyKind::inert, 0x3C}, no_command},
+        {"F12", "\x1b[24~", {KeyKind::inert, 0x86}, no_command},
+        {"Shift+Tab", "\x1b[Z", {KeyKind::inert, 0x0F}, no_command},
+        {"Ctrl+@", std::string(1, '\0'), {KeyKind::inert, 0x03}, no_command},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

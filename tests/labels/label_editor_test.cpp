@@ -271,7 +271,7 @@ TEST(LabelForm, RefusedAnswersAreAskedAgain) {
         labels::LabelTable& table = prepare(h, c.machine == 1 ? "MENU2.TO7" : "XMENU.MO5");
         fill(table, 3);
         h.context().target_machine = c.machine;
-        ASSERT_TRUE(labels::append_entry(h.console, table, 4));
+        ASSERT_TRUE(labels::append_entry(table, 4));
         h.terminal.keys(c.keys);
         ASSERT_TRUE(h.run([&] { labels::label_form(h.context(), table, 4); }));
         EXPECT_TRUE(h.terminal.script_done());
@@ -284,7 +284,7 @@ TEST(LabelForm, PromptsAndAnswersStandOnTheirRows) {
     Harness h;
     labels::LabelTable& table = prepare(h);
     fill(table, 0);
-    ASSERT_TRUE(labels::append_entry(h.console, table, 1));
+    ASSERT_TRUE(labels::append_entry(table, 1));
     h.terminal.keys("jeu\rjeux\rJEU.TO7\r9:jeu.mo5\r");
     ASSERT_TRUE(h.run([&] { labels::label_form(h.context(), table, 1); }));
     auto screen = h.screen();
@@ -318,7 +318,7 @@ TEST(LabelForm, RefusedAnswerIsAskedAgainOnACleanRow) {
         Harness h;
         labels::LabelTable& table = prepare(h);
         fill(table, 0);
-        ASSERT_TRUE(labels::append_entry(h.console, table, 1));
+        ASSERT_TRUE(labels::append_entry(table, 1));
         h.terminal.keys(c.keys);
         EXPECT_FALSE(h.run([&] { labels::label_form(h.context(), table, 1); }));
         auto screen = h.screen();
@@ -386,7 +386,7 @@ const char kValidation[] = "Validation des modifications dans:  XMENU.MO5  (O/N)
 
 TEST(LabelSave, NoWritesNothingAndOffersNoPrintout) {
     SaveRun run;
-    ASSERT_TRUE(labels::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(labels::remove_entry(*run.table, 1));
     ASSERT_TRUE(run.save("xN"));
     EXPECT_TRUE(beeped(run.h));
     EXPECT_EQ(read_file("XMENU.MO5"), run.image.bytes);
@@ -407,7 +407,7 @@ TEST(LabelSave, NoWritesNothingAndOffersNoPrintout) {
 
 TEST(LabelSave, YesWritesTheTableAndSaysSo) {
     SaveRun run;
-    ASSERT_TRUE(labels::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(labels::remove_entry(*run.table, 1));
     // The script ends at the key that acknowledges the message.
     EXPECT_FALSE(run.save("O"));
     auto screen = run.h.screen();
@@ -453,7 +453,7 @@ TEST(LabelSave, FailedSaveSaysSoAndOffersNoPrintout) {
     FaultyFileOps files;
     SaveRun run(&files);
     files.fail_calls_from(Op::fsync, 1, EIO);
-    ASSERT_TRUE(labels::remove_entry(run.h.console, *run.table, 1));
+    ASSERT_TRUE(labels::remove_entry(*run.table, 1));
     ASSERT_TRUE(run.save("Ox"));
     auto screen = run.h.screen();
     EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");

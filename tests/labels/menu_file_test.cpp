@@ -143,7 +143,7 @@ TEST(MenuFileWrite, OnlyTheCountAndTheRecordsChange) {
         Harness& h = fixture.h;
         labels::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
-        ASSERT_TRUE(labels::remove_entry(h.console, table, 2));
+        ASSERT_TRUE(labels::remove_entry(table, 2));
         ASSERT_EQ(labels::write_menu_file(h.context(), table), services::SaveOutcome::saved);
         services::close_current_file(h.context());
 

@@ -4,9 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-
-#include "support/harness.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -32,47 +29,35 @@ std::array<Record, 16> sixteen() {
     return records;
 }
 
-bool beeped(Harness& h) {
-    h.console.flush();
-    return h.terminal.output().find('\a') != std::string::npos;
-}
-
 TEST(NumberedRecords, CountAboveTheRecordsNeverReachesPastThem) {
     // A signature count of 20 read from a file: only the 16 records are ever moved.
-    Harness h;
     auto records = sixteen();
-    EXPECT_FALSE(lists::remove_record(h.console, records, 20, 17));
-    EXPECT_TRUE(beeped(h));
+    EXPECT_FALSE(lists::remove_record(records, 20, 17));
     EXPECT_EQ(records, sixteen());
-    ASSERT_TRUE(lists::remove_record(h.console, records, 20, 15));
+    ASSERT_TRUE(lists::remove_record(records, 20, 15));
     EXPECT_EQ(records[14], marked(16));
     EXPECT_EQ(records[15], marked(16));  // the former last record keeps its copy
     EXPECT_EQ(records[13], marked(14));
 }
 
 TEST(NumberedRecords, RemovalMovesWholeRecords) {
-    Harness h;
     auto records = sixteen();
-    ASSERT_TRUE(lists::remove_record(h.console, records, 3, 1));
+    ASSERT_TRUE(lists::remove_record(records, 3, 1));
     EXPECT_EQ(records[0], marked(2));
     EXPECT_EQ(records[1], marked(3));
     EXPECT_EQ(records[2], marked(3));
     EXPECT_EQ(records[3], marked(4));
-    EXPECT_FALSE(beeped(h));
 }
 
 TEST(NumberedRecords, AppendRefusedWhenEveryRecordIsInUse) {
     for (int count : {16, 17, 255}) {
         SCOPED_TRACE(count);
-        Harness h;
         auto records = sixteen();
-        EXPECT_FALSE(lists::append_record(h.console, records, count, count + 1));
+        EXPECT_FALSE(lists::append_record(records, count, count + 1));
         EXPECT_EQ(records, sixteen());
-        EXPECT_TRUE(beeped(h));
     }
-    Harness h;
     auto records = sixteen();
-    ASSERT_TRUE(lists::append_record(h.console, records, 15, 16));
+    ASSERT_TRUE(lists::append_record(records, 15, 16));
     EXPECT_EQ(records[15], Record{});
     EXPECT_EQ(records[14], marked(15));
 }

@@ -5,6 +5,7 @@
 
 #include "pty/program.hpp"
 #include "support/pty_session.hpp"
+#include "support/reference_screens.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -27,45 +28,8 @@ TEST(PtyMenu, DrawsEveryItemInPlace) {
     ASSERT_TRUE(wait_for_main_menu(session));
     const VtermScreen& screen = session.screen();
 
-    struct Piece {
-        int row;
-        int column;
-        std::string text;
-        bool reverse;
-    };
-    const Piece pieces[] = {
-        {1, 25, " CONFIGURATION DU ORBICLASSE ", true},
-        {6, 1, "MODIFICATIONS:", false},
-        {9, 5, " S ", true},
-        {9, 8, " SIGNATURE des programmes en ROM [OC3.DAT]", false},
-        {11, 5, " P ", true},
-        {11, 8, " CONFIGURATION des imprimantes dans PRINTER.SYS", false},
-        {13, 5, " L ", true},
-        {13, 8, " LIBELLE des programmes de la biblioth\xc3\xa8que [XMENU]", false},
-        {17, 5, " Q ", true},
-        {17, 8, " QUITTER", false},
-        {20, 1, "Votre choix ? ", false},
-    };
-    for (const auto& piece : pieces) {
-        SCOPED_TRACE(piece.text);
-        // Cells, not bytes: the è of bibliothèque is one column.
-        int cells = 0;
-        for (char c : piece.text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        int last = piece.column + cells - 1;
-        EXPECT_EQ(screen.text(piece.row, piece.column, cells), piece.text);
-        for (int column = piece.column; column <= last; ++column) {
-            EXPECT_EQ(screen.reverse(piece.row, column), piece.reverse) << "column " << column;
-        }
-        if (piece.reverse) {
-            EXPECT_FALSE(screen.reverse(piece.row, piece.column - 1));
-            EXPECT_FALSE(screen.reverse(piece.row, last + 1));
-        }
-    }
-    for (int row : {2, 3, 4, 5, 7, 8, 10, 12, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25}) {
-        EXPECT_EQ(screen.trimmed_row(row), "") << "row " << row;
-    }
-    EXPECT_EQ(screen.cursor_row(), 20);
-    EXPECT_EQ(screen.cursor_column(), 15);
+    // Every row, every cell's video and the cursor: nothing else on the screen.
+    EXPECT_TRUE(shows_screen(screen, main_menu_screen()));
     EXPECT_NE(session.output().find("\x1b[?1049h"), std::string::npos)
         << "the alternate screen is not used";
 }

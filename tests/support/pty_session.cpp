@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "support/reference_screens.hpp"
+
 extern char** environ;
 
 namespace orbiconf::testing {
@@ -59,28 +61,6 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     out.push_back(nullptr);
     return out;
 }
-
-// The rows of the main menu: position, text, and whether it is in reverse video.
-struct MenuPiece {
-    int row;
-    int column;
-    const char* text;  // UTF-8, as the terminal shows it
-    bool reverse;
-};
-
-constexpr MenuPiece kMenu[] = {
-    {1, 25, " CONFIGURATION DU ORBICLASSE ", true},
-    {6, 1, "MODIFICATIONS:", false},
-    {9, 5, " S ", true},
-    {9, 8, " SIGNATURE des programmes en ROM [OC3.DAT]", false},
-    {11, 5, " P ", true},
-    {11, 8, " CONFIGURATION des imprimantes dans PRINTER.SYS", false},
-    {13, 5, " L ", true},
-    {13, 8, " LIBELLE des programmes de la biblioth\xc3\xa8que [XMENU]", false},
-    {17, 5, " Q ", true},
-    {17, 8, " QUITTER", false},
-    {20, 1, "Votre choix ? ", false},
-};
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
@@ -411,44 +391,12 @@ std::string PtySession::error_output() const {
 }
 
 const VtermScreen& expected_main_menu() {
-    static const VtermScreen* menu = [] {
-        std::string bytes;
-        char position[16];
-        for (const auto& piece : kMenu) {
-            std::snprintf(position, sizeof position, "\x1b[%d;%dH", piece.row, piece.column);
-            bytes += position;
-            bytes += piece.reverse ? "\x1b[7m" : "\x1b[0m";
-            bytes += piece.text;
-        }
-        bytes += "\x1b[0m\x1b[20;15H";
-        return new VtermScreen(bytes);
-    }();
+    static const VtermScreen* menu = new VtermScreen(main_menu_screen().as_bytes());
     return *menu;
 }
 
 ::testing::AssertionResult shows_main_menu(const VtermScreen& screen) {
-    const VtermScreen& menu = expected_main_menu();
-    for (int row = 1; row <= kRows; ++row) {
-        if (screen.row(row) != menu.row(row)) {
-            return ::testing::AssertionFailure()
-                   << "row " << row << " is \"" << screen.trimmed_row(row) << "\" instead of \""
-                   << menu.trimmed_row(row) << "\"\n"
-                   << screen.dump();
-        }
-        for (int column = 1; column <= kColumns; ++column) {
-            if (screen.reverse(row, column) != menu.reverse(row, column)) {
-                return ::testing::AssertionFailure()
-                       << "(" << row << ", " << column << ") is "
-                       << (menu.reverse(row, column) ? "not " : "") << "in reverse video\n"
-                       << screen.dump();
-            }
-        }
-    }
-    if (screen.cursor_row() != 20 || screen.cursor_column() != 15) {
-        return ::testing::AssertionFailure() << "cursor at (" << screen.cursor_row() << ", "
-                                             << screen.cursor_column() << ") instead of (20, 15)";
-    }
-    return ::testing::AssertionSuccess();
+    return shows_screen(screen, main_menu_screen());
 }
 
 bool only_menu_text(const VtermScreen& screen) {

@@ -96,6 +96,25 @@ std::string ReferenceScreen::as_bytes() const {
     return ::testing::AssertionSuccess();
 }
 
+ReferenceScreen main_menu_screen() {
+    return {"main menu",
+            {
+                {1, 25, " CONFIGURATION DU ORBICLASSE ", true},
+                {6, 1, "MODIFICATIONS:", false},
+                {9, 5, " S ", true},
+                {9, 8, " SIGNATURE des programmes en ROM [OC3.DAT]", false},
+                {11, 5, " P ", true},
+                {11, 8, " CONFIGURATION des imprimantes dans PRINTER.SYS", false},
+                {13, 5, " L ", true},
+                {13, 8, " LIBELLE des programmes de la biblioth\xc3\xa8que [XMENU]", false},
+                {17, 5, " Q ", true},
+                {17, 8, " QUITTER", false},
+                {20, 1, "Votre choix ? ", false},
+            },
+            20,
+            15};
+}
+
 std::string reference_printer_file() {
     PrinterImage image;
     image.record(0, 88, 'P', 0, std::string(" Salle 1\0", 9))

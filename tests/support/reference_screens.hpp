@@ -33,6 +33,9 @@ struct ReferenceScreen {
 // libvterm fed by the console, and tmux read back by capture-pane.
 ::testing::AssertionResult shows_screen(const VtermScreen& screen, const ReferenceScreen& expected);
 
+// The main menu as the program draws it at start, the cursor after "Votre choix ? ".
+ReferenceScreen main_menu_screen();
+
 // The reference PRINTER.SYS of the screen checks, built from the file layout: printer 0
 // parallel, physical number 0, " Salle 1", with the entries 0x82 -> 7B and 0x41 -> 01 to 0C;
 // printer 1 serial " Atelier", 2; printer 2 parallel " Bureau", 1; printer 3 of type "X"

@@ -45,28 +45,11 @@ std::string VtermScreen::text(int row, int column, int length) const {
     return out;
 }
 
-std::string VtermScreen::row(int row) const {
-    return text(row, 1, kColumns);
-}
-
-std::string VtermScreen::trimmed_row(int row) const {
-    std::string line = this->row(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
 bool VtermScreen::reverse(int row, int column) const {
     VTermScreenCell cell;
     VTermPos pos{row - 1, column - 1};
     vterm_screen_get_cell(screen_, pos, &cell);
     return cell.attrs.reverse != 0;
-}
-
-bool VtermScreen::reverse_span(int row, int first, int last) const {
-    for (int c = first; c <= last; ++c) {
-        if (!reverse(row, c)) return false;
-    }
-    return true;
 }
 
 int VtermScreen::cursor_row() const {
@@ -79,15 +62,6 @@ int VtermScreen::cursor_column() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     return pos.col + 1;
-}
-
-std::string VtermScreen::dump() const {
-    std::string out;
-    for (int r = 1; r <= kRows; ++r) {
-        out += trimmed_row(r);
-        out += '\n';
-    }
-    return out;
 }
 
 }  // namespace orbiconf::testing

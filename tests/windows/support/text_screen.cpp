@@ -258,27 +258,10 @@ std::string VtermScreen::text(int row, int column, int length) const {
     return out;
 }
 
-std::string VtermScreen::row(int row) const {
-    return text(row, 1, kColumns);
-}
-
-std::string VtermScreen::trimmed_row(int row) const {
-    std::string line = this->row(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
 bool VtermScreen::reverse(int row, int column) const {
     if (row < 1 || row > kRows || column < 1 || column > kColumns) return false;
     return vt_->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
         .reverse;
-}
-
-bool VtermScreen::reverse_span(int row, int first, int last) const {
-    for (int c = first; c <= last; ++c) {
-        if (!reverse(row, c)) return false;
-    }
-    return true;
 }
 
 int VtermScreen::cursor_row() const {
@@ -287,15 +270,6 @@ int VtermScreen::cursor_row() const {
 
 int VtermScreen::cursor_column() const {
     return vt_->column + 1;
-}
-
-std::string VtermScreen::dump() const {
-    std::string out;
-    for (int r = 1; r <= kRows; ++r) {
-        out += trimmed_row(r);
-        out += '\n';
-    }
-    return out;
 }
 
 }  // namespace orbiconf::testing
