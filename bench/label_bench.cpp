@@ -96,8 +96,7 @@ int timings() {
     std::printf("printout: %zu bytes\n", bench.printer.bytes / 20001);
 
     int created = 0;
-    const services::CreationRecipe recipe =
-        labels::menu_creation_recipe(services::MenuMachine::mo5);
+    const services::CreationRecipe recipe = labels::menu_creation_recipe(services::Machine::mo5);
     report("create_from_reference (3000 bytes)", 200, [&] {
         const std::string name = "NEW" + std::to_string(created++) + ".MO5";
         services::set_current_name(context.current_file, name.c_str());

@@ -20,13 +20,12 @@ void show_title(services::Context& context) {
     console::title_menu_file(context.console, context.current_file.name.data());
 }
 
-void edit_menu_file(services::Context& context, LabelTable& table, services::MenuMachine machine) {
+void edit_menu_file(services::Context& context, LabelTable& table, services::Machine machine) {
     if (services::open_or_create(context, menu_creation_recipe(machine)) !=
         services::Opening::file_ready) {
         return;
     }
-    context.target_machine =
-        machine == services::MenuMachine::to7 ? lists::kMachineTo7 : lists::kMachineMo5;
+    context.target_machine = machine;
 
     services::CloseCurrentFileAtEnd close_at_end(context);
     const services::LoadOutcome loaded = load_menu_file(context, table);
@@ -43,13 +42,13 @@ void edit_menu_file(services::Context& context, LabelTable& table, services::Men
 
 void label_editor(services::Context& context, LabelTable& table) {
     show_title(context);
-    const std::optional<services::MenuMachine> machine = services::choose_menu_file(context);
+    const std::optional<services::Machine> machine = services::choose_menu_file(context);
     if (!machine) return;
     edit_menu_file(context, table, *machine);
 }
 
 void label_editor_for_name(services::Context& context, LabelTable& table,
-                           services::MenuMachine machine) {
+                           services::Machine machine) {
     show_title(context);
     edit_menu_file(context, table, machine);
 }

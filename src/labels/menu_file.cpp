@@ -17,7 +17,7 @@ void put_field(std::uint8_t* at, std::string_view text) {
     std::copy(text.begin(), text.end(), at);
 }
 
-void shape_new_menu(std::vector<std::uint8_t>& copy, services::MenuMachine machine) {
+void shape_new_menu(std::vector<std::uint8_t>& copy, services::Machine machine) {
     using Layout = MenuFileLayout;
     if (copy.size() < Layout::kEnd) return;  // never the case for this recipe's copy
     copy[Layout::kCountOffset] = 1;
@@ -28,14 +28,14 @@ void shape_new_menu(std::vector<std::uint8_t>& copy, services::MenuMachine machi
     first[lists::FileReference::kDriveOffset] = 1;
     put_field(first + lists::FileReference::kNameOffset, "OCDOS   ");
     put_field(first + lists::FileReference::kExtOffset,
-              machine == services::MenuMachine::to7 ? "TO7" : "MO5");
+              machine == services::Machine::to7 ? "TO7" : "MO5");
 }
 
 }  // namespace
 
-services::CreationRecipe menu_creation_recipe(services::MenuMachine machine) {
+services::CreationRecipe menu_creation_recipe(services::Machine machine) {
     services::CreationRecipe recipe;
-    const bool to7 = machine == services::MenuMachine::to7;
+    const bool to7 = machine == services::Machine::to7;
     recipe.reference_file = to7 ? "xmenu.to7" : "xmenu.mo5";
     recipe.reference_shown = to7 ? "XMENU.TO7" : "XMENU.MO5";
     recipe.copy_size = kCopySize;

@@ -31,7 +31,7 @@ static_assert(MenuFileLayout::kRecordCount == kLabelSlots);
 // ("xmenu.mo5" or "xmenu.to7"), fewer when it is shorter, with the label table reduced to
 // one entry: count 1, the records cleared, the first "OCDOS" with drive 0 and the file
 // OCDOS of the family's extension.
-services::CreationRecipe menu_creation_recipe(services::MenuMachine machine);
+services::CreationRecipe menu_creation_recipe(services::Machine machine);
 
 // Takes the count and the 20 records from a file's bytes; false, with the table unchanged,
 // when the file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is

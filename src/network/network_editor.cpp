@@ -50,7 +50,7 @@ void edit_network_file(services::Context& context, NetworkState& state) {
         services::report_failed_load(context, loaded, context.current_file.name.data());
         return;
     }
-    context.target_machine = lists::kMachineEither;
+    context.target_machine = std::nullopt;
     network_pages(context, state);
     save_network_file(context, state);
 }

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::MemoryFileOps files(fuzzing::kScratch);
     services::Context context(console, files);
     services::set_current_name(context.current_file, "XMENU.MO5");
-    context.target_machine = lists::kMachineMo5;
+    context.target_machine = services::Machine::mo5;
     auto table = std::make_unique<labels::LabelTable>();
 
     // The labels of an earlier run, which a refused file must leave alone.

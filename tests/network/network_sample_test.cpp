@@ -65,7 +65,7 @@ TEST(NetworkSample, HoldsARealisticConfiguration) {
         typed.erase(typed.find_last_not_of(' ') + 1);
         const std::string ext(record.begin() + 41, record.begin() + 44);
         typed = std::string(1, static_cast<char>('0' + record[32] - 1)) + ":" + typed + "." + ext;
-        EXPECT_TRUE(lists::accept_file_reference(copy, typed.c_str(), lists::kMachineEither));
+        EXPECT_TRUE(lists::accept_file_reference(copy, typed.c_str(), std::nullopt));
         EXPECT_EQ(copy, record);
         mo5 |= ext == "MO5";
         to7 |= ext == "TO7";
