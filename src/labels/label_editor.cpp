@@ -7,7 +7,7 @@
 #include "labels/label_list.hpp"
 #include "labels/label_printout.hpp"
 #include "labels/menu_file.hpp"
-#include "services/current_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/file_choice.hpp"
 #include "services/file_messages.hpp"
 #include "services/open_or_create.hpp"
@@ -28,8 +28,9 @@ void edit_menu_file(services::Context& context, LabelTable& table, services::Mac
     context.target_machine = machine;
 
     services::CloseCurrentFileAtEnd close_at_end(context);
-    const services::LoadOutcome loaded = load_menu_file(context, table);
-    if (loaded != services::LoadOutcome::loaded) {
+    const services::OpenOutcome loaded =
+        services::load_file<MenuCodec>(context, context.current_file.name.data(), table);
+    if (loaded != services::OpenOutcome::opened) {
         show_title(context);
         services::report_failed_load(context, loaded, context.current_file.name.data());
         return;
@@ -62,7 +63,7 @@ void save_menu_file(services::Context& context, const LabelTable& table) {
 
     console.clear_screen();
     console.set_cursor(10, 1);
-    const services::SaveOutcome saved = write_menu_file(context, table);
+    const services::SaveOutcome saved = services::save_file<MenuCodec>(context, table);
     services::report_save_outcome(console, name, saved);
     if (saved != services::SaveOutcome::saved) return;
     console.clear_screen();

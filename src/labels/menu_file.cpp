@@ -43,32 +43,24 @@ services::CreationRecipe menu_creation_recipe(services::Machine machine) {
     return recipe;
 }
 
-bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table) {
+services::ParseResult MenuCodec::parse(std::span<const std::uint8_t> bytes, LabelTable& table) {
     using Layout = MenuFileLayout;
-    if (bytes.size() < Layout::kEnd) return false;
+    if (bytes.size() < Layout::kEnd) return services::ParseResult::too_short;
     if (bytes[Layout::kMarkerOffset] != 0x01 || bytes[Layout::kMarkerOffset + 1] != 0x00) {
-        return false;
+        return services::ParseResult::wrong_marker;
     }
     const std::uint8_t count = bytes[Layout::kCountOffset];
-    if (count > Layout::kMaxCount) return false;
+    if (count > Layout::kMaxCount) return services::ParseResult::count_too_large;
     table.count = count;
     auto in = bytes.begin() + static_cast<std::ptrdiff_t>(Layout::kRecordsOffset);
     for (LabelEntry& label : table.entries) {
         std::copy_n(in, label.bytes.size(), label.bytes.begin());
         in += static_cast<std::ptrdiff_t>(label.bytes.size());
     }
-    return true;
+    return services::ParseResult::parsed;
 }
 
-services::LoadOutcome load_menu_file(services::Context& context, LabelTable& table) {
-    const services::LoadOutcome opened =
-        services::open_for_load(context, context.current_file.name.data());
-    if (opened != services::LoadOutcome::loaded) return opened;
-    return parse_menu_file(context.current_file.loaded, table) ? services::LoadOutcome::loaded
-                                                               : services::LoadOutcome::defective;
-}
-
-std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table) {
+std::vector<std::uint8_t> MenuCodec::bytes(const LabelTable& table) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(MenuFileLayout::kWrittenSize);
     bytes.push_back(static_cast<std::uint8_t>(entries_in_use(table)));
@@ -76,12 +68,6 @@ std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table) {
         bytes.insert(bytes.end(), label.bytes.begin(), label.bytes.end());
     }
     return bytes;
-}
-
-services::SaveOutcome write_menu_file(services::Context& context, const LabelTable& table) {
-    const std::vector<std::uint8_t> bytes = menu_table_bytes(table);
-    return services::save_current_file(context, MenuFileLayout::kCountOffset, bytes.data(),
-                                       bytes.size());
 }
 
 }  // namespace orbiconf::labels

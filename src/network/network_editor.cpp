@@ -7,7 +7,7 @@
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
 #include "network/signature_list.hpp"
-#include "services/current_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/file_choice.hpp"
 #include "services/file_messages.hpp"
 #include "services/open_or_create.hpp"
@@ -44,8 +44,9 @@ void edit_network_file(services::Context& context, NetworkState& state) {
         return;
     }
     services::CloseCurrentFileAtEnd close_at_end(context);
-    const services::LoadOutcome loaded = load_network_file(context, state);
-    if (loaded != services::LoadOutcome::loaded) {
+    const services::OpenOutcome loaded =
+        services::load_file<NetworkCodec>(context, context.current_file.name.data(), state);
+    if (loaded != services::OpenOutcome::opened) {
         show_title(context);
         services::report_failed_load(context, loaded, context.current_file.name.data());
         return;

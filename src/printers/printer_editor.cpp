@@ -4,7 +4,7 @@
 #include "console/titles.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_list.hpp"
-#include "services/current_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/file_messages.hpp"
 #include "services/save_prompts.hpp"
 
@@ -29,13 +29,13 @@ void offer_printout(services::Context& context, PrinterState& state) {
 
 void printer_editor(services::Context& context, PrinterState& state) {
     services::CloseCurrentFileAtEnd close_at_end(context);
-    const services::LoadOutcome loaded = load_printer_file(context, state);
-    if (loaded != services::LoadOutcome::loaded) {
+    const services::OpenOutcome loaded =
+        services::load_file<PrinterCodec>(context, kPrinterFileName, state.config);
+    if (loaded != services::OpenOutcome::opened) {
         console::title_printer_file(context.console);
         services::report_failed_load(context, loaded, "PRINTER.SYS");
         return;
     }
-    unpack_tables(state.config);
     do {
         printer_list_loop(context, state);
     } while (save_printer_file(context, state) == SaveStep::back_to_list);
@@ -60,7 +60,7 @@ SaveStep save_printer_file(services::Context& context, PrinterState& state) {
 
     console.clear_screen();
     console.set_cursor(10, 1);
-    const services::SaveOutcome saved = write_printer_file(context, state);
+    const services::SaveOutcome saved = services::save_file<PrinterCodec>(context, state.config);
     console.set_cursor(10, 1);
     if (saved == services::SaveOutcome::saved) {
         console.put_text("PRINTER.SYS mis \x85 jour\n");

@@ -94,20 +94,6 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     return SaveOutcome::saved;
 }
 
-LoadOutcome open_for_load(Context& context, const std::string& name) {
-    switch (open_current_file(context, name)) {
-        case OpenOutcome::opened:
-            return LoadOutcome::loaded;
-        case OpenOutcome::busy:
-            return LoadOutcome::busy;
-        case OpenOutcome::read_only:
-            return LoadOutcome::read_only;
-        case OpenOutcome::failed:
-            break;
-    }
-    return LoadOutcome::defective;
-}
-
 void close_current_file(Context& context) {
     context.current_file.handle.reset();
 }

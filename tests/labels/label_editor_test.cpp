@@ -14,6 +14,7 @@
 #include "labels/label_printout.hpp"
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
@@ -352,8 +353,9 @@ TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
     const MenuImage image = MenuImage(2600, 3).count(20);
     Harness h;
     labels::LabelTable& table = prepare(h);
-    ASSERT_TRUE(labels::parse_menu_file(
-        std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()), table));
+    ASSERT_TRUE(
+        (labels::MenuCodec::parse(std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()),
+                                  table) == services::ParseResult::parsed));
     std::string keys;
     for (int page = 0; page < 6; ++page) keys += "+";
     h.terminal.keys(keys + "Q");
@@ -363,7 +365,7 @@ TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
     EXPECT_EQ(h.printer.bytes.substr(0, 22), "\f**************** [20]");
     EXPECT_NE(h.printer.bytes.find("[20]  Lib : "), std::string::npos);
     // Nothing of the table changed: the write would give back the file's own bytes.
-    const std::vector<std::uint8_t> written = labels::menu_table_bytes(table);
+    const std::vector<std::uint8_t> written = labels::MenuCodec::bytes(table);
     EXPECT_EQ(std::string(written.begin(), written.end()), image.bytes.substr(177, 2161));
 }
 
@@ -373,7 +375,9 @@ struct SaveRun {
         image.count(3).slot(1, numbered(1)).slot(2, numbered(2)).slot(3, numbered(3));
         write_file("XMENU.MO5", image.bytes);
         table = &prepare(h);
-        EXPECT_EQ(labels::load_menu_file(h.context(), *table), services::LoadOutcome::loaded);
+        EXPECT_EQ(services::load_file<labels::MenuCodec>(
+                      h.context(), h.context().current_file.name.data(), *table),
+                  services::OpenOutcome::opened);
     }
     ~SaveRun() { services::close_current_file(h.context()); }
     bool save(const std::string& keys) {

@@ -12,6 +12,7 @@
 
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/file_choice.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
@@ -40,8 +41,9 @@ const std::vector<std::string> kOnlyThePrinterFile = {"printer.sys"};
 
 // A session with printer.sys loaded and unpacked, ready for the save step.
 void load(Harness& h) {
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     printers::unpack_tables(h.printers().config);
 }
 

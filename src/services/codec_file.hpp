@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "services/context.hpp"
+#include "services/current_file.hpp"
+#include "services/file_format.hpp"
+
+namespace orbiconf::services {
+
+// A format's parse, bound to the model it fills.
+using ParseBytes = std::function<ParseResult(std::span<const std::uint8_t>)>;
+
+// Opens the named file for the rest of the run (locked, its bytes kept in the current file)
+// and parses them; a file that opens but does not parse has failed as one that does not open.
+[[nodiscard]] OpenOutcome load_current_file(Context& context, const std::string& name,
+                                            const ParseBytes& parse);
+
+// Writes a model's bytes over the region of the current file, safely.
+[[nodiscard]] SaveOutcome save_region_bytes(Context& context, FileRegion region,
+                                            const std::vector<std::uint8_t>& bytes);
+
+// The same through a format's codec: a type with Model, kRegion, parse(bytes, model) and
+// bytes(model).
+template <class Codec>
+[[nodiscard]] OpenOutcome load_file(Context& context, const std::string& name,
+                                    typename Codec::Model& model) {
+    return load_current_file(context, name, [&model](std::span<const std::uint8_t> bytes) {
+        return Codec::parse(bytes, model);
+    });
+}
+
+template <class Codec>
+[[nodiscard]] SaveOutcome save_file(Context& context, const typename Codec::Model& model) {
+    return save_region_bytes(context, Codec::kRegion, Codec::bytes(model));
+}
+
+}  // namespace orbiconf::services
