@@ -2,7 +2,7 @@
 
 #include "labels/label_table.hpp"
 #include "services/context.hpp"
-#include "services/file_choice.hpp"
+#include "services/machine.hpp"
 
 namespace orbiconf::labels {
 
@@ -14,8 +14,8 @@ void label_editor(services::Context& context, LabelTable& table);
 void label_editor_for_name(services::Context& context, LabelTable& table,
                            services::Machine machine);
 
-// Asks whether to write the labels; on O writes them and, once written, offers the
-// printout. A failed or declined write says so and offers nothing.
-void save_menu_file(services::Context& context, const LabelTable& table);
+// The L run's save step: asks whether to write the labels; on O writes them and, once
+// written, offers the printout. A failed or declined write says so and offers nothing.
+void save_menu_file(services::Context& context, LabelTable& table);
 
 }  // namespace orbiconf::labels

@@ -3,23 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "console/prompts.hpp"
-#include "console/titles.hpp"
-#include "services/codec_file.hpp"
-#include "services/save_prompts.hpp"
-
 namespace orbiconf::network {
 namespace {
 
 std::size_t record_offset(int record) {
     return kNetworkConfigSize + static_cast<std::size_t>(record) * kSignatureEntrySize;
-}
-
-void show_save_question(services::Context& context) {
-    console::Console& console = context.console;
-    const char* name = context.current_file.name.data();
-    console::title_network_file(console, name);
-    services::show_validation_question(console, name);
 }
 
 }  // namespace
@@ -55,17 +43,6 @@ std::vector<std::uint8_t> NetworkCodec::bytes(const NetworkState& state) {
                   image.begin() + static_cast<std::ptrdiff_t>(record_offset(record)));
     }
     return image;
-}
-
-void save_network_file(services::Context& context, const NetworkState& state) {
-    console::Console& console = context.console;
-    show_save_question(context);
-    if (!console::ask_yes_no(console)) return;
-
-    console.clear_screen();
-    console.set_cursor(10, 1);
-    const services::SaveOutcome saved = services::save_file<NetworkCodec>(context, state);
-    services::report_save_outcome(console, context.current_file.name.data(), saved);
 }
 
 }  // namespace orbiconf::network

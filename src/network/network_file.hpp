@@ -33,7 +33,4 @@ struct NetworkCodec {
     static std::vector<std::uint8_t> bytes(const NetworkState& state);
 };
 
-// The validation question, then on O the write and its message.
-void save_network_file(services::Context& context, const NetworkState& state);
-
 }  // namespace orbiconf::network

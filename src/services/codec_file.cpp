@@ -1,5 +1,7 @@
 #include "services/codec_file.hpp"
 
+#include "services/save_prompts.hpp"
+
 namespace orbiconf::services {
 
 OpenOutcome load_current_file(Context& context, const std::string& name, const ParseBytes& parse) {
@@ -13,7 +15,8 @@ SaveOutcome save_region_bytes(Context& context, FileRegion region,
                               const std::vector<std::uint8_t>& bytes) {
     // A codec that made more or fewer bytes than its region would write outside it.
     if (bytes.size() != region.size) return SaveOutcome::failed;
-    return save_current_file(context, region.offset, bytes.data(), bytes.size());
+    return save_current_file(context, region.offset, bytes.data(), bytes.size(),
+                             [&context] { return ask_to_replace_changed_file(context.console); });
 }
 
 }  // namespace orbiconf::services

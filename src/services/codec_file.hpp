@@ -20,7 +20,8 @@ using ParseBytes = std::function<ParseResult(std::span<const std::uint8_t>)>;
 [[nodiscard]] OpenOutcome load_current_file(Context& context, const std::string& name,
                                             const ParseBytes& parse);
 
-// Writes a model's bytes over the region of the current file, safely.
+// Writes a model's bytes over the region of the current file, safely; a file changed on disk
+// since its load is replaced only once the question at (12, 1) says so.
 [[nodiscard]] SaveOutcome save_region_bytes(Context& context, FileRegion region,
                                             const std::vector<std::uint8_t>& bytes);
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "services/context.hpp"
@@ -26,11 +27,14 @@ enum class SaveOutcome {
     declined,  // changed on disk since the load and the user would not replace it
 };
 
+// Whether a file that another program changed since its load may be replaced.
+using ReplaceChangedFile = std::function<bool()>;
+
 // Writes a region of the current file safely. When another program changed the file since
-// it was loaded, first asks at (12, 1) whether to replace it. The cursor is left where the
-// caller had it when nothing was asked.
+// it was loaded, first asks may_replace whether to replace it.
 [[nodiscard]] SaveOutcome save_current_file(Context& context, std::size_t offset,
-                                            const std::uint8_t* bytes, std::size_t size);
+                                            const std::uint8_t* bytes, std::size_t size,
+                                            const ReplaceChangedFile& may_replace);
 
 // Closes the current file's handle, if any, which also releases its lock; the outcome is
 // not reported.

@@ -12,6 +12,7 @@
 
 #include "labels/label_editor.hpp"
 #include "labels/menu_file.hpp"
+#include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 #include "network/network_fixtures.hpp"
 #include "printers/printer_editor.hpp"

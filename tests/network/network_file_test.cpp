@@ -1,3 +1,4 @@
+#include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 
 #include <gtest/gtest.h>
