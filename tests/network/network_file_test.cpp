@@ -1,4 +1,3 @@
-#include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "network/network_config.hpp"
+#include "network/network_editor.hpp"
 #include "network/network_fixtures.hpp"
 #include "services/codec_file.hpp"
 #include "services/current_file.hpp"
