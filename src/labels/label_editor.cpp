@@ -5,8 +5,8 @@
 
 #include "console/titles.hpp"
 #include "labels/label_list.hpp"
-#include "labels/label_printout.hpp"
 #include "labels/menu_file.hpp"
+#include "labels/menu_printout.hpp"
 #include "services/editor_run.hpp"
 #include "services/file_choice.hpp"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "labels/label_list.hpp"
-#include "labels/label_printout.hpp"
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
+#include "labels/menu_printout.hpp"
 #include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
