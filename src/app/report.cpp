@@ -52,7 +52,7 @@ std::optional<std::vector<std::uint8_t>> read_file(files::FileOps& files, const 
 // Each kind's parse and printout, in CP437 bytes; nullopt when the file is defective.
 std::optional<std::string> printer_text(const std::vector<std::uint8_t>& bytes) {
     auto config = std::make_unique<printers::PrinterConfig>();
-    if (printers::PrinterCodec::parse(bytes, *config) != services::ParseResult::parsed) {
+    if (printers::PrinterCodec::parse(bytes, *config) != files::ParseResult::parsed) {
         return std::nullopt;
     }
     return printers::printer_printout(*config).bytes();
@@ -60,7 +60,7 @@ std::optional<std::string> printer_text(const std::vector<std::uint8_t>& bytes) 
 
 std::optional<std::string> menu_text(const std::vector<std::uint8_t>& bytes) {
     labels::LabelTable table;
-    if (labels::MenuCodec::parse(bytes, table) != services::ParseResult::parsed) {
+    if (labels::MenuCodec::parse(bytes, table) != files::ParseResult::parsed) {
         return std::nullopt;
     }
     return labels::menu_printout(table).bytes();
@@ -68,7 +68,7 @@ std::optional<std::string> menu_text(const std::vector<std::uint8_t>& bytes) {
 
 std::optional<std::string> network_text(const std::vector<std::uint8_t>& bytes) {
     network::NetworkState state;
-    if (network::NetworkCodec::parse(bytes, state) != services::ParseResult::parsed) {
+    if (network::NetworkCodec::parse(bytes, state) != files::ParseResult::parsed) {
         return std::nullopt;
     }
     return network::network_listing(state.config, state.signatures);

@@ -43,21 +43,21 @@ services::CreationRecipe menu_creation_recipe(services::Machine machine) {
     return recipe;
 }
 
-services::ParseResult MenuCodec::parse(std::span<const std::uint8_t> bytes, LabelTable& table) {
+files::ParseResult MenuCodec::parse(std::span<const std::uint8_t> bytes, LabelTable& table) {
     using Layout = MenuFileLayout;
-    if (bytes.size() < Layout::kEnd) return services::ParseResult::too_short;
+    if (bytes.size() < Layout::kEnd) return files::ParseResult::too_short;
     if (bytes[Layout::kMarkerOffset] != 0x01 || bytes[Layout::kMarkerOffset + 1] != 0x00) {
-        return services::ParseResult::wrong_marker;
+        return files::ParseResult::wrong_marker;
     }
     const std::uint8_t count = bytes[Layout::kCountOffset];
-    if (count > Layout::kMaxCount) return services::ParseResult::count_too_large;
+    if (count > Layout::kMaxCount) return files::ParseResult::count_too_large;
     table.count = count;
     auto in = bytes.begin() + static_cast<std::ptrdiff_t>(Layout::kRecordsOffset);
     for (LabelEntry& label : table.entries) {
         std::copy_n(in, label.bytes.size(), label.bytes.begin());
         in += static_cast<std::ptrdiff_t>(label.bytes.size());
     }
-    return services::ParseResult::parsed;
+    return files::ParseResult::parsed;
 }
 
 std::vector<std::uint8_t> MenuCodec::bytes(const LabelTable& table) {

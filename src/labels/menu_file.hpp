@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "labels/label_table.hpp"
 #include "services/context.hpp"
-#include "services/file_format.hpp"
 #include "services/machine.hpp"
 #include "services/open_or_create.hpp"
 
@@ -40,13 +40,13 @@ struct MenuCodec {
 
     // The count byte and the 20 records (slots past the count as they are), from offset
     // 177: nothing else in the file changes, nor its length.
-    static constexpr services::FileRegion kRegion{MenuFileLayout::kCountOffset,
-                                                  MenuFileLayout::kWrittenSize};
+    static constexpr files::FileRegion kRegion{MenuFileLayout::kCountOffset,
+                                               MenuFileLayout::kWrittenSize};
 
     // Takes the count and the 20 records, as they are; the table stays unchanged when the
     // file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is above 20.
-    [[nodiscard]] static services::ParseResult parse(std::span<const std::uint8_t> bytes,
-                                                     LabelTable& table);
+    [[nodiscard]] static files::ParseResult parse(std::span<const std::uint8_t> bytes,
+                                                  LabelTable& table);
 
     // The region's bytes for a table.
     static std::vector<std::uint8_t> bytes(const LabelTable& table);

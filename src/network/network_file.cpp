@@ -22,16 +22,15 @@ services::CreationRecipe network_creation_recipe() {
     return recipe;
 }
 
-services::ParseResult NetworkCodec::parse(std::span<const std::uint8_t> bytes,
-                                          NetworkState& state) {
-    if (bytes.size() < kNetworkFileSize) return services::ParseResult::too_short;
+files::ParseResult NetworkCodec::parse(std::span<const std::uint8_t> bytes, NetworkState& state) {
+    if (bytes.size() < kNetworkFileSize) return files::ParseResult::too_short;
     std::copy_n(bytes.begin(), kNetworkConfigSize, state.config.bytes.begin());
     for (int record = 0; record < kSignatureRecords; ++record) {
         const auto from = bytes.subspan(record_offset(record), kSignatureEntrySize);
         std::copy(from.begin(), from.end(),
                   state.signatures[static_cast<std::size_t>(record)].bytes.begin());
     }
-    return services::ParseResult::parsed;
+    return files::ParseResult::parsed;
 }
 
 std::vector<std::uint8_t> NetworkCodec::bytes(const NetworkState& state) {

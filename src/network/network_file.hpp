@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "network/network_state.hpp"
 #include "services/context.hpp"
-#include "services/file_format.hpp"
 #include "services/open_or_create.hpp"
 
 namespace orbiconf::network {
@@ -22,12 +22,12 @@ struct NetworkCodec {
 
     // The 732 bytes at the start of the file: the header, then the 16 records; its length
     // and the bytes after them stay as they are.
-    static constexpr services::FileRegion kRegion{0, kNetworkFileSize};
+    static constexpr files::FileRegion kRegion{0, kNetworkFileSize};
 
     // Reads the header and the 16 signature records (the drive types are the disk page's);
     // too short, with nothing changed, when fewer than 732 bytes are given.
-    [[nodiscard]] static services::ParseResult parse(std::span<const std::uint8_t> bytes,
-                                                     NetworkState& state);
+    [[nodiscard]] static files::ParseResult parse(std::span<const std::uint8_t> bytes,
+                                                  NetworkState& state);
 
     // The region's bytes for a configuration and its records.
     static std::vector<std::uint8_t> bytes(const NetworkState& state);

@@ -32,9 +32,8 @@ bool table_is_sound(const TranscodingArea& area, std::uint16_t offset) {
 
 }  // namespace
 
-services::ParseResult PrinterCodec::parse(std::span<const std::uint8_t> bytes,
-                                          PrinterConfig& config) {
-    if (bytes.size() < kAreaOffset) return services::ParseResult::too_short;
+files::ParseResult PrinterCodec::parse(std::span<const std::uint8_t> bytes, PrinterConfig& config) {
+    if (bytes.size() < kAreaOffset) return files::ParseResult::too_short;
     std::array<PrinterRecord, kPrinterCount> records{};
     auto in = bytes.begin();
     for (PrinterRecord& record : records) {
@@ -48,13 +47,13 @@ services::ParseResult PrinterCodec::parse(std::span<const std::uint8_t> bytes,
     std::copy(in, in + static_cast<std::ptrdiff_t>(area_bytes), area.bytes.begin());
     for (const PrinterRecord& record : records) {
         if (!table_is_sound(area, record.table_offset())) {
-            return services::ParseResult::unsound_table;
+            return files::ParseResult::unsound_table;
         }
     }
     config.records = records;
     config.area = area;
     unpack_tables(config);
-    return services::ParseResult::parsed;
+    return files::ParseResult::parsed;
 }
 
 std::vector<std::uint8_t> PrinterCodec::bytes(const PrinterConfig& config) {

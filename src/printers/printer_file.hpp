@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "printers/printer_config.hpp"
 #include "printers/printer_state.hpp"
-#include "services/file_format.hpp"
 
 namespace orbiconf::printers {
 
@@ -18,15 +18,15 @@ struct PrinterCodec {
     using Model = PrinterConfig;
 
     // The four records and the area at the start of the file; a shorter file grows to them.
-    static constexpr services::FileRegion kRegion{0, kPrinterFileSize};
+    static constexpr files::FileRegion kRegion{0, kPrinterFileSize};
 
     // Takes the four records and the transcoding area and unpacks each printer's working
     // table from it. The configuration stays unchanged when the file is shorter than the
     // records (88 bytes) or a printer's table is unsound: an offset outside the area, entries
     // that do not reach the end byte inside it, a count above 22, an 0xFF inside an entry,
     // or more entries than the grid holds. A short area is taken as if zeros followed.
-    [[nodiscard]] static services::ParseResult parse(std::span<const std::uint8_t> bytes,
-                                                     PrinterConfig& config);
+    [[nodiscard]] static files::ParseResult parse(std::span<const std::uint8_t> bytes,
+                                                  PrinterConfig& config);
 
     // The region's bytes: the records and the area as they stand (pack_tables puts the
     // working tables into them).

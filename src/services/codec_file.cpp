@@ -7,11 +7,11 @@ namespace orbiconf::services {
 OpenOutcome load_current_file(Context& context, const std::string& name, const ParseBytes& parse) {
     const OpenOutcome opened = open_current_file(context, name);
     if (opened != OpenOutcome::opened) return opened;
-    return parse(context.current_file.loaded) == ParseResult::parsed ? OpenOutcome::opened
-                                                                     : OpenOutcome::failed;
+    return parse(context.current_file.loaded) == files::ParseResult::parsed ? OpenOutcome::opened
+                                                                            : OpenOutcome::failed;
 }
 
-SaveOutcome save_region_bytes(Context& context, FileRegion region,
+SaveOutcome save_region_bytes(Context& context, files::FileRegion region,
                               const std::vector<std::uint8_t>& bytes) {
     // A codec that made more or fewer bytes than its region would write outside it.
     if (bytes.size() != region.size) return SaveOutcome::failed;

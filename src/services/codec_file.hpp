@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
-#include "services/file_format.hpp"
 
 namespace orbiconf::services {
 
 // A format's parse, bound to the model it fills.
-using ParseBytes = std::function<ParseResult(std::span<const std::uint8_t>)>;
+using ParseBytes = std::function<files::ParseResult(std::span<const std::uint8_t>)>;
 
 // Opens the named file for the rest of the run (locked, its bytes kept in the current file)
 // and parses them; a file that opens but does not parse has failed as one that does not open.
@@ -22,7 +22,7 @@ using ParseBytes = std::function<ParseResult(std::span<const std::uint8_t>)>;
 
 // Writes a model's bytes over the region of the current file, safely; a file changed on disk
 // since its load is replaced only once the question at (12, 1) says so.
-[[nodiscard]] SaveOutcome save_region_bytes(Context& context, FileRegion region,
+[[nodiscard]] SaveOutcome save_region_bytes(Context& context, files::FileRegion region,
                                             const std::vector<std::uint8_t>& bytes);
 
 // The same through a format's codec: a type with Model, kRegion, parse(bytes, model) and

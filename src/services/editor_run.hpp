@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "services/context.hpp"
-#include "services/file_format.hpp"
 #include "services/open_or_create.hpp"
 #include "services/save_prompts.hpp"
 
@@ -39,8 +39,8 @@ public:
 
     // The codec: the loaded bytes into the editor's model, the region the save writes and
     // its bytes made from the model.
-    [[nodiscard]] virtual ParseResult parse(std::span<const std::uint8_t> bytes) = 0;
-    [[nodiscard]] virtual FileRegion region() const = 0;
+    [[nodiscard]] virtual files::ParseResult parse(std::span<const std::uint8_t> bytes) = 0;
+    [[nodiscard]] virtual files::FileRegion region() const = 0;
     [[nodiscard]] virtual std::vector<std::uint8_t> bytes() const = 0;
 
     // The editor's screens, until the user leaves them for the validation question.
@@ -64,10 +64,10 @@ class CodecParts : public EditorParts {
 public:
     explicit CodecParts(typename Codec::Model& model) : model_(model) {}
 
-    ParseResult parse(std::span<const std::uint8_t> bytes) override {
+    files::ParseResult parse(std::span<const std::uint8_t> bytes) override {
         return Codec::parse(bytes, model_);
     }
-    FileRegion region() const override { return Codec::kRegion; }
+    files::FileRegion region() const override { return Codec::kRegion; }
     std::vector<std::uint8_t> bytes() const override { return Codec::bytes(model_); }
 
 protected:

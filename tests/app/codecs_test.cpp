@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "labels/menu_file.hpp"
 #include "network/network_file.hpp"
 #include "network/network_fixtures.hpp"
 #include "printers/printer_file.hpp"
-#include "services/file_format.hpp"
 #include "support/menu_fixtures.hpp"
 #include "support/printer_fixtures.hpp"
 
 namespace orbiconf::testing {
 namespace {
 
-using services::ParseResult;
+using files::ParseResult;
 
 std::span<const std::uint8_t> as_span(const std::string& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
@@ -42,8 +42,8 @@ struct Defect {
 // are not.
 struct CodecCase {
     const char* name;
-    services::FileRegion expected_region;  // written out here, not taken from the code
-    services::FileRegion region;
+    files::FileRegion expected_region;  // written out here, not taken from the code
+    files::FileRegion region;
     std::function<ParseResult(const std::string&)> parse;
     std::function<std::string()> bytes;
     std::string sound_file;
@@ -51,7 +51,7 @@ struct CodecCase {
 };
 
 template <class Codec>
-CodecCase codec_case(const char* name, services::FileRegion expected, std::string sound,
+CodecCase codec_case(const char* name, files::FileRegion expected, std::string sound,
                      std::vector<Defect> defects) {
     auto model = std::make_shared<typename Codec::Model>();
     return {name,

@@ -355,7 +355,7 @@ TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
     labels::LabelTable& table = prepare(h);
     ASSERT_TRUE(
         (labels::MenuCodec::parse(std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()),
-                                  table) == services::ParseResult::parsed));
+                                  table) == files::ParseResult::parsed));
     std::string keys;
     for (int page = 0; page < 6; ++page) keys += "+";
     h.terminal.keys(keys + "Q");

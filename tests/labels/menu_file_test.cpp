@@ -59,9 +59,9 @@ TEST(MenuFileParse, AcceptedAndRefusedFiles) {
             .at(176, static_cast<char>(c.at_176));
         labels::LabelTable table = used_table();
         const labels::LabelTable before = table;
-        EXPECT_EQ((labels::MenuCodec::parse(as_bytes(image.bytes), table) ==
-                   services::ParseResult::parsed),
-                  c.loads);
+        EXPECT_EQ(
+            (labels::MenuCodec::parse(as_bytes(image.bytes), table) == files::ParseResult::parsed),
+            c.loads);
         if (c.loads) {
             EXPECT_EQ(table.count, c.count);
             // Every slot, in use or not, as the file holds it.
@@ -80,7 +80,7 @@ TEST(MenuFileParse, ShortFilesAreRefused) {
         std::string bytes = MenuImage(2600).count(1).bytes.substr(0, size);
         labels::LabelTable table = used_table();
         EXPECT_FALSE(
-            (labels::MenuCodec::parse(as_bytes(bytes), table) == services::ParseResult::parsed));
+            (labels::MenuCodec::parse(as_bytes(bytes), table) == files::ParseResult::parsed));
         EXPECT_EQ(table.count, 3);
     }
 }
@@ -94,7 +94,7 @@ TEST(MenuFileParse, RecordsAreTakenAsTheyAre) {
                               std::string(64, '/')));
     labels::LabelTable table = used_table();
     ASSERT_TRUE(
-        (labels::MenuCodec::parse(as_bytes(image.bytes), table) == services::ParseResult::parsed));
+        (labels::MenuCodec::parse(as_bytes(image.bytes), table) == files::ParseResult::parsed));
     EXPECT_EQ(slot_text(table, 1), image.slot_bytes(1));
     EXPECT_EQ(slot_text(table, 2), image.slot_bytes(2));
     EXPECT_EQ(lists::field_text(labels::entry(table, 2).bytes, 0, 32), std::string(32, '\xe9'));

@@ -123,7 +123,7 @@ TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
         network::NetworkState state;
         const auto* data = reinterpret_cast<const std::uint8_t*>(image.bytes.data());
         ASSERT_EQ(network::NetworkCodec::parse({data, image.bytes.size()}, state),
-                  services::ParseResult::parsed);
+                  files::ParseResult::parsed);
         EXPECT_EQ(network::listed_signatures(state.config), c.table_count);
         EXPECT_EQ(state.config.signature_count(), c.stored);
         EXPECT_EQ(network::NetworkCodec::bytes(state)[27], c.stored);
@@ -132,7 +132,7 @@ TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
 
 TEST(NetworkParse, NoBytesAtAllIsDefective) {
     network::NetworkState state;
-    EXPECT_EQ(network::NetworkCodec::parse({}, state), services::ParseResult::too_short);
+    EXPECT_EQ(network::NetworkCodec::parse({}, state), files::ParseResult::too_short);
 }
 
 TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {

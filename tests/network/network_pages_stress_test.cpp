@@ -47,7 +47,7 @@ TEST(NetworkPagesStress, AnyFileAndAnyKeysStayInsideTheRecords) {
         services::set_current_name(h.context().current_file, "OC3.DAT");
         const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
         ASSERT_EQ(network::NetworkCodec::parse({data, file.size()}, h.session->network),
-                  services::ParseResult::parsed);
+                  files::ParseResult::parsed);
         const std::uint8_t preserved[2] = {h.session->network.config.bytes[0],
                                            h.session->network.config.bytes[1]};
 

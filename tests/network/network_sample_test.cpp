@@ -17,7 +17,7 @@ TEST(NetworkSample, HoldsARealisticConfiguration) {
     const samples::Bytes file = samples::network_file();
     ASSERT_EQ(file.size(), 732u);
     network::NetworkState state;
-    ASSERT_EQ(network::NetworkCodec::parse(file.data(), state), services::ParseResult::parsed);
+    ASSERT_EQ(network::NetworkCodec::parse(file.data(), state), files::ParseResult::parsed);
     const network::NetworkConfig& config = state.config;
 
     // The return file names disk 0 to 9 and passes the name check of its field.

@@ -329,7 +329,7 @@ TEST(PrinterFile, ParseTakesBytesAndLeavesARefusedConfigurationAlone) {
     sound.at(88, {0xFF}).at(90, {0x82, 0x01, 0x7B, 0xFF});
     auto config = std::make_unique<PrinterConfig>();
     const std::vector<std::uint8_t> bytes(sound.bytes.begin(), sound.bytes.end());
-    ASSERT_TRUE((printers::PrinterCodec::parse(bytes, *config) == services::ParseResult::parsed));
+    ASSERT_TRUE((printers::PrinterCodec::parse(bytes, *config) == files::ParseResult::parsed));
     EXPECT_EQ(config->records[3].table_offset(), 90);
     EXPECT_EQ(config->area.bytes[2], 0x82);
 
@@ -339,13 +339,12 @@ TEST(PrinterFile, ParseTakesBytesAndLeavesARefusedConfigurationAlone) {
         const std::vector<std::uint8_t> short_bytes(bytes.begin(),
                                                     bytes.begin() + static_cast<long>(size));
         EXPECT_FALSE(
-            (printers::PrinterCodec::parse(short_bytes, *config) == services::ParseResult::parsed));
+            (printers::PrinterCodec::parse(short_bytes, *config) == files::ParseResult::parsed));
         EXPECT_EQ(std::memcmp(config.get(), before.get(), sizeof(PrinterConfig)), 0);
     }
     std::vector<std::uint8_t> unsound = bytes;
     unsound[92] = 0xFF;  // the end byte inside printer 3's entry
-    EXPECT_FALSE(
-        (printers::PrinterCodec::parse(unsound, *config) == services::ParseResult::parsed));
+    EXPECT_FALSE((printers::PrinterCodec::parse(unsound, *config) == files::ParseResult::parsed));
     EXPECT_EQ(std::memcmp(config.get(), before.get(), sizeof(PrinterConfig)), 0);
 }
 

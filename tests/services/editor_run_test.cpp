@@ -17,7 +17,7 @@ namespace orbiconf::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using services::ParseResult;
+using files::ParseResult;
 
 // A format of its own: "FK" then any bytes, at least 8; the model is the four bytes from
 // offset 2, which the save writes back.
@@ -54,7 +54,7 @@ public:
         model.assign(bytes.begin() + 2, bytes.begin() + 6);
         return ParseResult::parsed;
     }
-    services::FileRegion region() const override { return {2, 4}; }
+    files::FileRegion region() const override { return {2, 4}; }
     std::vector<std::uint8_t> bytes() const override { return model; }
     void edit() override {
         log += "edit ";

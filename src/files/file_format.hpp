@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace orbiconf::services {
+namespace orbiconf::files {
 
 // The bytes of a data file that its editor's save writes, from offset on; every byte outside
 // them stays as it was.
@@ -21,4 +21,4 @@ enum class ParseResult {
     unsound_table,    // a table that cannot be walked inside its area
 };
 
-}  // namespace orbiconf::services
+}  // namespace orbiconf::files
