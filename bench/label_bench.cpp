@@ -74,7 +74,7 @@ int timings() {
         services::close_current_file(context);
     });
     report("MenuCodec::parse (bytes only)", 200000, [&] {
-        ok = (labels::MenuCodec::parse(file, table) == services::ParseResult::parsed) && ok;
+        ok = (labels::MenuCodec::parse(file, table) == files::ParseResult::parsed) && ok;
     });
 
     bench.terminal.bytes = 0;

@@ -68,7 +68,7 @@ int timings() {
     const samples::Bytes sample = samples::network_file();
     const auto& loaded = sample.data();
     report("NetworkCodec::parse", 200000, [&] {
-        ok = network::NetworkCodec::parse(loaded, state) == services::ParseResult::parsed && ok;
+        ok = network::NetworkCodec::parse(loaded, state) == files::ParseResult::parsed && ok;
     });
     network::build_drive_types(state);
 

@@ -14,16 +14,16 @@ namespace orbiconf::services {
 namespace {
 
 // A file that does not open for reading and writing, or cannot then be read, is neither.
-enum class DiskState { as_loaded, changed, not_open_for_update };
+enum class DiskState { as_loaded, changed, will_not_open_read_write };
 
 // Whether the file under its path still holds the bytes read at the load.
 DiskState disk_state(Context& context) {
     files::FileOps& files = context.files;
     const int fd = files::open_read_write(files, context.current_file.path);
-    if (fd < 0) return DiskState::not_open_for_update;
+    if (fd < 0) return DiskState::will_not_open_read_write;
     files::FileHandle handle(files, fd);
     std::vector<std::uint8_t> now;
-    if (!files::read_whole_file(files, fd, now)) return DiskState::not_open_for_update;
+    if (!files::read_whole_file(files, fd, now)) return DiskState::will_not_open_read_write;
     return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
 }
 
@@ -77,7 +77,7 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     if (current.path.empty()) return SaveOutcome::failed;
     const DiskState state = disk_state(context);
     // A file that cannot be read back cannot be saved safely either.
-    if (state == DiskState::not_open_for_update) return SaveOutcome::failed;
+    if (state == DiskState::will_not_open_read_write) return SaveOutcome::failed;
     if (state == DiskState::changed) {
         if (!may_replace()) return SaveOutcome::declined;
     }
