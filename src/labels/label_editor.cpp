@@ -19,7 +19,7 @@ void show_title(services::Context& context) {
 
 // The L run's parts: the current file's name, its family's recipe, the label list and the
 // label printout.
-class MenuEditor final : public services::CodecParts<MenuCodec> {
+class MenuEditor : public services::CodecParts<MenuCodec> {
 public:
     MenuEditor(services::Context& context, LabelTable& table, services::Machine machine)
         : CodecParts(table),
@@ -27,21 +27,21 @@ public:
           machine_(machine),
           recipe_(menu_creation_recipe(machine)) {}
 
-    std::string file_name() const override { return context_.current_file.name.data(); }
-    std::string shown_name() const override { return file_name(); }
-    void show_title() override { labels::show_title(context_); }
-    const services::CreationRecipe* creation_recipe() const override { return &recipe_; }
-    void edit() override {
+    std::string file_name() const { return context_.current_file.name.data(); }
+    std::string shown_name() const { return file_name(); }
+    void show_title() { labels::show_title(context_); }
+    const services::CreationRecipe* creation_recipe() const { return &recipe_; }
+    void edit() {
         context_.target_machine = machine_;
         label_list(context_, model_);
     }
-    bool offers_printout() const override { return true; }
-    void show_printout_question() override {
+    bool offers_printout() const { return true; }
+    void show_printout_question() {
         context_.console.put_text("Voulez-vous sortir sur imprimante");
         context_.console.print_formatted(" le contenu de %s (O/N) ?",
                                          context_.current_file.name.data());
     }
-    void print() override { print_menu_file(context_.console, model_); }
+    void print() { print_menu_file(context_.console, model_); }
 
 private:
     services::Context& context_;

@@ -41,16 +41,16 @@ namespace {
 
 // The S run's parts: the current file's name, the reference's recipe and the pages; the
 // network file has no printout.
-class NetworkEditor final : public services::CodecParts<NetworkCodec> {
+class NetworkEditor : public services::CodecParts<NetworkCodec> {
 public:
     NetworkEditor(services::Context& context, NetworkState& state)
         : CodecParts(state), context_(context), recipe_(network_creation_recipe()) {}
 
-    std::string file_name() const override { return context_.current_file.name.data(); }
-    std::string shown_name() const override { return file_name(); }
-    void show_title() override { network::show_title(context_); }
-    const services::CreationRecipe* creation_recipe() const override { return &recipe_; }
-    void edit() override {
+    std::string file_name() const { return context_.current_file.name.data(); }
+    std::string shown_name() const { return file_name(); }
+    void show_title() { network::show_title(context_); }
+    const services::CreationRecipe* creation_recipe() const { return &recipe_; }
+    void edit() {
         context_.target_machine = std::nullopt;
         network_pages(context_, model_);
     }

@@ -13,20 +13,20 @@ namespace {
 
 // The P run's parts: PRINTER.SYS, never created, the printer list, the capacity check of
 // the save and the printout. Its messages write the name as a fixed text.
-class PrinterEditor final : public services::CodecParts<PrinterCodec> {
+class PrinterEditor : public services::CodecParts<PrinterCodec> {
 public:
     PrinterEditor(services::Context& context, PrinterState& state)
         : CodecParts(state.config), context_(context), state_(state) {}
 
-    std::string file_name() const override { return kPrinterFileName; }
-    std::string shown_name() const override { return "PRINTER.SYS"; }
-    services::NameStyle name_style() const override { return services::NameStyle::fixed_text; }
-    void show_title() override { console::title_printer_file(context_.console); }
-    void edit() override { printer_list_loop(context_, state_); }
+    std::string file_name() const { return kPrinterFileName; }
+    std::string shown_name() const { return "PRINTER.SYS"; }
+    services::NameStyle name_style() const { return services::NameStyle::fixed_text; }
+    void show_title() { console::title_printer_file(context_.console); }
+    void edit() { printer_list_loop(context_, state_); }
 
     // Checked before the write: pack_tables refuses the same tables, and the list must come
     // back with everything kept so that the tables can be shortened.
-    bool ready_to_save() override {
+    bool ready_to_save() {
         if (pack_tables(state_.config)) return true;
         console::Console& console = context_.console;
         console.set_cursor(12, 1);
@@ -37,12 +37,12 @@ public:
         return false;
     }
 
-    bool offers_printout() const override { return true; }
-    void show_printout_question() override {
+    bool offers_printout() const { return true; }
+    void show_printout_question() {
         context_.console.put_text("Voulez-vous sortir sur imprimante ");
         context_.console.put_text("Le contenu de PRINTER.SYS (O/N) ?");
     }
-    void print() override { print_printer_file(context_, state_); }
+    void print() { print_printer_file(context_, state_); }
 
 private:
     services::Context& context_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,13 +11,17 @@
 
 namespace orbiconf::services {
 
-// A format's parse, bound to the model it fills.
-using ParseBytes = std::function<files::ParseResult(std::span<const std::uint8_t>)>;
-
 // Opens the named file for the rest of the run (locked, its bytes kept in the current file)
-// and parses them; a file that opens but does not parse has failed as one that does not open.
+// and parses them with parse(bytes), a format's parse bound to the model it fills; a file
+// that opens but does not parse has failed as one that does not open.
+template <class Parse>
 [[nodiscard]] OpenOutcome load_current_file(Context& context, const std::string& name,
-                                            const ParseBytes& parse);
+                                            Parse&& parse) {
+    const OpenOutcome opened = open_current_file(context, name);
+    if (opened != OpenOutcome::opened) return opened;
+    const std::span<const std::uint8_t> bytes(context.current_file.loaded);
+    return parse(bytes) == files::ParseResult::parsed ? OpenOutcome::opened : OpenOutcome::failed;
+}
 
 // Writes a model's bytes over the region of the current file, safely; a file changed on disk
 // since its load is replaced only once the question at (12, 1) says so.

@@ -72,14 +72,14 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
 }
 
 SaveOutcome save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,
-                              std::size_t size, const ReplaceChangedFile& may_replace) {
+                              std::size_t size, ReplaceChangedFile may_replace) {
     CurrentFile& current = context.current_file;
     if (current.path.empty()) return SaveOutcome::failed;
     const DiskState state = disk_state(context);
     // A file that cannot be read back cannot be saved safely either.
     if (state == DiskState::will_not_open_read_write) return SaveOutcome::failed;
     if (state == DiskState::changed) {
-        if (!may_replace()) return SaveOutcome::declined;
+        if (!may_replace(context)) return SaveOutcome::declined;
     }
     // A save by rename puts a new file under the name; the lock moves to it with the save,
     // so that another run still finds the file busy until this one closes it.

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "services/context.hpp"
@@ -28,13 +27,13 @@ enum class SaveOutcome {
 };
 
 // Whether a file that another program changed since its load may be replaced.
-using ReplaceChangedFile = std::function<bool()>;
+using ReplaceChangedFile = bool (*)(Context& context);
 
 // Writes a region of the current file safely. When another program changed the file since
 // it was loaded, first asks may_replace whether to replace it.
 [[nodiscard]] SaveOutcome save_current_file(Context& context, std::size_t offset,
                                             const std::uint8_t* bytes, std::size_t size,
-                                            const ReplaceChangedFile& may_replace);
+                                            ReplaceChangedFile may_replace);
 
 // Closes the current file's handle, if any, which also releases its lock; the outcome is
 // not reported.

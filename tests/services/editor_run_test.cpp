@@ -28,7 +28,7 @@ const Bytes kReference = {'F', 'K', 9, 9, 9, 9, 'r', 'e', 'f'};
 
 // An editor whose parts only note that they were called, and whose screens change the
 // model (the four bytes go up by one) or do what the case asks.
-class FakeEditor final : public services::EditorParts {
+class FakeEditor {
 public:
     explicit FakeEditor(services::Context& context) : context_(context) {
         recipe_.reference_file = "ref.dat";
@@ -36,43 +36,41 @@ public:
         recipe_.copy_size = kReference.size();
     }
 
-    std::string file_name() const override { return "fake.dat"; }
-    std::string shown_name() const override { return kName; }
-    services::NameStyle name_style() const override { return style; }
-    void show_title() override {
+    std::string file_name() const { return "fake.dat"; }
+    std::string shown_name() const { return kName; }
+    services::NameStyle name_style() const { return style; }
+    void show_title() {
         log += "title ";
         context_.console.clear_screen();
         context_.console.put_text("FAKE EDITOR");
     }
-    const services::CreationRecipe* creation_recipe() const override {
-        return creates ? &recipe_ : nullptr;
-    }
-    ParseResult parse(std::span<const std::uint8_t> bytes) override {
+    const services::CreationRecipe* creation_recipe() const { return creates ? &recipe_ : nullptr; }
+    ParseResult parse(std::span<const std::uint8_t> bytes) {
         log += "parse ";
         if (bytes.size() < 8) return ParseResult::too_short;
         if (bytes[0] != 'F' || bytes[1] != 'K') return ParseResult::wrong_marker;
         model.assign(bytes.begin() + 2, bytes.begin() + 6);
         return ParseResult::parsed;
     }
-    files::FileRegion region() const override { return {2, 4}; }
-    std::vector<std::uint8_t> bytes() const override { return model; }
-    void edit() override {
+    files::FileRegion region() const { return {2, 4}; }
+    std::vector<std::uint8_t> bytes() const { return model; }
+    void edit() {
         log += "edit ";
         for (std::uint8_t& byte : model) ++byte;
         if (during_edit) during_edit();
     }
-    bool ready_to_save() override {
+    bool ready_to_save() {
         log += "ready ";
         if (refusals == 0) return true;
         --refusals;
         return false;
     }
-    bool offers_printout() const override { return printout; }
-    void show_printout_question() override {
+    bool offers_printout() const { return printout; }
+    void show_printout_question() {
         log += "question ";
         context_.console.put_text("IMPRIMER ?");
     }
-    void print() override { log += "print "; }
+    void print() { log += "print "; }
 
     bool creates = true;
     bool printout = true;
