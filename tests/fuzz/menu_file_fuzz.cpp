@@ -57,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.forget_changes();
     const services::OpenOutcome outcome =
         services::load_file<labels::MenuCodec>(context, context.current_file.name.data(), *table);
+    // The load answers what the codec answers for the bytes alone.
+    auto alone = std::make_unique<labels::LabelTable>();
+    FUZZ_CHECK((labels::MenuCodec::parse(input.file, *alone) == files::ParseResult::parsed) ==
+               (outcome == services::OpenOutcome::opened));
     if (outcome != services::OpenOutcome::opened) {
         services::close_current_file(context);
         FUZZ_CHECK(outcome == services::OpenOutcome::failed);

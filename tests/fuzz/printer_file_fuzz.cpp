@@ -60,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.forget_changes();
     const services::OpenOutcome outcome = services::load_file<printers::PrinterCodec>(
         context, printers::kPrinterFileName, state->config);
+    // The load answers what the codec answers for the bytes alone.
+    auto alone = std::make_unique<printers::PrinterConfig>();
+    FUZZ_CHECK((printers::PrinterCodec::parse(input, *alone) == files::ParseResult::parsed) ==
+               (outcome == services::OpenOutcome::opened));
     if (outcome != services::OpenOutcome::opened) {
         services::close_current_file(context);
         FUZZ_CHECK(outcome == services::OpenOutcome::failed);
