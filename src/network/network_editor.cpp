@@ -5,7 +5,6 @@
 
 #include "console/key.hpp"
 #include "console/titles.hpp"
-#include "lists/file_reference.hpp"
 #include "network/disk_definitions.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
