@@ -18,8 +18,9 @@
 #include "bench_support.hpp"
 #include "console/console.hpp"
 #include "labels/label_list.hpp"
-#include "labels/label_printout.hpp"
 #include "labels/menu_file.hpp"
+#include "labels/menu_printout.hpp"
+#include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 #include "services/open_or_create.hpp"
 
@@ -66,12 +67,15 @@ int timings() {
     labels::LabelTable& table = bench.session.labels;
     const lists::Pager pager{labels::kLabelsPerPage};
     bool ok = true;
-    report("load_menu_file (open, lock, read)", 20000, [&] {
-        ok = labels::load_menu_file(context, table) == services::LoadOutcome::loaded && ok;
+    report("load_file<MenuCodec> (open, lock, read)", 20000, [&] {
+        ok = services::load_file<labels::MenuCodec>(context, context.current_file.name.data(),
+                                                    table) == services::OpenOutcome::opened &&
+             ok;
         services::close_current_file(context);
     });
-    report("parse_menu_file (bytes only)", 200000,
-           [&] { ok = labels::parse_menu_file(file, table) && ok; });
+    report("MenuCodec::parse (bytes only)", 200000, [&] {
+        ok = (labels::MenuCodec::parse(file, table) == files::ParseResult::parsed) && ok;
+    });
 
     bench.terminal.bytes = 0;
     bench.terminal.writes = 0;
@@ -82,11 +86,14 @@ int timings() {
     std::printf("page redraw: %zu bytes in %zu write per frame\n", bench.terminal.bytes / 20001,
                 bench.terminal.writes / 20001);
 
-    if (labels::load_menu_file(context, table) != services::LoadOutcome::loaded) {
+    if (services::load_file<labels::MenuCodec>(context, context.current_file.name.data(), table) !=
+        services::OpenOutcome::opened) {
         return fail("load");
     }
-    report("write_menu_file (safe save)", 200, [&] {
-        ok = labels::write_menu_file(context, table) == services::SaveOutcome::saved && ok;
+    report("save_file<MenuCodec> (safe save)", 200, [&] {
+        ok = services::save_file<labels::MenuCodec>(context, table) ==
+                 services::SaveOutcome::saved &&
+             ok;
     });
     services::close_current_file(context);
 
@@ -96,8 +103,7 @@ int timings() {
     std::printf("printout: %zu bytes\n", bench.printer.bytes / 20001);
 
     int created = 0;
-    const services::CreationRecipe recipe =
-        labels::menu_creation_recipe(services::MenuMachine::mo5);
+    const services::CreationRecipe recipe = labels::menu_creation_recipe(services::Machine::mo5);
     report("create_from_reference (3000 bytes)", 200, [&] {
         const std::string name = "NEW" + std::to_string(created++) + ".MO5";
         services::set_current_name(context.current_file, name.c_str());

@@ -21,6 +21,7 @@
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
 #include "network/signature_list.hpp"
+#include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 
 namespace {
@@ -58,16 +59,16 @@ int timings() {
     network::NetworkState& state = bench.session.network;
     const lists::Pager pager{network::kSignaturesPerPage};
     bool ok = true;
-    report("load_network_file (open, lock, read)", 20000, [&] {
-        ok = network::load_network_file(context, state) == services::LoadOutcome::loaded && ok;
+    report("load_file<NetworkCodec> (open, lock, read)", 20000, [&] {
+        ok = services::load_file<network::NetworkCodec>(context, context.current_file.name.data(),
+                                                        state) == services::OpenOutcome::opened &&
+             ok;
         services::close_current_file(context);
     });
     const samples::Bytes sample = samples::network_file();
     const auto& loaded = sample.data();
-    report("parse_network_file", 200000, [&] {
-        ok = network::parse_network_file(loaded.data(), loaded.size(), state.config,
-                                         state.signatures) == services::LoadOutcome::loaded &&
-             ok;
+    report("NetworkCodec::parse", 200000, [&] {
+        ok = network::NetworkCodec::parse(loaded, state) == files::ParseResult::parsed && ok;
     });
     network::build_drive_types(state);
 
@@ -85,11 +86,14 @@ int timings() {
     report_redraw(bench, "signature page redraw (3 entries)",
                   [&] { network::show_signature_page(bench.console, state, pager); });
 
-    if (network::load_network_file(context, state) != services::LoadOutcome::loaded) {
+    if (services::load_file<network::NetworkCodec>(context, context.current_file.name.data(),
+                                                   state) != services::OpenOutcome::opened) {
         return fail("load");
     }
-    report("write_network_file (safe save)", 200, [&] {
-        ok = network::write_network_file(context, state) == services::SaveOutcome::saved && ok;
+    report("save_file<NetworkCodec> (safe save)", 200, [&] {
+        ok = services::save_file<network::NetworkCodec>(context, state) ==
+                 services::SaveOutcome::saved &&
+             ok;
     });
     services::close_current_file(context);
 

@@ -27,6 +27,7 @@
 #include "printers/printer_file.hpp"
 #include "printers/transcoding_editor.hpp"
 #include "printers/transcoding_grid.hpp"
+#include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 #include "services/file_choice.hpp"
 
@@ -82,12 +83,14 @@ int save_once() {
     bench::Bench bench;
     services::Context& context = bench.session.context;
     printers::PrinterState& state = bench.session.printers;
-    if (printers::load_printer_file(context, state) != services::LoadOutcome::loaded) {
+    if (services::load_file<printers::PrinterCodec>(
+            context, printers::kPrinterFileName, state.config) != services::OpenOutcome::opened) {
         return fail("load");
     }
     printers::unpack_tables(state.config);
     if (!printers::pack_tables(state.config)) return fail("pack");
-    if (printers::write_printer_file(context, state) != services::SaveOutcome::saved) {
+    if (services::save_file<printers::PrinterCodec>(context, state.config) !=
+        services::SaveOutcome::saved) {
         return fail("save");
     }
     services::close_current_file(context);
@@ -105,8 +108,11 @@ int timings() {
     printers::PrinterState& state = bench.session.printers;
     printers::PrinterConfig& config = state.config;
     bool ok = true;
-    report("load_printer_file (open, read)", 20000, [&] {
-        ok = printers::load_printer_file(context, state) == services::LoadOutcome::loaded && ok;
+    report("load_file<PrinterCodec> (open, read)", 20000, [&] {
+        ok = services::load_file<printers::PrinterCodec>(context, printers::kPrinterFileName,
+                                                         state.config) ==
+                 services::OpenOutcome::opened &&
+             ok;
         services::close_current_file(context);
     });
     report("unpack_tables", 200000, [&] { printers::unpack_tables(config); });
@@ -118,11 +124,14 @@ int timings() {
         }
     });
     report("pack_tables", 200000, [&] { ok = printers::pack_tables(config) && ok; });
-    if (printers::load_printer_file(context, state) != services::LoadOutcome::loaded) {
+    if (services::load_file<printers::PrinterCodec>(
+            context, printers::kPrinterFileName, state.config) != services::OpenOutcome::opened) {
         return fail("load");
     }
-    report("write_printer_file (safe save)", 200, [&] {
-        ok = printers::write_printer_file(context, state) == services::SaveOutcome::saved && ok;
+    report("save_file<PrinterCodec> (safe save)", 200, [&] {
+        ok = services::save_file<printers::PrinterCodec>(context, state.config) ==
+                 services::SaveOutcome::saved &&
+             ok;
     });
     services::close_current_file(context);
     report("print_printer_file (to memory)", 20000,

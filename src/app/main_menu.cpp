@@ -52,14 +52,14 @@ void run_main_loop(Session& session, MenuShown shown) {
         const console::Key key = console::read_key(session.context.console, kMenuHelp);
         switch (key.command()) {
             case 'L':
-                prepare_label_run(session, "XMENU.MO5");
+                prepare_named_run(session, "XMENU.MO5");
                 labels::label_editor(session.context, session.labels);
                 break;
             case 'P':
                 printers::printer_editor(session.context, session.printers);
                 break;
             case 'S':
-                prepare_network_run(session, "OC3.DAT");
+                prepare_named_run(session, "OC3.DAT");
                 network::network_editor(session.context, session.network);
                 break;
             case 'Q':
@@ -74,11 +74,11 @@ void run_main_loop(Session& session, MenuShown shown) {
 void run_file_editor(Session& session, const StartPoint& start) {
     switch (start.editor) {
         case StartPoint::Editor::labels:
-            prepare_label_run(session, start.name.c_str());
+            prepare_named_run(session, start.name.c_str());
             labels::label_editor_for_name(session.context, session.labels, start.machine);
             break;
         case StartPoint::Editor::network:
-            prepare_network_run(session, start.name.c_str());
+            prepare_named_run(session, start.name.c_str());
             network::network_editor_for_name(session.context, session.network);
             break;
         case StartPoint::Editor::printers:

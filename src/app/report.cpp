@@ -8,9 +8,9 @@
 #include "files/file_handle.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
-#include "labels/label_printout.hpp"
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
+#include "labels/menu_printout.hpp"
 #include "network/network_config.hpp"
 #include "network/network_file.hpp"
 #include "network/network_listing.hpp"
@@ -52,25 +52,26 @@ std::optional<std::vector<std::uint8_t>> read_file(files::FileOps& files, const 
 // Each kind's parse and printout, in CP437 bytes; nullopt when the file is defective.
 std::optional<std::string> printer_text(const std::vector<std::uint8_t>& bytes) {
     auto config = std::make_unique<printers::PrinterConfig>();
-    if (!printers::parse_printer_file(bytes, *config)) return std::nullopt;
-    printers::unpack_tables(*config);
+    if (printers::PrinterCodec::parse(bytes, *config) != files::ParseResult::parsed) {
+        return std::nullopt;
+    }
     return printers::printer_printout(*config).bytes();
 }
 
 std::optional<std::string> menu_text(const std::vector<std::uint8_t>& bytes) {
     labels::LabelTable table;
-    if (!labels::parse_menu_file(bytes, table)) return std::nullopt;
+    if (labels::MenuCodec::parse(bytes, table) != files::ParseResult::parsed) {
+        return std::nullopt;
+    }
     return labels::menu_printout(table).bytes();
 }
 
 std::optional<std::string> network_text(const std::vector<std::uint8_t>& bytes) {
-    network::NetworkConfig config;
-    network::SignatureRecords signatures;
-    if (network::parse_network_file(bytes.data(), bytes.size(), config, signatures) !=
-        services::LoadOutcome::loaded) {
+    network::NetworkState state;
+    if (network::NetworkCodec::parse(bytes, state) != files::ParseResult::parsed) {
         return std::nullopt;
     }
-    return network::network_listing(config, signatures);
+    return network::network_listing(state.config, state.signatures);
 }
 
 }  // namespace

@@ -2,11 +2,7 @@
 
 namespace orbiconf::app {
 
-void prepare_label_run(Session& session, const char* name) {
-    services::set_current_name(session.context.current_file, name);
-}
-
-void prepare_network_run(Session& session, const char* name) {
+void prepare_named_run(Session& session, const char* name) {
     services::set_current_name(session.context.current_file, name);
 }
 

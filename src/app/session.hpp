@@ -19,7 +19,6 @@ struct Session {
 };
 
 // What the main menu sets before an L or an S run: the name the run offers.
-void prepare_label_run(Session& session, const char* name);
-void prepare_network_run(Session& session, const char* name);
+void prepare_named_run(Session& session, const char* name);
 
 }  // namespace orbiconf::app

@@ -15,7 +15,7 @@ struct StartPoint {
     // L and S: the file's name as the name dialogue would hold it once typed (letters in
     // upper case, at most 16 characters), and for L the family its extension gives.
     std::string name;
-    services::MenuMachine machine = services::MenuMachine::mo5;
+    services::Machine machine = services::Machine::mo5;
 };
 
 // The start an operand asks for, or the French message that names it as a fault.

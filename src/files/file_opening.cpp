@@ -20,9 +20,9 @@ bool is_regular(const struct stat& info) {
     return S_ISREG(info.st_mode);
 }
 
-// Opens the matched name when the check accepts its file: checked before opening, since
-// opening a device or a FIFO may block or act on it, and again on the descriptor, since the
-// name may have changed hands meanwhile.
+// Matches the name and opens that file when the check accepts it: checked before opening,
+// since opening a device or a FIFO may block or act on it, and again on the descriptor,
+// since the name may have changed hands meanwhile.
 int open_checked(FileOps& files, const std::string& name, int flags,
                  bool (*accepted)(const struct stat&)) {
     const std::string matched = match_file_name(files, name);

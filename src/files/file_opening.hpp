@@ -8,17 +8,19 @@
 
 namespace orbiconf::files {
 
-// Opens a matched name for reading and writing; -1 on failure. A file whose owner-write bit
-// is clear is read-only, as the MS-DOS attribute, even for root: it does not open (errno
-// EACCES). Only regular files open; anything else is refused before it is opened.
+// Matches the name without regard to case and opens that file for reading and writing; -1
+// on failure. A file whose owner-write bit is clear is read-only, as the MS-DOS attribute,
+// even for root: it does not open (errno EACCES). Only regular files open; anything else is
+// refused before it is opened.
 int open_read_write(FileOps& files, const std::string& name);
 
-// Opens a matched name for reading only (a read-only file opens too); -1 on failure. Only
-// regular files open.
+// Matches the name without regard to case and opens that file for reading only (a read-only
+// file opens too); -1 on failure. Only regular files open.
 int open_read_only(FileOps& files, const std::string& name);
 
-// Whether a matched name is a regular file whose owner-write bit is clear, or one on a file
-// system mounted read-only (EROFS): one that exists but will not open for writing.
+// Whether the file the name matches (without regard to case) is a regular file whose
+// owner-write bit is clear, or one on a file system mounted read-only (EROFS): one that
+// exists but will not open for writing.
 [[nodiscard]] bool is_read_only_file(FileOps& files, const std::string& name);
 
 // A file we may write: a regular file whose owner-write bit is set. Sets errno otherwise.

@@ -1,17 +1,14 @@
 #include "labels/label_editor.hpp"
 
 #include <optional>
+#include <string>
 
-#include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "labels/label_list.hpp"
-#include "labels/label_printout.hpp"
 #include "labels/menu_file.hpp"
-#include "services/current_file.hpp"
+#include "labels/menu_printout.hpp"
+#include "services/editor_run.hpp"
 #include "services/file_choice.hpp"
-#include "services/file_messages.hpp"
-#include "services/open_or_create.hpp"
-#include "services/save_prompts.hpp"
 
 namespace orbiconf::labels {
 namespace {
@@ -20,57 +17,58 @@ void show_title(services::Context& context) {
     console::title_menu_file(context.console, context.current_file.name.data());
 }
 
-void edit_menu_file(services::Context& context, LabelTable& table, services::MenuMachine machine) {
-    if (services::open_or_create(context, menu_creation_recipe(machine)) !=
-        services::Opening::file_ready) {
-        return;
-    }
-    context.target_machine =
-        machine == services::MenuMachine::to7 ? lists::kMachineTo7 : lists::kMachineMo5;
+// The L run's parts: the current file's name, its family's recipe, the label list and the
+// label printout.
+class MenuEditor : public services::CodecParts<MenuCodec> {
+public:
+    MenuEditor(services::Context& context, LabelTable& table, services::Machine machine)
+        : CodecParts(table),
+          context_(context),
+          machine_(machine),
+          recipe_(menu_creation_recipe(machine)) {}
 
-    services::CloseCurrentFileAtEnd close_at_end(context);
-    const services::LoadOutcome loaded = load_menu_file(context, table);
-    if (loaded != services::LoadOutcome::loaded) {
-        show_title(context);
-        services::report_failed_load(context, loaded, context.current_file.name.data());
-        return;
+    std::string file_name() const { return context_.current_file.name.data(); }
+    std::string shown_name() const { return file_name(); }
+    void show_title() { labels::show_title(context_); }
+    const services::CreationRecipe* creation_recipe() const { return &recipe_; }
+    void edit() {
+        context_.target_machine = machine_;
+        label_list(context_, model_);
     }
-    label_list(context, table);
-    save_menu_file(context, table);
-}
+    bool offers_printout() const { return true; }
+    void show_printout_question() {
+        context_.console.put_text("Voulez-vous sortir sur imprimante");
+        context_.console.print_formatted(" le contenu de %s (O/N) ?",
+                                         context_.current_file.name.data());
+    }
+    void print() { print_menu_file(context_.console, model_); }
+
+private:
+    services::Context& context_;
+    services::Machine machine_;
+    services::CreationRecipe recipe_;
+};
 
 }  // namespace
 
 void label_editor(services::Context& context, LabelTable& table) {
     show_title(context);
-    const std::optional<services::MenuMachine> machine = services::choose_menu_file(context);
+    const std::optional<services::Machine> machine = services::choose_menu_file(context);
     if (!machine) return;
-    edit_menu_file(context, table, *machine);
+    MenuEditor editor(context, table, *machine);
+    services::run_editor(context, editor);
 }
 
 void label_editor_for_name(services::Context& context, LabelTable& table,
-                           services::MenuMachine machine) {
+                           services::Machine machine) {
     show_title(context);
-    edit_menu_file(context, table, machine);
+    MenuEditor editor(context, table, machine);
+    services::run_editor(context, editor);
 }
 
-void save_menu_file(services::Context& context, const LabelTable& table) {
-    console::Console& console = context.console;
-    const char* name = context.current_file.name.data();
-    show_title(context);
-    services::show_validation_question(console, name);
-    if (!console::ask_yes_no(console)) return;
-
-    console.clear_screen();
-    console.set_cursor(10, 1);
-    const services::SaveOutcome saved = write_menu_file(context, table);
-    services::report_save_outcome(console, name, saved);
-    if (saved != services::SaveOutcome::saved) return;
-    console.clear_screen();
-    console.set_cursor(12, 1);
-    console.put_text("Voulez-vous sortir sur imprimante");
-    console.print_formatted(" le contenu de %s (O/N) ?", name);
-    if (console::ask_yes_no(console)) print_menu_file(console, table);
+void save_menu_file(services::Context& context, LabelTable& table) {
+    MenuEditor editor(context, table, context.target_machine.value_or(services::Machine::mo5));
+    (void)services::save_step(context, editor);
 }
 
 }  // namespace orbiconf::labels

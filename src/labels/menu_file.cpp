@@ -17,7 +17,7 @@ void put_field(std::uint8_t* at, std::string_view text) {
     std::copy(text.begin(), text.end(), at);
 }
 
-void shape_new_menu(std::vector<std::uint8_t>& copy, services::MenuMachine machine) {
+void shape_new_menu(std::vector<std::uint8_t>& copy, services::Machine machine) {
     using Layout = MenuFileLayout;
     if (copy.size() < Layout::kEnd) return;  // never the case for this recipe's copy
     copy[Layout::kCountOffset] = 1;
@@ -28,14 +28,14 @@ void shape_new_menu(std::vector<std::uint8_t>& copy, services::MenuMachine machi
     first[lists::FileReference::kDriveOffset] = 1;
     put_field(first + lists::FileReference::kNameOffset, "OCDOS   ");
     put_field(first + lists::FileReference::kExtOffset,
-              machine == services::MenuMachine::to7 ? "TO7" : "MO5");
+              machine == services::Machine::to7 ? "TO7" : "MO5");
 }
 
 }  // namespace
 
-services::CreationRecipe menu_creation_recipe(services::MenuMachine machine) {
+services::CreationRecipe menu_creation_recipe(services::Machine machine) {
     services::CreationRecipe recipe;
-    const bool to7 = machine == services::MenuMachine::to7;
+    const bool to7 = machine == services::Machine::to7;
     recipe.reference_file = to7 ? "xmenu.to7" : "xmenu.mo5";
     recipe.reference_shown = to7 ? "XMENU.TO7" : "XMENU.MO5";
     recipe.copy_size = kCopySize;
@@ -43,32 +43,24 @@ services::CreationRecipe menu_creation_recipe(services::MenuMachine machine) {
     return recipe;
 }
 
-bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table) {
+files::ParseResult MenuCodec::parse(std::span<const std::uint8_t> bytes, LabelTable& table) {
     using Layout = MenuFileLayout;
-    if (bytes.size() < Layout::kEnd) return false;
+    if (bytes.size() < Layout::kEnd) return files::ParseResult::too_short;
     if (bytes[Layout::kMarkerOffset] != 0x01 || bytes[Layout::kMarkerOffset + 1] != 0x00) {
-        return false;
+        return files::ParseResult::wrong_marker;
     }
     const std::uint8_t count = bytes[Layout::kCountOffset];
-    if (count > Layout::kMaxCount) return false;
+    if (count > Layout::kMaxCount) return files::ParseResult::count_too_large;
     table.count = count;
     auto in = bytes.begin() + static_cast<std::ptrdiff_t>(Layout::kRecordsOffset);
     for (LabelEntry& label : table.entries) {
         std::copy_n(in, label.bytes.size(), label.bytes.begin());
         in += static_cast<std::ptrdiff_t>(label.bytes.size());
     }
-    return true;
+    return files::ParseResult::parsed;
 }
 
-services::LoadOutcome load_menu_file(services::Context& context, LabelTable& table) {
-    const services::LoadOutcome opened =
-        services::open_for_load(context, context.current_file.name.data());
-    if (opened != services::LoadOutcome::loaded) return opened;
-    return parse_menu_file(context.current_file.loaded, table) ? services::LoadOutcome::loaded
-                                                               : services::LoadOutcome::defective;
-}
-
-std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table) {
+std::vector<std::uint8_t> MenuCodec::bytes(const LabelTable& table) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(MenuFileLayout::kWrittenSize);
     bytes.push_back(static_cast<std::uint8_t>(entries_in_use(table)));
@@ -76,12 +68,6 @@ std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table) {
         bytes.insert(bytes.end(), label.bytes.begin(), label.bytes.end());
     }
     return bytes;
-}
-
-services::SaveOutcome write_menu_file(services::Context& context, const LabelTable& table) {
-    const std::vector<std::uint8_t> bytes = menu_table_bytes(table);
-    return services::save_current_file(context, MenuFileLayout::kCountOffset, bytes.data(),
-                                       bytes.size());
 }
 
 }  // namespace orbiconf::labels

@@ -2,12 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "labels/label_table.hpp"
 #include "services/context.hpp"
-#include "services/current_file.hpp"
-#include "services/file_choice.hpp"
+#include "services/machine.hpp"
 #include "services/open_or_create.hpp"
 
 namespace orbiconf::labels {
@@ -31,23 +32,24 @@ static_assert(MenuFileLayout::kRecordCount == kLabelSlots);
 // ("xmenu.mo5" or "xmenu.to7"), fewer when it is shorter, with the label table reduced to
 // one entry: count 1, the records cleared, the first "OCDOS" with drive 0 and the file
 // OCDOS of the family's extension.
-services::CreationRecipe menu_creation_recipe(services::MenuMachine machine);
+services::CreationRecipe menu_creation_recipe(services::Machine machine);
 
-// Takes the count and the 20 records from a file's bytes; false, with the table unchanged,
-// when the file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is
-// above 20. The records are taken as they are.
-[[nodiscard]] bool parse_menu_file(const std::vector<std::uint8_t>& bytes, LabelTable& table);
+// The format of a program-menu file: its label table in and out.
+struct MenuCodec {
+    using Model = LabelTable;
 
-// Opens the current file for the rest of the run (kept open and locked) and loads its
-// label table.
-[[nodiscard]] services::LoadOutcome load_menu_file(services::Context& context, LabelTable& table);
+    // The count byte and the 20 records (slots past the count as they are), from offset
+    // 177: nothing else in the file changes, nor its length.
+    static constexpr files::FileRegion kRegion{MenuFileLayout::kCountOffset,
+                                               MenuFileLayout::kWrittenSize};
 
-// The count byte and the 20 records as they are written back from offset 177.
-std::vector<std::uint8_t> menu_table_bytes(const LabelTable& table);
+    // Takes the count and the 20 records, as they are; the table stays unchanged when the
+    // file is shorter than 2338 bytes, its markers are not 0x01 0x00 or its count is above 20.
+    [[nodiscard]] static files::ParseResult parse(std::span<const std::uint8_t> bytes,
+                                                  LabelTable& table);
 
-// Writes the count and the 20 records (slots past the count as they are) from offset 177,
-// safely: nothing else in the file changes, nor its length.
-[[nodiscard]] services::SaveOutcome write_menu_file(services::Context& context,
-                                                    const LabelTable& table);
+    // The region's bytes for a table.
+    static std::vector<std::uint8_t> bytes(const LabelTable& table);
+};
 
 }  // namespace orbiconf::labels

@@ -15,17 +15,11 @@ bool is_digit(char c) {
 }
 
 // The extensions a machine's file references may name.
-bool extension_allowed(const std::uint8_t* ext, std::int16_t target_machine) {
+bool extension_allowed(const std::uint8_t* ext, services::ReferenceMachines machines) {
     const bool mo5 = std::memcmp(ext, "MO5", FileReference::kExtSize) == 0;
     const bool to7 = std::memcmp(ext, "TO7", FileReference::kExtSize) == 0;
-    switch (target_machine) {
-        case kMachineMo5:
-            return mo5;
-        case kMachineTo7:
-            return to7;
-        default:
-            return mo5 || to7;
-    }
+    if (!machines) return mo5 || to7;
+    return *machines == services::Machine::to7 ? to7 : mo5;
 }
 
 // The drive prefix of a typed file reference: "d:" with a digit sets the drive to d + 1 and
@@ -72,7 +66,7 @@ bool valid_name_char(std::uint8_t c) {
 }
 
 bool parse_file_reference(std::span<std::uint8_t> record, const char* text,
-                          std::int16_t target_machine) {
+                          services::ReferenceMachines machines) {
     if (!holds_reference(record)) return false;
     std::uint8_t* name = record.data() + FileReference::kNameOffset;
     std::uint8_t* ext = record.data() + FileReference::kExtOffset;
@@ -96,13 +90,13 @@ bool parse_file_reference(std::span<std::uint8_t> record, const char* text,
         }
         std::fill(ext + i, ext + FileReference::kExtSize, std::uint8_t{' '});
     }
-    return extension_allowed(ext, target_machine) && valid;
+    return extension_allowed(ext, machines) && valid;
 }
 
 bool accept_file_reference(std::span<std::uint8_t> record, const char* text,
-                           std::int16_t target_machine) {
+                           services::ReferenceMachines machines) {
     const char* rest = apply_drive_prefix(record, text);
-    return rest != nullptr && parse_file_reference(record, rest, target_machine);
+    return rest != nullptr && parse_file_reference(record, rest, machines);
 }
 
 void forget_extension(std::span<std::uint8_t> record) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "services/machine.hpp"
 
 namespace orbiconf::lists {
 
@@ -19,11 +20,6 @@ struct FileReference {
     static constexpr std::size_t kExtSize = 3;
     static constexpr std::size_t kEnd = kExtOffset + kExtSize;
 };
-
-// target_machine values: which extensions a file reference may have.
-inline constexpr std::int16_t kMachineMo5 = 0;
-inline constexpr std::int16_t kMachineTo7 = 1;
-inline constexpr std::int16_t kMachineEither = 2;
 
 // The functions below take a whole record; one shorter than FileReference::kEnd holds no
 // reference: nothing is read or written in it and every check refuses it.
@@ -47,15 +43,15 @@ void show_file_reference(console::Console& console, std::span<const std::uint8_t
 [[nodiscard]] bool valid_name_char(std::uint8_t c);
 
 // Writes the record's name and extension from text ("NAME.EXT"), then checks them: every
-// character valid, and the extension "MO5" or "TO7" as target_machine allows. A text
+// character valid, and the extension "MO5" or "TO7" as the machines allow. A text
 // without "." (or a name past 8 characters) leaves the extension as it was. The fields hold
 // what was copied whatever the result.
 [[nodiscard]] bool parse_file_reference(std::span<std::uint8_t> record, const char* text,
-                                        std::int16_t target_machine);
+                                        services::ReferenceMachines machines);
 
 // The drive prefix, then the name and extension: false when either refuses the text.
 [[nodiscard]] bool accept_file_reference(std::span<std::uint8_t> record, const char* text,
-                                         std::int16_t target_machine);
+                                         services::ReferenceMachines machines);
 
 // Empties the extension of a new record before each answer of its form, so that one left
 // by a refused answer never completes an answer that names none.

@@ -1,16 +1,16 @@
 #include "network/network_editor.hpp"
 
+#include <optional>
+#include <string>
+
 #include "console/key.hpp"
 #include "console/titles.hpp"
-#include "lists/file_reference.hpp"
 #include "network/disk_definitions.hpp"
 #include "network/network_file.hpp"
 #include "network/network_page.hpp"
 #include "network/signature_list.hpp"
-#include "services/current_file.hpp"
+#include "services/editor_run.hpp"
 #include "services/file_choice.hpp"
-#include "services/file_messages.hpp"
-#include "services/open_or_create.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -38,34 +38,45 @@ void network_pages(services::Context& context, NetworkState& state) {
 
 namespace {
 
-void edit_network_file(services::Context& context, NetworkState& state) {
-    if (services::open_or_create(context, network_creation_recipe()) !=
-        services::Opening::file_ready) {
-        return;
+// The S run's parts: the current file's name, the reference's recipe and the pages; the
+// network file has no printout.
+class NetworkEditor : public services::CodecParts<NetworkCodec> {
+public:
+    NetworkEditor(services::Context& context, NetworkState& state)
+        : CodecParts(state), context_(context), recipe_(network_creation_recipe()) {}
+
+    std::string file_name() const { return context_.current_file.name.data(); }
+    std::string shown_name() const { return file_name(); }
+    void show_title() { network::show_title(context_); }
+    const services::CreationRecipe* creation_recipe() const { return &recipe_; }
+    void edit() {
+        context_.target_machine = std::nullopt;
+        network_pages(context_, model_);
     }
-    services::CloseCurrentFileAtEnd close_at_end(context);
-    const services::LoadOutcome loaded = load_network_file(context, state);
-    if (loaded != services::LoadOutcome::loaded) {
-        show_title(context);
-        services::report_failed_load(context, loaded, context.current_file.name.data());
-        return;
-    }
-    context.target_machine = lists::kMachineEither;
-    network_pages(context, state);
-    save_network_file(context, state);
-}
+
+private:
+    services::Context& context_;
+    services::CreationRecipe recipe_;
+};
 
 }  // namespace
 
 void network_editor(services::Context& context, NetworkState& state) {
     show_title(context);
     if (!services::choose_network_file(context)) return;
-    edit_network_file(context, state);
+    NetworkEditor editor(context, state);
+    services::run_editor(context, editor);
 }
 
 void network_editor_for_name(services::Context& context, NetworkState& state) {
     show_title(context);
-    edit_network_file(context, state);
+    NetworkEditor editor(context, state);
+    services::run_editor(context, editor);
+}
+
+void save_network_file(services::Context& context, NetworkState& state) {
+    NetworkEditor editor(context, state);
+    (void)services::save_step(context, editor);
 }
 
 }  // namespace orbiconf::network

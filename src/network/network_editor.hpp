@@ -13,6 +13,9 @@ void network_editor(services::Context& context, NetworkState& state);
 // accepted: the title shows it, then open or create, and so on.
 void network_editor_for_name(services::Context& context, NetworkState& state);
 
+// The S run's save step: the validation question, then on O the write and its message.
+void save_network_file(services::Context& context, NetworkState& state);
+
 // The pages of a loaded file: the disk definitions once, then the network configuration
 // page and the signature pages until "Q". The current field is kept across the signature
 // pages.

@@ -1,76 +1,64 @@
 #include "printers/printer_editor.hpp"
 
+#include <string>
+
 #include "console/prompts.hpp"
 #include "console/titles.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_list.hpp"
-#include "services/current_file.hpp"
-#include "services/file_messages.hpp"
-#include "services/save_prompts.hpp"
+#include "services/editor_run.hpp"
 
 namespace orbiconf::printers {
 namespace {
 
-void show_save_question(console::Console& console) {
-    console::title_printer_file(console);
-    services::show_validation_question(console, "PRINTER.SYS");
-}
+// The P run's parts: PRINTER.SYS, never created, the printer list, the capacity check of
+// the save and the printout. Its messages write the name as a fixed text.
+class PrinterEditor : public services::CodecParts<PrinterCodec> {
+public:
+    PrinterEditor(services::Context& context, PrinterState& state)
+        : CodecParts(state.config), context_(context), state_(state) {}
 
-void offer_printout(services::Context& context, PrinterState& state) {
-    console::Console& console = context.console;
-    console.clear_screen();
-    console.set_cursor(12, 1);
-    console.put_text("Voulez-vous sortir sur imprimante ");
-    console.put_text("Le contenu de PRINTER.SYS (O/N) ?");
-    if (console::ask_yes_no(console)) print_printer_file(context, state);
-}
+    std::string file_name() const { return kPrinterFileName; }
+    std::string shown_name() const { return "PRINTER.SYS"; }
+    services::NameStyle name_style() const { return services::NameStyle::fixed_text; }
+    void show_title() { console::title_printer_file(context_.console); }
+    void edit() { printer_list_loop(context_, state_); }
 
-}  // namespace
-
-void printer_editor(services::Context& context, PrinterState& state) {
-    services::CloseCurrentFileAtEnd close_at_end(context);
-    const services::LoadOutcome loaded = load_printer_file(context, state);
-    if (loaded != services::LoadOutcome::loaded) {
-        console::title_printer_file(context.console);
-        services::report_failed_load(context, loaded, "PRINTER.SYS");
-        return;
-    }
-    unpack_tables(state.config);
-    do {
-        printer_list_loop(context, state);
-    } while (save_printer_file(context, state) == SaveStep::back_to_list);
-}
-
-SaveStep save_printer_file(services::Context& context, PrinterState& state) {
-    console::Console& console = context.console;
-    show_save_question(console);
-    if (!console::ask_yes_no(console)) return SaveStep::run_over;
-
-    PrinterConfig& config = state.config;
-    // Checked first: pack_tables refuses the same tables, and the list must come back with
-    // everything kept so that the tables can be shortened.
-    if (!pack_tables(config)) {
+    // Checked before the write: pack_tables refuses the same tables, and the list must come
+    // back with everything kept so that the tables can be shortened.
+    bool ready_to_save() {
+        if (pack_tables(state_.config)) return true;
+        console::Console& console = context_.console;
         console.set_cursor(12, 1);
         console.put_text(
             "Attention d\x82passement de capacit\x82\n\rdu buffer contenant le transcodage\n\r"
             "des imprimantes");
         console::press_any_key(console);
-        return SaveStep::back_to_list;
+        return false;
     }
 
-    console.clear_screen();
-    console.set_cursor(10, 1);
-    const services::SaveOutcome saved = write_printer_file(context, state);
-    console.set_cursor(10, 1);
-    if (saved == services::SaveOutcome::saved) {
-        console.put_text("PRINTER.SYS mis \x85 jour\n");
-        console::press_any_key(console);
-        offer_printout(context, state);
-    } else {
-        console.put_text("mise \x85 jour de PRINTER.SYS impossible");
-        console::press_any_key(console);
+    bool offers_printout() const { return true; }
+    void show_printout_question() {
+        context_.console.put_text("Voulez-vous sortir sur imprimante ");
+        context_.console.put_text("Le contenu de PRINTER.SYS (O/N) ?");
     }
-    return SaveStep::run_over;
+    void print() { print_printer_file(context_, state_); }
+
+private:
+    services::Context& context_;
+    PrinterState& state_;
+};
+
+}  // namespace
+
+void printer_editor(services::Context& context, PrinterState& state) {
+    PrinterEditor editor(context, state);
+    services::run_editor(context, editor);
+}
+
+services::SaveStep save_printer_file(services::Context& context, PrinterState& state) {
+    PrinterEditor editor(context, state);
+    return services::save_step(context, editor);
 }
 
 }  // namespace orbiconf::printers

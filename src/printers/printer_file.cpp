@@ -4,12 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "services/current_file.hpp"
-
 namespace orbiconf::printers {
 namespace {
-
-constexpr const char* kPrinterFileName = "printer.sys";
 
 // Walks the table that starts at a file offset, entry by entry, in the area as read. Sound
 // when the offset lies in the area and the end byte comes inside it, with no entry of more
@@ -36,8 +32,8 @@ bool table_is_sound(const TranscodingArea& area, std::uint16_t offset) {
 
 }  // namespace
 
-bool parse_printer_file(const std::vector<std::uint8_t>& bytes, PrinterConfig& config) {
-    if (bytes.size() < kAreaOffset) return false;
+files::ParseResult PrinterCodec::parse(std::span<const std::uint8_t> bytes, PrinterConfig& config) {
+    if (bytes.size() < kAreaOffset) return files::ParseResult::too_short;
     std::array<PrinterRecord, kPrinterCount> records{};
     auto in = bytes.begin();
     for (PrinterRecord& record : records) {
@@ -50,19 +46,24 @@ bool parse_printer_file(const std::vector<std::uint8_t>& bytes, PrinterConfig& c
     const std::size_t area_bytes = std::min(kAreaSize, bytes.size() - kAreaOffset);
     std::copy(in, in + static_cast<std::ptrdiff_t>(area_bytes), area.bytes.begin());
     for (const PrinterRecord& record : records) {
-        if (!table_is_sound(area, record.table_offset())) return false;
+        if (!table_is_sound(area, record.table_offset())) {
+            return files::ParseResult::unsound_table;
+        }
     }
     config.records = records;
     config.area = area;
-    return true;
+    unpack_tables(config);
+    return files::ParseResult::parsed;
 }
 
-services::LoadOutcome load_printer_file(services::Context& context, PrinterState& state) {
-    const services::LoadOutcome opened = services::open_for_load(context, kPrinterFileName);
-    if (opened != services::LoadOutcome::loaded) return opened;
-    return parse_printer_file(context.current_file.loaded, state.config)
-               ? services::LoadOutcome::loaded
-               : services::LoadOutcome::defective;
+std::vector<std::uint8_t> PrinterCodec::bytes(const PrinterConfig& config) {
+    std::vector<std::uint8_t> image(kPrinterFileSize, 0);
+    auto out = image.begin();
+    for (const PrinterRecord& record : config.records) {
+        out = std::copy(record.bytes.begin(), record.bytes.end(), out);
+    }
+    std::copy(config.area.bytes.begin(), config.area.bytes.end(), out);
+    return image;
 }
 
 void unpack_tables(PrinterConfig& config) {
@@ -109,17 +110,6 @@ bool pack_tables(PrinterConfig& config) {
         position += static_cast<std::size_t>(length);
     }
     return true;
-}
-
-services::SaveOutcome write_printer_file(services::Context& context, const PrinterState& state) {
-    const PrinterConfig& config = state.config;
-    std::array<std::uint8_t, kPrinterFileSize> image{};
-    auto out = image.begin();
-    for (const PrinterRecord& record : config.records) {
-        out = std::copy(record.bytes.begin(), record.bytes.end(), out);
-    }
-    std::copy(config.area.bytes.begin(), config.area.bytes.end(), out);
-    return services::save_current_file(context, 0, image.data(), image.size());
 }
 
 }  // namespace orbiconf::printers

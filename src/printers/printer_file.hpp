@@ -1,28 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "files/file_format.hpp"
 #include "printers/printer_config.hpp"
 #include "printers/printer_state.hpp"
-#include "services/context.hpp"
-#include "services/current_file.hpp"
 
 namespace orbiconf::printers {
 
-// Takes the four records and the transcoding area from a file's bytes; false, with the
-// configuration unchanged, when the file is shorter than the records (88 bytes) or a
-// printer's table is unsound: an offset outside the area, entries that do not reach the end
-// byte inside it, a count above 22, an 0xFF inside an entry, or more entries than the grid
-// holds. A short area is taken as if zeros followed.
-[[nodiscard]] bool parse_printer_file(const std::vector<std::uint8_t>& bytes,
-                                      PrinterConfig& config);
+// The name PRINTER.SYS is looked for under (matched without regard to case, never created).
+inline constexpr const char* kPrinterFileName = "printer.sys";
 
-// Opens "printer.sys" of the current directory (matched without regard to case, never
-// created), keeps it open and locked in the current file and reads the records and the
-// area. Defective when the file does not open, a record is short, or a table is unsound.
-[[nodiscard]] services::LoadOutcome load_printer_file(services::Context& context,
-                                                      PrinterState& state);
+// The format of PRINTER.SYS: its printers and their transcoding tables in and out.
+struct PrinterCodec {
+    using Model = PrinterConfig;
+
+    // The four records and the area at the start of the file; a shorter file grows to them.
+    static constexpr files::FileRegion kRegion{0, kPrinterFileSize};
+
+    // Takes the four records and the transcoding area and unpacks each printer's working
+    // table from it. The configuration stays unchanged when the file is shorter than the
+    // records (88 bytes) or a printer's table is unsound: an offset outside the area, entries
+    // that do not reach the end byte inside it, a count above 22, an 0xFF inside an entry,
+    // or more entries than the grid holds. A short area is taken as if zeros followed.
+    [[nodiscard]] static files::ParseResult parse(std::span<const std::uint8_t> bytes,
+                                                  PrinterConfig& config);
+
+    // The region's bytes: the records and the area as they stand (pack_tables puts the
+    // working tables into them).
+    static std::vector<std::uint8_t> bytes(const PrinterConfig& config);
+};
 
 // Copies each printer's table from the area into its working table.
 void unpack_tables(PrinterConfig& config);
@@ -36,9 +45,5 @@ int total_table_length(const PrinterConfig& config);
 // Packs the four working tables into the area and sets the offsets; false, with nothing
 // changed, when they exceed the 936 bytes of the area.
 [[nodiscard]] bool pack_tables(PrinterConfig& config);
-
-// Writes the records and the area at the start of the file, safely.
-[[nodiscard]] services::SaveOutcome write_printer_file(services::Context& context,
-                                                       const PrinterState& state);
 
 }  // namespace orbiconf::printers

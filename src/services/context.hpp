@@ -8,6 +8,7 @@
 #include "console/console.hpp"
 #include "files/file_handle.hpp"
 #include "files/file_ops.hpp"
+#include "services/machine.hpp"
 
 namespace orbiconf::services {
 
@@ -29,7 +30,7 @@ struct Context {
     files::FileOps& files;
 
     CurrentFile current_file;
-    std::int16_t target_machine = 0;  // 0 MO5, 1 TO7, 2 either
+    ReferenceMachines target_machine = Machine::mo5;
 };
 
 // Sets the current file's name (truncated to 16 characters).

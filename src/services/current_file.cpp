@@ -9,21 +9,21 @@
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
 #include "files/safe_save.hpp"
-#include "services/save_prompts.hpp"
 
 namespace orbiconf::services {
 namespace {
 
-enum class DiskState { as_loaded, changed, unreadable };
+// A file that does not open for reading and writing, or cannot then be read, is neither.
+enum class DiskState { as_loaded, changed, will_not_open_read_write };
 
 // Whether the file under its path still holds the bytes read at the load.
 DiskState disk_state(Context& context) {
     files::FileOps& files = context.files;
     const int fd = files::open_read_write(files, context.current_file.path);
-    if (fd < 0) return DiskState::unreadable;
+    if (fd < 0) return DiskState::will_not_open_read_write;
     files::FileHandle handle(files, fd);
     std::vector<std::uint8_t> now;
-    if (!files::read_whole_file(files, fd, now)) return DiskState::unreadable;
+    if (!files::read_whole_file(files, fd, now)) return DiskState::will_not_open_read_write;
     return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
 }
 
@@ -72,14 +72,14 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
 }
 
 SaveOutcome save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,
-                              std::size_t size) {
+                              std::size_t size, ReplaceChangedFile may_replace) {
     CurrentFile& current = context.current_file;
     if (current.path.empty()) return SaveOutcome::failed;
     const DiskState state = disk_state(context);
     // A file that cannot be read back cannot be saved safely either.
-    if (state == DiskState::unreadable) return SaveOutcome::failed;
+    if (state == DiskState::will_not_open_read_write) return SaveOutcome::failed;
     if (state == DiskState::changed) {
-        if (!ask_to_replace_changed_file(context.console)) return SaveOutcome::declined;
+        if (!may_replace(context)) return SaveOutcome::declined;
     }
     // A save by rename puts a new file under the name; the lock moves to it with the save,
     // so that another run still finds the file busy until this one closes it.
@@ -92,20 +92,6 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     if (current.loaded.size() < offset + size) current.loaded.resize(offset + size, 0);
     std::copy(bytes, bytes + size, current.loaded.begin() + static_cast<std::ptrdiff_t>(offset));
     return SaveOutcome::saved;
-}
-
-LoadOutcome open_for_load(Context& context, const std::string& name) {
-    switch (open_current_file(context, name)) {
-        case OpenOutcome::opened:
-            return LoadOutcome::loaded;
-        case OpenOutcome::busy:
-            return LoadOutcome::busy;
-        case OpenOutcome::read_only:
-            return LoadOutcome::read_only;
-        case OpenOutcome::failed:
-            break;
-    }
-    return LoadOutcome::defective;
 }
 
 void close_current_file(Context& context) {

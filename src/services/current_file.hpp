@@ -8,19 +8,15 @@
 
 namespace orbiconf::services {
 
+// What opening a data file for an editor run gives, and then its load.
 enum class OpenOutcome {
     opened,     // open for reading and writing, locked, its bytes in current_file.loaded
-    failed,     // missing, not a regular file or unreadable
+    failed,     // missing, not a regular file, unreadable, or (loaded) not of its format
     read_only,  // a regular file whose owner-write bit is clear
     busy,       // another run holds its lock
 };
 
-// What an editor's load gives: the file's records in memory, a file that is missing or
-// does not hold what the editor needs, a read-only file, or a file that another run is
-// editing.
-enum class LoadOutcome { loaded, defective, read_only, busy };
-
-// Opens a data file (its name matched without regard to case) for the rest of the run:
+// Matches the name without regard to case and opens that file for the rest of the run:
 // the handle, the lock and a copy of its bytes go into the current file.
 [[nodiscard]] OpenOutcome open_current_file(Context& context, const std::string& name);
 
@@ -30,15 +26,14 @@ enum class SaveOutcome {
     declined,  // changed on disk since the load and the user would not replace it
 };
 
-// Writes a region of the current file safely. When another program changed the file since
-// it was loaded, first asks at (12, 1) whether to replace it. The cursor is left where the
-// caller had it when nothing was asked.
-[[nodiscard]] SaveOutcome save_current_file(Context& context, std::size_t offset,
-                                            const std::uint8_t* bytes, std::size_t size);
+// Whether a file that another program changed since its load may be replaced.
+using ReplaceChangedFile = bool (*)(Context& context);
 
-// The open of a load: a file that does not open is as defective as one that does not
-// parse; the caller parses current_file.loaded after loaded.
-[[nodiscard]] LoadOutcome open_for_load(Context& context, const std::string& name);
+// Writes a region of the current file safely. When another program changed the file since
+// it was loaded, first asks may_replace whether to replace it.
+[[nodiscard]] SaveOutcome save_current_file(Context& context, std::size_t offset,
+                                            const std::uint8_t* bytes, std::size_t size,
+                                            ReplaceChangedFile may_replace);
 
 // Closes the current file's handle, if any, which also releases its lock; the outcome is
 // not reported.

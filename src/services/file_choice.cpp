@@ -51,11 +51,11 @@ void enter_file_name(Context& context) {
     console.reverse_off();
 }
 
-std::optional<MenuMachine> menu_machine_of(const char* name) {
+std::optional<Machine> menu_machine_of(const char* name) {
     const char* extension = extension_of(name);
     if (extension == nullptr) return std::nullopt;
-    if (std::strcmp(extension, "MO5") == 0) return MenuMachine::mo5;
-    if (std::strcmp(extension, "TO7") == 0) return MenuMachine::to7;
+    if (std::strcmp(extension, "MO5") == 0) return Machine::mo5;
+    if (std::strcmp(extension, "TO7") == 0) return Machine::to7;
     return std::nullopt;
 }
 
@@ -64,7 +64,7 @@ bool is_network_file_name(const char* name) {
     return extension != nullptr && std::strcmp(extension, "DAT") == 0;
 }
 
-std::optional<MenuMachine> choose_menu_file(Context& context) {
+std::optional<Machine> choose_menu_file(Context& context) {
     if (!choose_file(context, "XMENU.MO5", is_menu_file_name,
                      "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]")) {
         return std::nullopt;

@@ -3,15 +3,13 @@
 #include <optional>
 
 #include "services/context.hpp"
+#include "services/machine.hpp"
 
 namespace orbiconf::services {
 
-// The machine family of a program-menu file, by the extension of its name.
-enum class MenuMachine { mo5, to7 };
-
-// The family a name stands for when the text after its first dot is exactly "MO5" or
+// The machine family a name stands for when the text after its first dot is exactly "MO5" or
 // "TO7"; nullopt for any other name (A.B.MO5 included: only the first dot counts).
-std::optional<MenuMachine> menu_machine_of(const char* name);
+std::optional<Machine> menu_machine_of(const char* name);
 
 // Whether the text after a name's first dot is exactly "DAT".
 bool is_network_file_name(const char* name);
@@ -21,7 +19,7 @@ void enter_file_name(Context& context);
 
 // Name dialogue for a program-menu file: an empty answer takes "XMENU.MO5". The accepted
 // name's family, or nullopt once a refusal has been shown and acknowledged.
-[[nodiscard]] std::optional<MenuMachine> choose_menu_file(Context& context);
+[[nodiscard]] std::optional<Machine> choose_menu_file(Context& context);
 
 // Name dialogue for a network file: an empty answer takes "OC3.DAT". False once a refusal
 // has been shown and acknowledged.

@@ -26,16 +26,16 @@ void report_read_only_file(console::Console& console, int row, const char* shown
     console::press_any_key(console);
 }
 
-void report_failed_load(Context& context, LoadOutcome outcome, const char* shown_name) {
+void report_failed_load(Context& context, OpenOutcome outcome, const char* shown_name) {
     switch (outcome) {
-        case LoadOutcome::busy:
+        case OpenOutcome::busy:
             report_busy_file(context);
             return;
-        case LoadOutcome::read_only:
+        case OpenOutcome::read_only:
             report_read_only_file(context.console, 13, shown_name);
             return;
-        case LoadOutcome::loaded:
-        case LoadOutcome::defective:
+        case OpenOutcome::opened:
+        case OpenOutcome::failed:
             break;
     }
     report_missing_file(context);

@@ -14,6 +14,6 @@ void report_read_only_file(console::Console& console, int row, const char* shown
 
 // The message of a load that failed (busy, read-only or defective), then a key; the caller
 // has drawn its title again, which shows the file as shown_name.
-void report_failed_load(Context& context, LoadOutcome outcome, const char* shown_name);
+void report_failed_load(Context& context, OpenOutcome outcome, const char* shown_name);
 
 }  // namespace orbiconf::services

@@ -13,9 +13,13 @@ void show_validation_question(console::Console& console, const char* name) {
     console.put_text(" (O/N)");
 }
 
-void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome) {
+void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome,
+                         NameStyle style) {
     console.set_cursor(10, 1);
-    if (outcome == SaveOutcome::saved) {
+    if (outcome == SaveOutcome::saved && style == NameStyle::fixed_text) {
+        console.put_text(name);
+        console.put_text(" mis \x85 jour\n");
+    } else if (outcome == SaveOutcome::saved) {
         console.print_formatted("%s mis \x85 jour\n", name);
     } else {
         console.print_formatted("mise \x85 jour de %s impossible", name);

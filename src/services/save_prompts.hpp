@@ -9,9 +9,15 @@ namespace orbiconf::services {
 // the cursor is left after it for the answer.
 void show_validation_question(console::Console& console, const char* name);
 
+// How a save message writes the file's name: formatted in, so that the line feed after
+// "mis à jour" goes to the start of the next row, or as a fixed text of the editor's, whose
+// line feed keeps the column (the printer editor's).
+enum class NameStyle { formatted, fixed_text };
+
 // The message of a save flow's write at (10, 1), where a question about a file changed on
 // disk may have moved the cursor from: "%s mis à jour" or its failure, then a key.
-void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome);
+void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome,
+                         NameStyle style);
 
 // The question of a save that finds the file changed on disk since its load, at (12, 1):
 // true when the user answers that it may be replaced.

@@ -138,20 +138,20 @@ TEST(FileEditorRun, RunsTheOneEditorItNames) {
     struct Case {
         app::StartPoint::Editor editor;
         const char* name;
-        services::MenuMachine machine;
-        const char* keys;     // through the run to its end
-        std::int16_t target;  // the family the run's file references take
+        services::Machine machine;
+        const char* keys;                    // through the run to its end
+        services::ReferenceMachines target;  // the families the run's file references take
     };
     const Case cases[] = {
-        {app::StartPoint::Editor::labels, "JEUX.TO7", services::MenuMachine::to7, "qn",
-         lists::kMachineTo7},
-        {app::StartPoint::Editor::network, "SALLE2.DAT", services::MenuMachine::mo5, "+qn",
-         lists::kMachineEither},
+        {app::StartPoint::Editor::labels, "JEUX.TO7", services::Machine::to7, "qn",
+         services::Machine::to7},
+        {app::StartPoint::Editor::network, "SALLE2.DAT", services::Machine::mo5, "+qn",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.context().target_machine = -1;
+        h.context().target_machine = services::Machine::mo5;  // not what either run sets
         app::StartPoint start;
         start.editor = c.editor;
         start.name = c.name;

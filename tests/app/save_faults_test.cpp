@@ -12,10 +12,12 @@
 
 #include "labels/label_editor.hpp"
 #include "labels/menu_file.hpp"
+#include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 #include "network/network_fixtures.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 #include "services/file_choice.hpp"
 #include "services/open_or_create.hpp"
@@ -73,8 +75,9 @@ std::vector<SaveFlow> save_flows() {
         {"XMENU.MO5", "XMENU.MO5", menu_sample().bytes, menu_after.bytes,
          [](Harness& h) {
              services::set_current_name(h.context().current_file, "XMENU.MO5");
-             return labels::load_menu_file(h.context(), h.session->labels) ==
-                    services::LoadOutcome::loaded;
+             return services::load_file<labels::MenuCodec>(
+                        h.context(), h.context().current_file.name.data(), h.session->labels) ==
+                    services::OpenOutcome::opened;
          },
          [](Harness& h) { h.session->labels.count = 1; },
          [](Harness& h) { labels::save_menu_file(h.context(), h.session->labels); }, "OkN", 12,
@@ -82,16 +85,18 @@ std::vector<SaveFlow> save_flows() {
         {"OC3.DAT", "OC3.DAT", typical_network().bytes, network_after.bytes,
          [](Harness& h) {
              services::set_current_name(h.context().current_file, "OC3.DAT");
-             return network::load_network_file(h.context(), h.session->network) ==
-                    services::LoadOutcome::loaded;
+             return services::load_file<network::NetworkCodec>(
+                        h.context(), h.context().current_file.name.data(), h.session->network) ==
+                    services::OpenOutcome::opened;
          },
          [](Harness& h) { h.session->network.config.bytes[27] = 2; },
          [](Harness& h) { network::save_network_file(h.context(), h.session->network); }, "Ok", 10,
          "OC3.DAT mis à jour"},
         {"printer.sys", "PRINTER.SYS", printer_sample().bytes, printer_after.bytes,
          [](Harness& h) {
-             if (printers::load_printer_file(h.context(), h.printers()) !=
-                 services::LoadOutcome::loaded) {
+             if (services::load_file<printers::PrinterCodec>(
+                     h.context(), printers::kPrinterFileName, h.printers().config) !=
+                 services::OpenOutcome::opened) {
                  return false;
              }
              printers::unpack_tables(h.printers().config);

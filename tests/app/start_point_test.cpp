@@ -20,7 +20,7 @@ TEST(StartPoint, OperandsThatStartAnEditor) {
         Editor editor;
         const char* directory;
         const char* name;
-        services::MenuMachine machine = services::MenuMachine::mo5;
+        services::Machine machine = services::Machine::mo5;
     };
     const Case cases[] = {
         {"", Editor::main_menu, "", ""},
@@ -31,7 +31,7 @@ TEST(StartPoint, OperandsThatStartAnEditor) {
         {"printer.sys", Editor::printers, "", "PRINTER.SYS"},
         {"salle/Printer.Sys", Editor::printers, "salle", "PRINTER.SYS"},
         {"xmenu.mo5", Editor::labels, "", "XMENU.MO5"},
-        {"salle/jeux.to7", Editor::labels, "salle", "JEUX.TO7", services::MenuMachine::to7},
+        {"salle/jeux.to7", Editor::labels, "salle", "JEUX.TO7", services::Machine::to7},
         {"oc3.dat", Editor::network, "", "OC3.DAT"},
         {"salle/./salle2.DAT", Editor::network, "salle/.", "SALLE2.DAT"},
         {"abcdefghijkl.dat", Editor::network, "", "ABCDEFGHIJKL.DAT"},

@@ -12,10 +12,11 @@
 #include "fuzz_check.hpp"
 #include "fuzz_input.hpp"
 #include "labels/label_list.hpp"
-#include "labels/label_printout.hpp"
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
+#include "labels/menu_printout.hpp"
 #include "scratch_files.hpp"
+#include "services/codec_file.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
 #include "services/file_choice.hpp"
@@ -42,27 +43,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::MemoryFileOps files(fuzzing::kScratch);
     services::Context context(console, files);
     services::set_current_name(context.current_file, "XMENU.MO5");
-    context.target_machine = lists::kMachineMo5;
+    context.target_machine = services::Machine::mo5;
     auto table = std::make_unique<labels::LabelTable>();
 
     // The labels of an earlier run, which a refused file must leave alone.
     files.put_file("XMENU.MO5", samples::menu_file(false).data());
-    FUZZ_CHECK(labels::load_menu_file(context, *table) == services::LoadOutcome::loaded);
+    FUZZ_CHECK(services::load_file<labels::MenuCodec>(context, context.current_file.name.data(),
+                                                      *table) == services::OpenOutcome::opened);
     services::close_current_file(context);
     const auto before = std::make_unique<labels::LabelTable>(*table);
 
     files.put_file("XMENU.MO5", input.file);
     files.forget_changes();
-    const services::LoadOutcome outcome = labels::load_menu_file(context, *table);
-    if (outcome != services::LoadOutcome::loaded) {
+    const services::OpenOutcome outcome =
+        services::load_file<labels::MenuCodec>(context, context.current_file.name.data(), *table);
+    // The load answers what the codec answers for the bytes alone.
+    auto alone = std::make_unique<labels::LabelTable>();
+    FUZZ_CHECK((labels::MenuCodec::parse(input.file, *alone) == files::ParseResult::parsed) ==
+               (outcome == services::OpenOutcome::opened));
+    if (outcome != services::OpenOutcome::opened) {
         services::close_current_file(context);
-        FUZZ_CHECK(outcome == services::LoadOutcome::defective);
+        FUZZ_CHECK(outcome == services::OpenOutcome::failed);
         FUZZ_CHECK(same_table(*table, *before));
         FUZZ_CHECK(files.changed_paths().empty());
         FUZZ_CHECK(files.contents("XMENU.MO5") == input.file);
         return 0;
     }
-    FUZZ_CHECK(labels::write_menu_file(context, *table) == services::SaveOutcome::saved);
+    FUZZ_CHECK(services::save_file<labels::MenuCodec>(context, *table) ==
+               services::SaveOutcome::saved);
     FUZZ_CHECK(files.contents("XMENU.MO5") == input.file);
 
     labels::show_label_page(context, *table, lists::Pager{labels::kLabelsPerPage});
@@ -72,10 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const console::InputClosed&) {
     }
     // Whatever the keys did, what is saved loads again as it was.
-    FUZZ_CHECK(labels::write_menu_file(context, *table) == services::SaveOutcome::saved);
+    FUZZ_CHECK(services::save_file<labels::MenuCodec>(context, *table) ==
+               services::SaveOutcome::saved);
     services::close_current_file(context);
     const auto edited = std::make_unique<labels::LabelTable>(*table);
-    FUZZ_CHECK(labels::load_menu_file(context, *table) == services::LoadOutcome::loaded);
+    FUZZ_CHECK(services::load_file<labels::MenuCodec>(context, context.current_file.name.data(),
+                                                      *table) == services::OpenOutcome::opened);
     FUZZ_CHECK(same_table(*table, *edited));
     services::close_current_file(context);
     const auto saved = files.contents("XMENU.MO5");

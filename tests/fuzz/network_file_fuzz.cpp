@@ -15,6 +15,7 @@
 #include "network/network_file.hpp"
 #include "network/network_state.hpp"
 #include "scratch_files.hpp"
+#include "services/codec_file.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
 #include "services/file_choice.hpp"
@@ -37,22 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The configuration of an earlier run, which a refused file must leave alone.
     files.put_file("OC3.DAT", samples::network_file().data());
-    FUZZ_CHECK(network::load_network_file(context, *state) == services::LoadOutcome::loaded);
+    FUZZ_CHECK(services::load_file<network::NetworkCodec>(context, context.current_file.name.data(),
+                                                          *state) == services::OpenOutcome::opened);
     services::close_current_file(context);
-    const auto image_before = network::network_image(state->config, state->signatures);
+    const auto image_before = network::NetworkCodec::bytes(*state);
 
     files.put_file("OC3.DAT", input.file);
     files.forget_changes();
-    const services::LoadOutcome outcome = network::load_network_file(context, *state);
-    if (outcome != services::LoadOutcome::loaded) {
+    const services::OpenOutcome outcome = services::load_file<network::NetworkCodec>(
+        context, context.current_file.name.data(), *state);
+    // The load answers what the codec answers for the bytes alone.
+    auto alone = std::make_unique<network::NetworkState>();
+    FUZZ_CHECK((network::NetworkCodec::parse(input.file, *alone) == files::ParseResult::parsed) ==
+               (outcome == services::OpenOutcome::opened));
+    if (outcome != services::OpenOutcome::opened) {
         services::close_current_file(context);
-        FUZZ_CHECK(outcome == services::LoadOutcome::defective);
-        FUZZ_CHECK(network::network_image(state->config, state->signatures) == image_before);
+        FUZZ_CHECK(outcome == services::OpenOutcome::failed);
+        FUZZ_CHECK(network::NetworkCodec::bytes(*state) == image_before);
         FUZZ_CHECK(files.changed_paths().empty());
         FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
         return 0;
     }
-    FUZZ_CHECK(network::write_network_file(context, *state) == services::SaveOutcome::saved);
+    FUZZ_CHECK(services::save_file<network::NetworkCodec>(context, *state) ==
+               services::SaveOutcome::saved);
     FUZZ_CHECK(files.contents("OC3.DAT") == input.file);
 
     try {
@@ -60,11 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const console::InputClosed&) {
     }
     // Whatever the keys did, what is saved loads again as it was.
-    const auto edited = network::network_image(state->config, state->signatures);
-    FUZZ_CHECK(network::write_network_file(context, *state) == services::SaveOutcome::saved);
+    const auto edited = network::NetworkCodec::bytes(*state);
+    FUZZ_CHECK(services::save_file<network::NetworkCodec>(context, *state) ==
+               services::SaveOutcome::saved);
     services::close_current_file(context);
-    FUZZ_CHECK(network::load_network_file(context, *state) == services::LoadOutcome::loaded);
-    FUZZ_CHECK(network::network_image(state->config, state->signatures) == edited);
+    FUZZ_CHECK(services::load_file<network::NetworkCodec>(context, context.current_file.name.data(),
+                                                          *state) == services::OpenOutcome::opened);
+    FUZZ_CHECK(network::NetworkCodec::bytes(*state) == edited);
     services::close_current_file(context);
     const auto saved = files.contents("OC3.DAT");
     FUZZ_CHECK(saved.has_value() && saved->size() == input.file.size());

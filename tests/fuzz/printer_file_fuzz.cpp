@@ -14,6 +14,7 @@
 #include "printers/printer_file.hpp"
 #include "printers/printer_state.hpp"
 #include "scratch_files.hpp"
+#include "services/codec_file.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
 #include "support/memory_file_ops.hpp"
@@ -48,17 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A configuration from an earlier run, which a refused file must leave alone.
     files.put_file("printer.sys", samples::printer_file().data());
-    FUZZ_CHECK(printers::load_printer_file(context, *state) == services::LoadOutcome::loaded);
+    FUZZ_CHECK(services::load_file<printers::PrinterCodec>(context, printers::kPrinterFileName,
+                                                           state->config) ==
+               services::OpenOutcome::opened);
     printers::unpack_tables(state->config);
     services::close_current_file(context);
     const auto before = std::make_unique<printers::PrinterConfig>(state->config);
 
     files.put_file("printer.sys", input);
     files.forget_changes();
-    const services::LoadOutcome outcome = printers::load_printer_file(context, *state);
-    if (outcome != services::LoadOutcome::loaded) {
+    const services::OpenOutcome outcome = services::load_file<printers::PrinterCodec>(
+        context, printers::kPrinterFileName, state->config);
+    // The load answers what the codec answers for the bytes alone.
+    auto alone = std::make_unique<printers::PrinterConfig>();
+    FUZZ_CHECK((printers::PrinterCodec::parse(input, *alone) == files::ParseResult::parsed) ==
+               (outcome == services::OpenOutcome::opened));
+    if (outcome != services::OpenOutcome::opened) {
         services::close_current_file(context);
-        FUZZ_CHECK(outcome == services::LoadOutcome::defective);
+        FUZZ_CHECK(outcome == services::OpenOutcome::failed);
         FUZZ_CHECK(same_config(state->config, *before));
         FUZZ_CHECK(files.changed_paths().empty());
         FUZZ_CHECK(files.contents("printer.sys") == input);
@@ -69,17 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved unchanged: the same bytes, a short file grown to 1024 with zeros.
     std::vector<std::uint8_t> expected = input;
     if (expected.size() < printers::kPrinterFileSize) expected.resize(printers::kPrinterFileSize);
-    FUZZ_CHECK(printers::write_printer_file(context, *state) == services::SaveOutcome::saved);
+    FUZZ_CHECK(services::save_file<printers::PrinterCodec>(context, state->config) ==
+               services::SaveOutcome::saved);
     FUZZ_CHECK(files.contents("printer.sys") == expected);
 
     // Packed and saved: the file loads again with the same printers and tables.
     const auto edited = std::make_unique<printers::PrinterConfig>(state->config);
     if (printers::pack_tables(state->config)) {
-        FUZZ_CHECK(printers::write_printer_file(context, *state) == services::SaveOutcome::saved);
+        FUZZ_CHECK(services::save_file<printers::PrinterCodec>(context, state->config) ==
+                   services::SaveOutcome::saved);
         services::close_current_file(context);
         auto reloaded = std::make_unique<printers::PrinterState>();
-        FUZZ_CHECK(printers::load_printer_file(context, *reloaded) ==
-                   services::LoadOutcome::loaded);
+        FUZZ_CHECK(services::load_file<printers::PrinterCodec>(context, printers::kPrinterFileName,
+                                                               reloaded->config) ==
+                   services::OpenOutcome::opened);
         printers::unpack_tables(reloaded->config);
         for (int p = 0; p < printers::kPrinterCount; ++p) {
             const auto& old_record = edited->records[static_cast<std::size_t>(p)].bytes;

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "labels/label_list.hpp"
-#include "labels/label_printout.hpp"
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
+#include "labels/menu_printout.hpp"
+#include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
@@ -137,7 +138,8 @@ TEST(LabelPage, FieldsAreShownWithinTheirWidthAndAsGlyphs) {
 
 // Runs the list on a table of `count` labels with the keys; the list must end by Q.
 struct ListRun {
-    explicit ListRun(int count, const std::string& keys, std::int16_t machine = 0) {
+    explicit ListRun(int count, const std::string& keys,
+                     services::Machine machine = services::Machine::mo5) {
         table = &prepare(h);
         fill(*table, count);
         h.context().target_machine = machine;
@@ -240,35 +242,38 @@ TEST(LabelList, FullTableSaysSoThenShowsTheLastPage) {
 TEST(LabelForm, RefusedAnswersAreAskedAgain) {
     struct Case {
         const char* why;
-        std::int16_t machine;
+        services::Machine machine;
         const char* keys;
         std::string record;
     };
     const Case cases[] = {
-        {"every refusal on the way", 0,
+        {"every refusal on the way", services::Machine::mo5,
          "\rjeu\r"                               // empty label, then JEU
          "\\JEUX\rA B\rA-B\rjeux/mo5\r"          // directory
          "\rA:JEU.MO5\rJEU.TO7\r1:ABCDEFGH.MO5"  // the 14th key ends the field
          "JEU.MO\r9:jeu.mo5\r",
          label_record("JEU", 10, "JEU     ", "MO5", "JEUX/MO5")},
-        {"empty directory, eight-letter name", 0, "x\r\rABCDEFGH.MO5\r",
+        {"empty directory, eight-letter name", services::Machine::mo5, "x\r\rABCDEFGH.MO5\r",
          label_record("X", 1, "ABCDEFGH", "MO5", "")},
-        {"backslash inside a directory", 0, "y\rA\\B\r0:Y.MO5\r",
+        {"backslash inside a directory", services::Machine::mo5, "y\rA\\B\r0:Y.MO5\r",
          label_record("Y", 1, "Y       ", "MO5", "A\\B")},
-        {"TO7 file", 1, "z\r\rJEU.MO5\rJEU.TO7\r", label_record("Z", 1, "JEU     ", "TO7", "")},
-        {"32-character label", 0, "abcdefghijklmnopqrstuvwxyz012345\r\rA.MO5\r",
+        {"TO7 file", services::Machine::to7, "z\r\rJEU.MO5\rJEU.TO7\r",
+         label_record("Z", 1, "JEU     ", "TO7", "")},
+        {"32-character label", services::Machine::mo5,
+         "abcdefghijklmnopqrstuvwxyz012345\r\rA.MO5\r",
          label_record("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, "A       ", "MO5", "")},
-        {"name past 8 characters keeps no extension", 0, "w\r\rABCDEFGHI.MO5\rB.MO5\r",
-         label_record("W", 1, "B       ", "MO5", "")},
-        {"no extension after a refused one", 0, "v\r\rA-B.MO5\r\rJEU\rB.MO5\r",
+        {"name past 8 characters keeps no extension", services::Machine::mo5,
+         "w\r\rABCDEFGHI.MO5\rB.MO5\r", label_record("W", 1, "B       ", "MO5", "")},
+        {"no extension after a refused one", services::Machine::mo5, "v\r\rA-B.MO5\r\rJEU\rB.MO5\r",
          label_record("V", 1, "B       ", "MO5", "")},
-        {"no extension after a refused one, TO7 file", 1, "u\r\rJEU.MO5\rJ-U.TO7\r9:\rC.TO7\r",
-         label_record("U", 1, "C       ", "TO7", "")},
+        {"no extension after a refused one, TO7 file", services::Machine::to7,
+         "u\r\rJEU.MO5\rJ-U.TO7\r9:\rC.TO7\r", label_record("U", 1, "C       ", "TO7", "")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Harness h;
-        labels::LabelTable& table = prepare(h, c.machine == 1 ? "MENU2.TO7" : "XMENU.MO5");
+        labels::LabelTable& table =
+            prepare(h, c.machine == services::Machine::to7 ? "MENU2.TO7" : "XMENU.MO5");
         fill(table, 3);
         h.context().target_machine = c.machine;
         ASSERT_TRUE(labels::append_entry(table, 4));
@@ -348,8 +353,9 @@ TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
     const MenuImage image = MenuImage(2600, 3).count(20);
     Harness h;
     labels::LabelTable& table = prepare(h);
-    ASSERT_TRUE(labels::parse_menu_file(
-        std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()), table));
+    ASSERT_TRUE(
+        (labels::MenuCodec::parse(std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()),
+                                  table) == files::ParseResult::parsed));
     std::string keys;
     for (int page = 0; page < 6; ++page) keys += "+";
     h.terminal.keys(keys + "Q");
@@ -359,7 +365,7 @@ TEST(LabelList, GarbageInEverySlotIsShownAndPrintedWithinTheSlots) {
     EXPECT_EQ(h.printer.bytes.substr(0, 22), "\f**************** [20]");
     EXPECT_NE(h.printer.bytes.find("[20]  Lib : "), std::string::npos);
     // Nothing of the table changed: the write would give back the file's own bytes.
-    const std::vector<std::uint8_t> written = labels::menu_table_bytes(table);
+    const std::vector<std::uint8_t> written = labels::MenuCodec::bytes(table);
     EXPECT_EQ(std::string(written.begin(), written.end()), image.bytes.substr(177, 2161));
 }
 
@@ -369,7 +375,9 @@ struct SaveRun {
         image.count(3).slot(1, numbered(1)).slot(2, numbered(2)).slot(3, numbered(3));
         write_file("XMENU.MO5", image.bytes);
         table = &prepare(h);
-        EXPECT_EQ(labels::load_menu_file(h.context(), *table), services::LoadOutcome::loaded);
+        EXPECT_EQ(services::load_file<labels::MenuCodec>(
+                      h.context(), h.context().current_file.name.data(), *table),
+                  services::OpenOutcome::opened);
     }
     ~SaveRun() { services::close_current_file(h.context()); }
     bool save(const std::string& keys) {
@@ -527,7 +535,7 @@ TEST(LabelEditorRun, CreatedFileIsEditedAtOnce) {
         "N",
         "XMENU.MO5");
     EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.h.context().target_machine, 1);
+    EXPECT_EQ(run.h.context().target_machine, services::Machine::to7);
     EXPECT_EQ(run.table->count, 1);
     EXPECT_EQ(record_of(*run.table, 1), label_record("OCDOS", 1, "OCDOS   ", "TO7", ""));
     EXPECT_FALSE(run.h.context().current_file.handle.is_open());
@@ -540,12 +548,12 @@ TEST(LabelEditorRun, MachineOfTheChosenFile) {
     struct Case {
         const char* keys;
         const char* file;
-        std::int16_t machine;
+        services::Machine machine;
     };
     const Case cases[] = {
-        {"\rQN", "XMENU.MO5", 0},
-        {"menu2.to7\rQN", "MENU2.TO7", 1},
-        {"a:prog.mo5\rQN", "A:PROG.MO5", 0},
+        {"\rQN", "XMENU.MO5", services::Machine::mo5},
+        {"menu2.to7\rQN", "MENU2.TO7", services::Machine::to7},
+        {"a:prog.mo5\rQN", "A:PROG.MO5", services::Machine::mo5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

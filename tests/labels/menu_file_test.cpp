@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "labels/label_table.hpp"
+#include "services/codec_file.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -58,7 +59,9 @@ TEST(MenuFileParse, AcceptedAndRefusedFiles) {
             .at(176, static_cast<char>(c.at_176));
         labels::LabelTable table = used_table();
         const labels::LabelTable before = table;
-        EXPECT_EQ(labels::parse_menu_file(as_bytes(image.bytes), table), c.loads);
+        EXPECT_EQ(
+            (labels::MenuCodec::parse(as_bytes(image.bytes), table) == files::ParseResult::parsed),
+            c.loads);
         if (c.loads) {
             EXPECT_EQ(table.count, c.count);
             // Every slot, in use or not, as the file holds it.
@@ -76,7 +79,8 @@ TEST(MenuFileParse, ShortFilesAreRefused) {
         SCOPED_TRACE(size);
         std::string bytes = MenuImage(2600).count(1).bytes.substr(0, size);
         labels::LabelTable table = used_table();
-        EXPECT_FALSE(labels::parse_menu_file(as_bytes(bytes), table));
+        EXPECT_FALSE(
+            (labels::MenuCodec::parse(as_bytes(bytes), table) == files::ParseResult::parsed));
         EXPECT_EQ(table.count, 3);
     }
 }
@@ -89,7 +93,8 @@ TEST(MenuFileParse, RecordsAreTakenAsTheyAre) {
         .slot(2, label_record(std::string(32, '\xe9'), 255, std::string(8, 'A'), "MO5",
                               std::string(64, '/')));
     labels::LabelTable table = used_table();
-    ASSERT_TRUE(labels::parse_menu_file(as_bytes(image.bytes), table));
+    ASSERT_TRUE(
+        (labels::MenuCodec::parse(as_bytes(image.bytes), table) == files::ParseResult::parsed));
     EXPECT_EQ(slot_text(table, 1), image.slot_bytes(1));
     EXPECT_EQ(slot_text(table, 2), image.slot_bytes(2));
     EXPECT_EQ(lists::field_text(labels::entry(table, 2).bytes, 0, 32), std::string(32, '\xe9'));
@@ -99,7 +104,9 @@ TEST(MenuFileParse, RecordsAreTakenAsTheyAre) {
 // The current file loaded through the shared services, ready for a write.
 void load(Harness& h, labels::LabelTable& table, const char* name) {
     services::set_current_name(h.context().current_file, name);
-    ASSERT_EQ(labels::load_menu_file(h.context(), table), services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<labels::MenuCodec>(h.context(),
+                                                     h.context().current_file.name.data(), table),
+              services::OpenOutcome::opened);
 }
 
 TEST(MenuFileLoad, OpensTheNameWithoutRegardToCaseAndKeepsItLocked) {
@@ -115,7 +122,9 @@ TEST(MenuFileLoad, OpensTheNameWithoutRegardToCaseAndKeepsItLocked) {
     Harness other;
     labels::LabelTable other_table = used_table();
     services::set_current_name(other.context().current_file, "xmenu.MO5");
-    EXPECT_EQ(labels::load_menu_file(other.context(), other_table), services::LoadOutcome::busy);
+    EXPECT_EQ(services::load_file<labels::MenuCodec>(
+                  other.context(), other.context().current_file.name.data(), other_table),
+              services::OpenOutcome::busy);
 }
 
 TEST(MenuFileLoad, MissingOrDefectiveFile) {
@@ -126,7 +135,9 @@ TEST(MenuFileLoad, MissingOrDefectiveFile) {
         Harness h;
         labels::LabelTable table = used_table();
         services::set_current_name(h.context().current_file, name);
-        EXPECT_EQ(labels::load_menu_file(h.context(), table), services::LoadOutcome::defective);
+        EXPECT_EQ(services::load_file<labels::MenuCodec>(
+                      h.context(), h.context().current_file.name.data(), table),
+                  services::OpenOutcome::failed);
         EXPECT_EQ(table.count, 3);
     }
 }
@@ -144,7 +155,8 @@ TEST(MenuFileWrite, OnlyTheCountAndTheRecordsChange) {
         labels::LabelTable table = used_table();
         load(h, table, "XMENU.MO5");
         ASSERT_TRUE(labels::remove_entry(table, 2));
-        ASSERT_EQ(labels::write_menu_file(h.context(), table), services::SaveOutcome::saved);
+        ASSERT_EQ(services::save_file<labels::MenuCodec>(h.context(), table),
+                  services::SaveOutcome::saved);
         services::close_current_file(h.context());
 
         MenuImage expected = image;
@@ -163,9 +175,10 @@ TEST(MenuFileWrite, NothingChangedRewritesTheSameBytes) {
     Harness& h = fixture.h;
     labels::LabelTable table = used_table();
     load(h, table, "PROG.TO7");
-    ASSERT_EQ(labels::write_menu_file(h.context(), table), services::SaveOutcome::saved);
+    ASSERT_EQ(services::save_file<labels::MenuCodec>(h.context(), table),
+              services::SaveOutcome::saved);
     EXPECT_EQ(read_file("PROG.TO7"), image.bytes);
-    EXPECT_EQ(labels::menu_table_bytes(table), as_bytes(image.bytes.substr(177, 2161)));
+    EXPECT_EQ(labels::MenuCodec::bytes(table), as_bytes(image.bytes.substr(177, 2161)));
 }
 
 TEST(MenuFileWrite, FailedSaveLeavesTheFileWhole) {
@@ -179,7 +192,8 @@ TEST(MenuFileWrite, FailedSaveLeavesTheFileWhole) {
         load(h, table, "XMENU.MO5");
         table.count = 1;
         files.fail_calls_from(op, 1, ENOSPC);
-        EXPECT_EQ(labels::write_menu_file(h.context(), table), services::SaveOutcome::failed);
+        EXPECT_EQ(services::save_file<labels::MenuCodec>(h.context(), table),
+                  services::SaveOutcome::failed);
         EXPECT_EQ(read_file("XMENU.MO5"), image.bytes);
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"XMENU.MO5"});
     }

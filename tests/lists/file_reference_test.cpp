@@ -37,35 +37,38 @@ std::string ext_of(const Record& record) {
 TEST(FileReference, ParseFileReference) {
     struct Case {
         const char* text;
-        std::int16_t machine;
+        services::ReferenceMachines machine;
         const char* old_ext;  // three bytes
         bool valid;
         const char* name;
         const char* ext;
     };
     const std::string zeros(3, '\0');
+    constexpr services::ReferenceMachines kMo5 = services::Machine::mo5;
+    constexpr services::ReferenceMachines kTo7 = services::Machine::to7;
+    constexpr services::ReferenceMachines kEither = std::nullopt;
     const Case cases[] = {
-        {"ABCDEFGH.MO5", 0, "\0\0\0", true, "ABCDEFGH", "MO5"},
-        {"ABCDEFGHI.MO5", 0, "\0\0\0", false, "ABCDEFGH", "\0\0\0"},
-        {"ABCDEFGHI.MO5", 0, "MO5", true, "ABCDEFGH", "MO5"},  // a modified entry
-        {".MO5", 0, "\0\0\0", true, "        ", "MO5"},
-        {"A.MO", 0, "\0\0\0", false, "A       ", "MO "},
-        {"A.MO5X", 0, "\0\0\0", true, "A       ", "MO5"},
-        {"A-B.MO5", 0, "\0\0\0", false, "A-B     ", "MO5"},
-        {"JEU.TO7", 0, "\0\0\0", false, "JEU     ", "TO7"},
-        {"JEU.TO7", 1, "\0\0\0", true, "JEU     ", "TO7"},
-        {"JEU.MO5", 1, "\0\0\0", false, "JEU     ", "MO5"},
-        {"JEU.TO7", 2, "\0\0\0", true, "JEU     ", "TO7"},
-        {"JEU.MO5", 2, "\0\0\0", true, "JEU     ", "MO5"},
-        {"JEU.DAT", 2, "\0\0\0", false, "JEU     ", "DAT"},
-        {"JEU", 0, "\0\0\0", false, "JEU     ", "\0\0\0"},
-        {"JEU", 0, "MO5", true, "JEU     ", "MO5"},
-        {"", 0, "\0\0\0", false, "        ", "\0\0\0"},
-        {"J E.MO5", 0, "\0\0\0", false, "J E     ", "MO5"},
-        {"JEU.M 5", 0, "\0\0\0", false, "JEU     ", "M 5"},
-        {"$1_[.MO5", 0, "\0\0\0", true, "$1_[    ", "MO5"},
-        {"JEU.", 0, "MO5", false, "JEU     ", "   "},
-        {"\x82T\x82.MO5", 0, "\0\0\0", false, "\x82T\x82     ", "MO5"},
+        {"ABCDEFGH.MO5", kMo5, "\0\0\0", true, "ABCDEFGH", "MO5"},
+        {"ABCDEFGHI.MO5", kMo5, "\0\0\0", false, "ABCDEFGH", "\0\0\0"},
+        {"ABCDEFGHI.MO5", kMo5, "MO5", true, "ABCDEFGH", "MO5"},  // a modified entry
+        {".MO5", kMo5, "\0\0\0", true, "        ", "MO5"},
+        {"A.MO", kMo5, "\0\0\0", false, "A       ", "MO "},
+        {"A.MO5X", kMo5, "\0\0\0", true, "A       ", "MO5"},
+        {"A-B.MO5", kMo5, "\0\0\0", false, "A-B     ", "MO5"},
+        {"JEU.TO7", kMo5, "\0\0\0", false, "JEU     ", "TO7"},
+        {"JEU.TO7", kTo7, "\0\0\0", true, "JEU     ", "TO7"},
+        {"JEU.MO5", kTo7, "\0\0\0", false, "JEU     ", "MO5"},
+        {"JEU.TO7", kEither, "\0\0\0", true, "JEU     ", "TO7"},
+        {"JEU.MO5", kEither, "\0\0\0", true, "JEU     ", "MO5"},
+        {"JEU.DAT", kEither, "\0\0\0", false, "JEU     ", "DAT"},
+        {"JEU", kMo5, "\0\0\0", false, "JEU     ", "\0\0\0"},
+        {"JEU", kMo5, "MO5", true, "JEU     ", "MO5"},
+        {"", kMo5, "\0\0\0", false, "        ", "\0\0\0"},
+        {"J E.MO5", kMo5, "\0\0\0", false, "J E     ", "MO5"},
+        {"JEU.M 5", kMo5, "\0\0\0", false, "JEU     ", "M 5"},
+        {"$1_[.MO5", kMo5, "\0\0\0", true, "$1_[    ", "MO5"},
+        {"JEU.", kMo5, "MO5", false, "JEU     ", "   "},
+        {"\x82T\x82.MO5", kMo5, "\0\0\0", false, "\x82T\x82     ", "MO5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -100,7 +103,7 @@ TEST(FileReference, DrivePrefix) {
         SCOPED_TRACE(c.text);
         Record record = marked_record();
         record[lists::FileReference::kDriveOffset] = 0x77;
-        EXPECT_EQ(lists::accept_file_reference(record, c.text, lists::kMachineMo5), c.accepted);
+        EXPECT_EQ(lists::accept_file_reference(record, c.text, services::Machine::mo5), c.accepted);
         EXPECT_EQ(record[32], c.drive < 0 ? 0x77 : c.drive);
     }
 }
@@ -109,8 +112,8 @@ TEST(FileReference, DrivePrefix) {
 TEST(FileReference, ShortRecordHoldsNoReference) {
     std::array<std::uint8_t, 43> record{};
     record.fill(0x41);
-    EXPECT_FALSE(lists::accept_file_reference(record, "JEU.MO5", lists::kMachineEither));
-    EXPECT_FALSE(lists::parse_file_reference(record, "JEU.MO5", lists::kMachineEither));
+    EXPECT_FALSE(lists::accept_file_reference(record, "JEU.MO5", std::nullopt));
+    EXPECT_FALSE(lists::parse_file_reference(record, "JEU.MO5", std::nullopt));
     lists::forget_extension(record);
     EXPECT_TRUE(
         std::all_of(record.begin(), record.end(), [](std::uint8_t b) { return b == 0x41; }));

@@ -39,7 +39,7 @@ TEST(NetworkRun, DefaultFileSavedUnchangedOnYes) {
     Harness& h = fixture.h;
     ASSERT_TRUE(run_editor(h, "\r+QOx"));
     EXPECT_EQ(read_file("oc3.dat"), original);
-    EXPECT_EQ(h.context().target_machine, 2);
+    EXPECT_EQ(h.context().target_machine, std::nullopt);
     EXPECT_FALSE(h.context().current_file.handle.is_open());
     EXPECT_EQ(h.screen()->trimmed_row(10), "OC3.DAT mis à jour");
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "network/network_config.hpp"
+#include "network/network_editor.hpp"
 #include "network/network_fixtures.hpp"
+#include "services/codec_file.hpp"
 #include "services/current_file.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
@@ -16,7 +18,7 @@ namespace orbiconf::testing {
 namespace {
 
 using Op = FaultyFileOps::Op;
-using services::LoadOutcome;
+using services::OpenOutcome;
 
 std::string header_of(const network::NetworkConfig& config) {
     return std::string(config.bytes.begin(), config.bytes.end());
@@ -30,7 +32,9 @@ std::string record_in_slot(const network::NetworkState& state, int slot) {
 // A session with the current file named OC3.DAT and loaded.
 void load(Harness& h, const char* name = "OC3.DAT") {
     services::set_current_name(h.context().current_file, name);
-    ASSERT_EQ(network::load_network_file(h.context(), h.session->network), LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<network::NetworkCodec>(
+                  h.context(), h.context().current_file.name.data(), h.session->network),
+              OpenOutcome::opened);
 }
 
 void save(Harness& h, const std::string& keys) {
@@ -41,11 +45,11 @@ void save(Harness& h, const std::string& keys) {
 TEST(NetworkLoad, FileLengthsAndWhatLoads) {
     struct Case {
         std::size_t size;
-        LoadOutcome outcome;
+        OpenOutcome outcome;
     };
     const Case cases[] = {
-        {732, LoadOutcome::loaded},   {731, LoadOutcome::defective}, {0, LoadOutcome::defective},
-        {28, LoadOutcome::defective}, {1500, LoadOutcome::loaded},
+        {732, OpenOutcome::opened}, {731, OpenOutcome::failed},  {0, OpenOutcome::failed},
+        {28, OpenOutcome::failed},  {1500, OpenOutcome::opened},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -57,9 +61,11 @@ TEST(NetworkLoad, FileLengthsAndWhatLoads) {
         h.session->network.config.bytes.fill(0xEE);
         h.session->network.signatures[15].bytes.fill(0xEE);
         services::set_current_name(h.context().current_file, "OC3.DAT");
-        EXPECT_EQ(network::load_network_file(h.context(), h.session->network), c.outcome);
+        EXPECT_EQ(services::load_file<network::NetworkCodec>(
+                      h.context(), h.context().current_file.name.data(), h.session->network),
+                  c.outcome);
         const auto& config = h.session->network.config;
-        if (c.outcome == LoadOutcome::loaded) {
+        if (c.outcome == OpenOutcome::opened) {
             EXPECT_EQ(header_of(config), image.bytes.substr(0, 28));
             for (int r = 0; r < 16; ++r) {
                 SCOPED_TRACE(r);
@@ -77,7 +83,9 @@ TEST(NetworkLoad, MissingFileIsDefective) {
     ScopedTempDir dir;
     Harness h;
     services::set_current_name(h.context().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(h.context(), h.session->network), LoadOutcome::defective);
+    EXPECT_EQ(services::load_file<network::NetworkCodec>(
+                  h.context(), h.context().current_file.name.data(), h.session->network),
+              OpenOutcome::failed);
 }
 
 TEST(NetworkLoad, NameIsMatchedWithoutRegardToCase) {
@@ -94,8 +102,10 @@ TEST(NetworkLoad, SecondRunOnTheSameFileIsBusy) {
     load(first);
     Harness second;
     services::set_current_name(second.context().current_file, "OC3.DAT");
-    EXPECT_EQ(network::load_network_file(second.context(), second.session->network),
-              LoadOutcome::busy);
+    EXPECT_EQ(
+        services::load_file<network::NetworkCodec>(
+            second.context(), second.context().current_file.name.data(), second.session->network),
+        OpenOutcome::busy);
     services::close_current_file(first.context());
 }
 
@@ -110,21 +120,19 @@ TEST(NetworkParse, SignatureCountAboveSixteenIsKeptButNeverCounted) {
         SCOPED_TRACE(c.stored);
         NetworkImage image = typical_network();
         image.signature_count(c.stored);
-        network::NetworkConfig config;
-        network::SignatureRecords signatures;
+        network::NetworkState state;
         const auto* data = reinterpret_cast<const std::uint8_t*>(image.bytes.data());
-        ASSERT_EQ(network::parse_network_file(data, image.bytes.size(), config, signatures),
-                  LoadOutcome::loaded);
-        EXPECT_EQ(network::listed_signatures(config), c.table_count);
-        EXPECT_EQ(config.signature_count(), c.stored);
-        EXPECT_EQ(network::network_image(config, signatures)[27], c.stored);
+        ASSERT_EQ(network::NetworkCodec::parse({data, image.bytes.size()}, state),
+                  files::ParseResult::parsed);
+        EXPECT_EQ(network::listed_signatures(state.config), c.table_count);
+        EXPECT_EQ(state.config.signature_count(), c.stored);
+        EXPECT_EQ(network::NetworkCodec::bytes(state)[27], c.stored);
     }
 }
 
 TEST(NetworkParse, NoBytesAtAllIsDefective) {
-    network::NetworkConfig config;
-    network::SignatureRecords signatures;
-    EXPECT_EQ(network::parse_network_file(nullptr, 0, config, signatures), LoadOutcome::defective);
+    network::NetworkState state;
+    EXPECT_EQ(network::NetworkCodec::parse({}, state), files::ParseResult::too_short);
 }
 
 TEST(NetworkSave, YesWithNothingChangedRewritesTheSameBytes) {

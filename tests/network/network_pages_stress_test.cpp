@@ -43,12 +43,11 @@ TEST(NetworkPagesStress, AnyFileAndAnyKeysStayInsideTheRecords) {
         auto& labels = h.session->labels;
         for (auto& label : labels.entries) label.bytes.fill(0xA5);
         labels.count = 20;
-        h.context().target_machine = 2;
+        h.context().target_machine = std::nullopt;
         services::set_current_name(h.context().current_file, "OC3.DAT");
         const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
-        ASSERT_EQ(network::parse_network_file(data, file.size(), h.session->network.config,
-                                              h.session->network.signatures),
-                  services::LoadOutcome::loaded);
+        ASSERT_EQ(network::NetworkCodec::parse({data, file.size()}, h.session->network),
+                  files::ParseResult::parsed);
         const std::uint8_t preserved[2] = {h.session->network.config.bytes[0],
                                            h.session->network.config.bytes[1]};
 

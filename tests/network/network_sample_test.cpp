@@ -17,9 +17,7 @@ TEST(NetworkSample, HoldsARealisticConfiguration) {
     const samples::Bytes file = samples::network_file();
     ASSERT_EQ(file.size(), 732u);
     network::NetworkState state;
-    ASSERT_EQ(network::parse_network_file(file.data().data(), file.size(), state.config,
-                                          state.signatures),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(network::NetworkCodec::parse(file.data(), state), files::ParseResult::parsed);
     const network::NetworkConfig& config = state.config;
 
     // The return file names disk 0 to 9 and passes the name check of its field.
@@ -65,7 +63,7 @@ TEST(NetworkSample, HoldsARealisticConfiguration) {
         typed.erase(typed.find_last_not_of(' ') + 1);
         const std::string ext(record.begin() + 41, record.begin() + 44);
         typed = std::string(1, static_cast<char>('0' + record[32] - 1)) + ":" + typed + "." + ext;
-        EXPECT_TRUE(lists::accept_file_reference(copy, typed.c_str(), lists::kMachineEither));
+        EXPECT_TRUE(lists::accept_file_reference(copy, typed.c_str(), std::nullopt));
         EXPECT_EQ(copy, record);
         mo5 |= ext == "MO5";
         to7 |= ext == "TO7";

@@ -24,7 +24,7 @@ void prepare(Harness& h, int count) {
         std::copy(record.begin(), record.end(),
                   h.session->network.signatures[static_cast<std::size_t>(r)].bytes.begin());
     }
-    h.context().target_machine = 2;
+    h.context().target_machine = std::nullopt;
     services::set_current_name(h.context().current_file, "OC3.DAT");
 }
 

@@ -12,6 +12,7 @@
 
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/file_choice.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
@@ -40,8 +41,9 @@ const std::vector<std::string> kOnlyThePrinterFile = {"printer.sys"};
 
 // A session with printer.sys loaded and unpacked, ready for the save step.
 void load(Harness& h) {
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     printers::unpack_tables(h.printers().config);
 }
 
@@ -57,10 +59,10 @@ TEST(PrinterSave, NoLeavesTheFileUntouched) {
     h.printers().config.records[0].bytes[5] = 'J';
     h.printers().config.tables[2].bytes[0] = 0x41;
     h.terminal.keys("N");
-    std::optional<printers::SaveStep> step;
+    std::optional<services::SaveStep> step;
     ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
 
-    EXPECT_EQ(step, printers::SaveStep::run_over);
+    EXPECT_EQ(step, services::SaveStep::run_over);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
@@ -98,10 +100,10 @@ TEST(PrinterSave, PrintoutIsOfferedAfterTheWrite) {
         Harness& h = fixture.h;
         load(h);
         h.terminal.keys(std::string("Ok") + c.answer);
-        std::optional<printers::SaveStep> step;
+        std::optional<services::SaveStep> step;
         ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
         EXPECT_TRUE(h.terminal.script_done());
-        EXPECT_EQ(step, printers::SaveStep::run_over);
+        EXPECT_EQ(step, services::SaveStep::run_over);
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(12), std::string(kPrintQuestion) + c.answer);
         EXPECT_EQ(screen->trimmed_row(10), "");
@@ -135,10 +137,10 @@ TEST(PrinterSave, TablesAbove936BytesGoBackToTheList) {
     const ConfigSnapshot before(config);
 
     h.terminal.keys("Ok");
-    std::optional<printers::SaveStep> step;
+    std::optional<services::SaveStep> step;
     ASSERT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
     EXPECT_TRUE(h.terminal.script_done());
-    EXPECT_EQ(step, printers::SaveStep::back_to_list);
+    EXPECT_EQ(step, services::SaveStep::back_to_edit);
     EXPECT_TRUE(ConfigSnapshot(config) == before);
     EXPECT_EQ(read_file("printer.sys"), image.bytes);
     auto screen = h.screen();
@@ -162,9 +164,9 @@ TEST(PrinterSave, FailureAtAnyFileOperationLeavesTheFileWhole) {
         if (fail_at > 0) files.fail_any_call(fail_at, EIO);
         h.printers().config.records[0].bytes[5] = 'J';
         h.terminal.keys("OkN");
-        std::optional<printers::SaveStep> step;
+        std::optional<services::SaveStep> step;
         EXPECT_TRUE(h.run([&] { step = printers::save_printer_file(h.context(), h.printers()); }));
-        EXPECT_EQ(step, printers::SaveStep::run_over);
+        EXPECT_EQ(step, services::SaveStep::run_over);
         services::close_current_file(h.context());
         return h.screen();
     };

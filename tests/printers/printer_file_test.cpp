@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "services/codec_file.hpp"
 #include "services/file_choice.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
@@ -63,8 +64,9 @@ TEST(PrinterFile, LoadReadsTheRecordsAndTheArea) {
     Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
 
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     EXPECT_GE(h.context().current_file.handle.get(), 0);
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
@@ -90,12 +92,13 @@ TEST(PrinterFile, NameIsFoundWhateverItsCase) {
     const PrinterImage image = written_image();
     FileRun fixture("PRINTER.SYS", image.bytes);
     Harness& h = fixture.h;
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     printers::unpack_tables(h.printers().config);
     h.printers().config.records[0].bytes[5] = 'J';
     ASSERT_TRUE(printers::pack_tables(h.printers().config));
-    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+    ASSERT_EQ(services::save_file<printers::PrinterCodec>(h.context(), h.printers().config),
               services::SaveOutcome::saved);
     services::close_current_file(h.context());
 
@@ -108,8 +111,9 @@ TEST(PrinterFile, NameIsFoundWhateverItsCase) {
 TEST(PrinterFile, MissingFileIsNotCreated) {
     FileRun fixture("printer.sy", written_image().bytes);
     Harness& h = fixture.h;
-    EXPECT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::defective);
+    EXPECT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::failed);
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"printer.sy"});
 }
 
@@ -118,13 +122,14 @@ TEST(PrinterFile, UnchangedFileIsWrittenBackByteForByte) {
     FileRun fixture("printer.sys", image.bytes);
     Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     printers::unpack_tables(config);
     ASSERT_TRUE(printers::pack_tables(config));
     // A type that is neither S nor P stays as it is.
     EXPECT_EQ(config.records[2].type(), 'X');
-    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+    ASSERT_EQ(services::save_file<printers::PrinterCodec>(h.context(), h.printers().config),
               services::SaveOutcome::saved);
     services::close_current_file(h.context());
 
@@ -139,13 +144,14 @@ TEST(PrinterFile, BytesAfterTheFirst1024AreKept) {
     FileRun fixture("printer.sys", image.bytes + tail);
     Harness& h = fixture.h;
     PrinterConfig& config = h.printers().config;
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     printers::unpack_tables(config);
     // Printer 1 loses its second entry: the later tables move down by three bytes.
     config.tables[1].bytes[4] = 0xFF;
     ASSERT_TRUE(printers::pack_tables(config));
-    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+    ASSERT_EQ(services::save_file<printers::PrinterCodec>(h.context(), h.printers().config),
               services::SaveOutcome::saved);
     services::close_current_file(h.context());
 
@@ -171,8 +177,9 @@ TEST(PrinterFile, ShortAreaIsReadOverZeros) {
     PrinterConfig& config = h.printers().config;
     config.area.bytes.fill(0xAA);  // what an earlier run left
 
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     EXPECT_EQ(as_string(config.area.bytes, 4), std::string(4, '\xFF'));
     EXPECT_EQ(std::count(config.area.bytes.begin() + 4, config.area.bytes.end(), 0), 932);
 }
@@ -280,9 +287,10 @@ TEST(PrinterFile, ShortOrDefectiveFilesDoNotLoad) {
         c.change(image);
         FileRun fixture("printer.sys", image.bytes);
         Harness& h = fixture.h;
-        EXPECT_EQ(
-            printers::load_printer_file(h.context(), h.printers()) == services::LoadOutcome::loaded,
-            c.loads);
+        EXPECT_EQ(services::load_file<printers::PrinterCodec>(
+                      h.context(), printers::kPrinterFileName, h.printers().config) ==
+                      services::OpenOutcome::opened,
+                  c.loads);
         // The file stays open either way, for the run to close.
         EXPECT_GE(h.context().current_file.handle.get(), 0);
         services::close_current_file(h.context());
@@ -306,9 +314,10 @@ TEST(PrinterFile, FilesShorterThanTheRecordsOrTheirTablesDoNotLoad) {
         SCOPED_TRACE(c.size);
         FileRun fixture("printer.sys", full.bytes.substr(0, c.size));
         Harness& h = fixture.h;
-        EXPECT_EQ(
-            printers::load_printer_file(h.context(), h.printers()) == services::LoadOutcome::loaded,
-            c.loads);
+        EXPECT_EQ(services::load_file<printers::PrinterCodec>(
+                      h.context(), printers::kPrinterFileName, h.printers().config) ==
+                      services::OpenOutcome::opened,
+                  c.loads);
     }
 }
 
@@ -320,7 +329,7 @@ TEST(PrinterFile, ParseTakesBytesAndLeavesARefusedConfigurationAlone) {
     sound.at(88, {0xFF}).at(90, {0x82, 0x01, 0x7B, 0xFF});
     auto config = std::make_unique<PrinterConfig>();
     const std::vector<std::uint8_t> bytes(sound.bytes.begin(), sound.bytes.end());
-    ASSERT_TRUE(printers::parse_printer_file(bytes, *config));
+    ASSERT_TRUE((printers::PrinterCodec::parse(bytes, *config) == files::ParseResult::parsed));
     EXPECT_EQ(config->records[3].table_offset(), 90);
     EXPECT_EQ(config->area.bytes[2], 0x82);
 
@@ -329,12 +338,13 @@ TEST(PrinterFile, ParseTakesBytesAndLeavesARefusedConfigurationAlone) {
         SCOPED_TRACE(size);
         const std::vector<std::uint8_t> short_bytes(bytes.begin(),
                                                     bytes.begin() + static_cast<long>(size));
-        EXPECT_FALSE(printers::parse_printer_file(short_bytes, *config));
+        EXPECT_FALSE(
+            (printers::PrinterCodec::parse(short_bytes, *config) == files::ParseResult::parsed));
         EXPECT_EQ(std::memcmp(config.get(), before.get(), sizeof(PrinterConfig)), 0);
     }
     std::vector<std::uint8_t> unsound = bytes;
     unsound[92] = 0xFF;  // the end byte inside printer 3's entry
-    EXPECT_FALSE(printers::parse_printer_file(unsound, *config));
+    EXPECT_FALSE((printers::PrinterCodec::parse(unsound, *config) == files::ParseResult::parsed));
     EXPECT_EQ(std::memcmp(config.get(), before.get(), sizeof(PrinterConfig)), 0);
 }
 
@@ -422,7 +432,7 @@ TEST(PrinterFile, TableWithoutEndByteIsNeverPacked) {
 TEST(PrinterFile, WriteWithoutALoadedFileFails) {
     ScopedTempDir dir;
     Harness h;
-    EXPECT_EQ(printers::write_printer_file(h.context(), h.printers()),
+    EXPECT_EQ(services::save_file<printers::PrinterCodec>(h.context(), h.printers().config),
               services::SaveOutcome::failed);
     EXPECT_TRUE(directory_listing(".").empty());
 }

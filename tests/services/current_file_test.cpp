@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/file_handle.hpp"
+#include "services/codec_file.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/memory_file_ops.hpp"
@@ -72,7 +73,7 @@ TEST(CurrentFile, AFileSystemWithoutLocksIsEditedUnlocked) {
         ASSERT_EQ(services::open_current_file(h.context(), "oc3.dat"),
                   services::OpenOutcome::opened);
         const Bytes region(28, 2);
-        ASSERT_EQ(services::save_current_file(h.context(), 0, region.data(), region.size()),
+        ASSERT_EQ(services::save_region_bytes(h.context(), {0, region.size()}, region),
                   services::SaveOutcome::saved);
         EXPECT_EQ((*files.contents("OC3.DAT"))[0], 2);
         // Another program's write is still caught at the next save.
@@ -80,7 +81,7 @@ TEST(CurrentFile, AFileSystemWithoutLocksIsEditedUnlocked) {
         h.terminal.keys("n");
         services::SaveOutcome outcome = services::SaveOutcome::failed;
         ASSERT_TRUE(h.run([&] {
-            outcome = services::save_current_file(h.context(), 0, region.data(), region.size());
+            outcome = services::save_region_bytes(h.context(), {0, region.size()}, region);
         }));
         EXPECT_EQ(outcome, services::SaveOutcome::declined);
         EXPECT_EQ((*files.contents("OC3.DAT"))[0], 7);
@@ -108,12 +109,12 @@ TEST(CurrentFile, ASecondRunIsBusyBeforeAndAfterTheFirstSaves) {
               services::OpenOutcome::busy);
 
     const Bytes region(28, 2);
-    ASSERT_EQ(services::save_current_file(first.context(), 0, region.data(), region.size()),
+    ASSERT_EQ(services::save_region_bytes(first.context(), {0, region.size()}, region),
               services::SaveOutcome::saved);
     EXPECT_EQ(services::open_current_file(second.context(), "oc3.dat"),
               services::OpenOutcome::busy);
     // A second save of the same run finds the file as it left it: no question.
-    ASSERT_EQ(services::save_current_file(first.context(), 0, region.data(), region.size()),
+    ASSERT_EQ(services::save_region_bytes(first.context(), {0, region.size()}, region),
               services::SaveOutcome::saved);
     EXPECT_EQ(first.terminal.output(), "");
 
@@ -147,7 +148,7 @@ TEST(CurrentFile, AFileChangedMeanwhileIsReplacedOnlyOnYes) {
         const Bytes region(28, 2);
         services::SaveOutcome outcome = services::SaveOutcome::failed;
         ASSERT_TRUE(h.run([&] {
-            outcome = services::save_current_file(h.context(), 0, region.data(), region.size());
+            outcome = services::save_region_bytes(h.context(), {0, region.size()}, region);
         }));
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(h.screen()->trimmed_row(12),

@@ -12,7 +12,7 @@ namespace {
 struct Choice {
     std::string name;
     int status = -1;
-    std::optional<services::MenuMachine> machine;
+    std::optional<services::Machine> machine;
     std::unique_ptr<VtermScreen> screen;
 };
 
@@ -40,14 +40,14 @@ TEST(FileChoice, MenuFileNames) {
         const char* typed;
         const char* name;
         bool accepted;
-        std::optional<services::MenuMachine> machine;
+        std::optional<services::Machine> machine;
     };
-    using services::MenuMachine;
+    using services::Machine;
     const Case cases[] = {
-        {"\r", "XMENU.MO5", true, MenuMachine::mo5},
-        {"xmenu.to7\r", "XMENU.TO7", true, MenuMachine::to7},
-        {"prog.mo5\r", "PROG.MO5", true, MenuMachine::mo5},
-        {"a:prog.mo5\r", "A:PROG.MO5", true, MenuMachine::mo5},
+        {"\r", "XMENU.MO5", true, Machine::mo5},
+        {"xmenu.to7\r", "XMENU.TO7", true, Machine::to7},
+        {"prog.mo5\r", "PROG.MO5", true, Machine::mo5},
+        {"a:prog.mo5\r", "A:PROG.MO5", true, Machine::mo5},
         {"abc\r", "ABC", false, std::nullopt},
         {"prog.mo5x\r", "PROG.MO5X", false, std::nullopt},
         {"prog.mo\r", "PROG.MO", false, std::nullopt},

@@ -9,8 +9,8 @@ namespace orbiconf::testing {
 // The recipe of a file kind as the tests number them: 0 MO5 menu, 1 TO7 menu, 2 network.
 inline services::CreationRecipe creation_recipe(int kind) {
     if (kind == 2) return network::network_creation_recipe();
-    return labels::menu_creation_recipe(kind == 1 ? services::MenuMachine::to7
-                                                  : services::MenuMachine::mo5);
+    return labels::menu_creation_recipe(kind == 1 ? services::Machine::to7
+                                                  : services::Machine::mo5);
 }
 
 // 0 when the run goes on with its file, 1 when it ends: the values the tests compare.

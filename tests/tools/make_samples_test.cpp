@@ -7,6 +7,7 @@
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
 #include "printers/printer_file.hpp"
+#include "services/codec_file.hpp"
 #include "services/file_choice.hpp"
 #include "services/open_or_create.hpp"
 #include "support/creation_recipes.hpp"
@@ -21,8 +22,9 @@ TEST(Samples, PrinterFileLoadsWithIbmAndTranscodedPrinters) {
     EXPECT_EQ(read_file("printer.sys").size(), 1024u);
 
     Harness h;
-    ASSERT_EQ(printers::load_printer_file(h.context(), h.printers()),
-              services::LoadOutcome::loaded);
+    ASSERT_EQ(services::load_file<printers::PrinterCodec>(h.context(), printers::kPrinterFileName,
+                                                          h.printers().config),
+              services::OpenOutcome::opened);
     services::close_current_file(h.context());
     printers::PrinterConfig& config = h.printers().config;
     printers::unpack_tables(config);
@@ -43,7 +45,7 @@ TEST(Samples, PrinterFileLoadsWithIbmAndTranscodedPrinters) {
     // Packed as this editor packs them: saving without change gives the same bytes.
     const std::string before = read_file("printer.sys");
     ASSERT_TRUE(printers::pack_tables(config));
-    ASSERT_EQ(printers::write_printer_file(h.context(), h.printers()),
+    ASSERT_EQ(services::save_file<printers::PrinterCodec>(h.context(), h.printers().config),
               services::SaveOutcome::saved);
     EXPECT_EQ(read_file("printer.sys"), before);
     EXPECT_LT(total, 936);
@@ -104,7 +106,9 @@ TEST(Samples, MenuFilesLoadAndServeAsReferences) {
         Harness h;
         labels::LabelTable table;
         services::set_current_name(h.context().current_file, c.reference);
-        ASSERT_EQ(labels::load_menu_file(h.context(), table), services::LoadOutcome::loaded);
+        ASSERT_EQ(services::load_file<labels::MenuCodec>(
+                      h.context(), h.context().current_file.name.data(), table),
+                  services::OpenOutcome::opened);
         services::close_current_file(h.context());
         EXPECT_GE(table.count, c.least_labels);
         for (int k = 1; k <= table.count; ++k) {

@@ -1,4 +1,4 @@
-#include "labels/label_printout.hpp"
+#include "labels/menu_printout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,16 @@
+#include "services/codec_file.hpp"
+
+#include "services/save_prompts.hpp"
+
+namespace orbiconf::services {
+
+SaveOutcome save_region_bytes(Context& context, files::FileRegion region,
+                              const std::vector<std::uint8_t>& bytes) {
+    // A codec that made more or fewer bytes than its region would write outside it.
+    if (bytes.size() != region.size) return SaveOutcome::failed;
+    return save_current_file(
+        context, region.offset, bytes.data(), bytes.size(),
+        [](Context& asked) { return ask_to_replace_changed_file(asked.console); });
+}
+
+}  // namespace orbiconf::services
