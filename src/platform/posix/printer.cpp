@@ -1,4 +1,4 @@
-#include "platform/posix_printer.hpp"
+#include "platform/posix/printer.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace orbiconf::platform {
 namespace {

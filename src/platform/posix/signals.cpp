@@ -1,4 +1,4 @@
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace orbiconf::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/key_decoder.hpp"
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 #include "platform/screen_sequences.hpp"
 
 namespace orbiconf::platform {

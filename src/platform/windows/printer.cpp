@@ -1,4 +1,4 @@
-#include "platform/windows_printer.hpp"
+#include "platform/windows/printer.hpp"
 
 #include <winspool.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/windows_text.hpp"
-#include "platform/windows_write.hpp"
+#include "platform/windows/text.hpp"
+#include "platform/windows/write.hpp"
 
 namespace orbiconf::platform {
 namespace {

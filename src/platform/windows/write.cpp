@@ -1,4 +1,4 @@
-#include "platform/windows_write.hpp"
+#include "platform/windows/write.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/posix_printer.hpp"
+#include "platform/posix/printer.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::platform {
