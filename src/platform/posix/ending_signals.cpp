@@ -1,8 +1,8 @@
+#include "platform/ending_signals.hpp"
+
 #include <pthread.h>
 
 #include <initializer_list>
-
-#include "platform/ending_signals.hpp"
 
 namespace orbiconf::platform {
 

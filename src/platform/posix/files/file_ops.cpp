@@ -1,3 +1,5 @@
+#include "files/file_ops.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "files/file_ops.hpp"
 
 namespace orbiconf::files {
 
