@@ -2,16 +2,12 @@
 
 #include <pthread.h>
 
-#include <initializer_list>
+#include "platform/posix/signals.hpp"
 
 namespace orbiconf::platform {
 
 EndingSignalsHeld::EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        sigaddset(&ending, signal_number);
-    }
+    const sigset_t ending = fatal_signal_set();
     held_ = pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
 }
 

@@ -17,4 +17,13 @@ sigset_t handled_signal_set() {
     return set;
 }
 
+sigset_t fatal_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const HandledSignal& handled : kHandledSignals) {
+        if (handled.role == SignalRole::fatal) sigaddset(&set, handled.number);
+    }
+    return set;
+}
+
 }  // namespace orbiconf::platform
