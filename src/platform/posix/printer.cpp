@@ -133,7 +133,8 @@ void SystemPrinter::start_command() {
 }
 
 bool SystemPrinter::write_printout(const char* data, std::size_t size) {
-    return !output_.is_open() || write_without_sigpipe(output_.get(), data, size);
+    // Nothing open (no printout begun): the bytes would go nowhere.
+    return output_.is_open() && write_without_sigpipe(output_.get(), data, size);
 }
 
 bool SystemPrinter::close_printout() {

@@ -183,6 +183,20 @@ TEST(SystemPrinter, FailureLastsOnlyForItsPrintout) {
     EXPECT_EQ(read_file(path), "deux");
 }
 
+TEST(SystemPrinter, BytesWrittenWithNoPrintoutOpenAreNotDelivered) {
+    // After a printout has finished, or before one begins, nothing is open: the bytes go
+    // nowhere, which is no delivery.
+    ScopedTempDir dir;
+    const std::string path = dir.path() + "/PRN";
+    SystemPrinter printer(path);
+    ASSERT_TRUE(print(printer, {"un"}));
+    printer.write("perdu", 5);
+    EXPECT_FALSE(printer.finish());
+    EXPECT_EQ(read_file(path), "un");
+    EXPECT_TRUE(print(printer, {"deux"}));
+    EXPECT_EQ(read_file(path), "undeux");
+}
+
 TEST(SystemPrinter, CommandSeesEndOfInputAtFinish) {
     // Were the pipe's write end left open in a child, cat would wait for ever.
     ScopedTempDir dir;
