@@ -1,5 +1,3 @@
-#include "files/file_ops.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "files/file_ops.hpp"
 
 namespace orbiconf::files {
 

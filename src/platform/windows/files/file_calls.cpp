@@ -1,8 +1,6 @@
 // The file seam on Windows: each POSIX-style call of FileOps done with Win32, on descriptors
 // of the C runtime (_open_osfhandle) so that they close like any other. Names are code page
 // 437 bytes, given to Windows in UTF-16; Windows itself matches them without regard to case.
-#include "files/file_ops.hpp"
-
 #include <io.h>
 #include <windows.h>
 
@@ -11,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "files/file_ops.hpp"
 #include "platform/windows/text.hpp"
 
 namespace orbiconf::files {
