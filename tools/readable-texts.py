@@ -27,9 +27,10 @@ import sys
 
 COLUMN_LIMIT = 100
 HEADER = '#include "platform/cp437_text.hpp"'
-# Calls whose first argument is a printf-style format (format attribute in src/). A text in
-# that place gets CP437_FORMAT, which the compiler still checks; elsewhere the form is as
-# good as the suffix, so a name too many here costs nothing.
+# Calls that take a printf-style format (format attribute in src/, and the C library's). A
+# text passed to one of them gets CP437_FORMAT, which the compiler still checks against the
+# call's arguments; it is as good as the suffix for any other argument, so a name too many
+# here costs nothing, and one missing shows as a format warning.
 FORMAT_CALLS = ("print_formatted", "add_formatted", "add", "format_bytes", "printf", "fprintf",
                 "snprintf", "sprintf")
 
@@ -239,6 +240,29 @@ def code_before(source, start):
     return source[max(0, start - 300):start].rstrip()
 
 
+def enclosing_call(source, start):
+    """The name of the call whose argument list holds the text at start, if any (brackets
+    inside other texts of the same call are not told apart: rare, and a wrong answer only
+    picks CP437_FORMAT where the suffix would do, or shows as a format warning)."""
+    depth = 0
+    i = start - 1
+    while i >= 0:
+        c = source[i]
+        if c in ")]":
+            depth += 1
+        elif c in "([":
+            if depth == 0:
+                if c == "[":
+                    return None
+                name = re.search(r"([A-Za-z_][A-Za-z0-9_]*)\s*$", source[:i])
+                return name.group(1) if name else None
+            depth -= 1
+        elif c in ";{}" and depth == 0:
+            return None
+        i -= 1
+    return None
+
+
 def convert(source):
     """The source with its escaped texts written out, and whether a code page 437 text
     needs the header."""
@@ -258,7 +282,7 @@ def convert(source):
         if re.search(r"\bchar\s+[A-Za-z_]\w*\s*\[[^\]]*\]\s*=\s*\{?$", before):
             continue  # a character array's initialiser
         bodies = [cp437_body(literal) for literal in run]
-        if re.search(r"\b(?:" + "|".join(FORMAT_CALLS) + r")\s*\($", before):
+        if enclosing_call(source, run[0].start) in FORMAT_CALLS:
             pieces = joined_bodies(source, run, bodies, len("CP437_FORMAT()"))
             replacement = "CP437_FORMAT(" + rendered(source, pieces, "") + ")"
         else:

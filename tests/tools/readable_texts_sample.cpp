@@ -72,6 +72,10 @@ int main() {
     show("macro", REPEATED);
     print_formatted("%s mis \x85 jour (%d)\n", "OC3.DAT", 3);
     print_formatted("Param\x8Atre ignor\x82");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%d \x82t\x82s (%s)", 2, "caf\x82");
+    show("snprintf", buffer);
+    show("nested", std::string_view("r\x82sultat", (sizeof buffer) - 55));
     // In a comment, "\x82" stays as it is.
     return 0;
 }

@@ -48,6 +48,8 @@ expect 'u"d\xe9j\xe0"'
 expect '#define REPEATED "r\x82p\x82t\x82"'
 expect 'print_formatted(CP437_FORMAT("%s mis à jour (%d)\n"), "OC3.DAT", 3);'
 expect 'print_formatted(CP437_FORMAT("Paramètre ignoré"));'
+expect 'std::snprintf(buffer, sizeof buffer, CP437_FORMAT("%d étés (%s)"), 2, CP437_FORMAT("café"));'
+expect 'show("nested", std::string_view("résultat"_cp437, (sizeof buffer) - 55));'
 expect '// In a comment, "\x82" stays as it is.'
 expect '#include "platform/cp437_text.hpp"'
 
