@@ -106,7 +106,7 @@ format-check:
 # Windows sources are not in them: the MinGW build checks those with its warnings).
 tidy:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
-	find src -name '*.cpp' ! -name 'windows_*' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
+	find src -name '*.cpp' ! -path 'src/platform/windows/*' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WINDOWS_BUILD) \\

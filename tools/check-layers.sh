@@ -2,6 +2,11 @@
 # Fails when a file of src/ includes a header of a layer above its own. The layers are read
 # from the orbiconf_layer() lines of CMakeLists.txt, the one place they are declared: a
 # layer may include its own folder and the folders it names after BELOW.
+#
+# A file belongs to the layer of its top folder, at any depth, except that the system's
+# side of an upper layer's seam lives in that system's folder under the layer's name:
+# platform/<system>/<layer>/ belongs to <layer> (platform/posix/files/ to files/), as the
+# build compiles it.
 cd "$(dirname "$0")/.." || exit 2
 layers=$(sed -n 's/^orbiconf_layer(\([A-Za-z_ ]*\))$/\1/p' CMakeLists.txt | sed 's/ BELOW / /')
 if [ -z "$layers" ]; then
@@ -13,21 +18,30 @@ allowed() {
         [ "$name" = "$1" ] && echo "$name $below"
     done
 }
+layer_of() {
+    case $1 in
+        platform/*/*/*)
+            below_system=${1#platform/*/}
+            echo "${below_system%%/*}"
+            ;;
+        *) echo "${1%%/*}" ;;
+    esac
+}
 cd src || exit 2
 status=0
-for layer in */; do
-    layer=${layer%/}
+for file in $(find . -type f | sed 's#^\./##' | sort); do
+    layer=$(layer_of "$file")
     ok=$(allowed "$layer")
     if [ -z "$ok" ]; then
-        echo "check-layers: src/$layer is not a known layer" >&2
+        echo "check-layers: src/$file is in no known layer ($layer)" >&2
         status=1
         continue
     fi
-    for included in $(grep -ho '^#include "[a-z_]*/' "$layer"/* | sed 's/^#include "//; s#/$##' | sort -u); do
+    for included in $(grep -o '^#include "[a-z_]*/' "$file" | sed 's/^#include "//; s#/$##' | sort -u); do
         case " $ok " in
             *" $included "*) ;;
             *)
-                grep -ln "^#include \"$included/" "$layer"/* | sed "s#^#check-layers: #; s#\$# includes $included/, above $layer#" >&2
+                echo "check-layers: $file includes $included/, above $layer" >&2
                 status=1
                 ;;
         esac

@@ -78,6 +78,9 @@ int run_editor(const std::string& printer, const app::StartPoint& start) {
         std::fprintf(stderr, "orbiconf: %s\n", error.what());
         status = 1;
     } catch (...) {
+        // An exception of no known type: the user is still told why the program ended.
+        terminal.stop();
+        std::fputs("orbiconf: erreur interne, fin du programme\n", stderr);
         status = 1;
     }
     terminal.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <utility>
 
 #include "files/file_ops.hpp"
@@ -38,9 +39,22 @@ public:
         return result;
     }
 
+    // Gives the descriptor up to the caller, who closes it from now on.
+    int release() {
+        files_ = nullptr;
+        return std::exchange(fd_, -1);
+    }
+
 private:
     FileOps* files_ = nullptr;
     int fd_ = -1;
 };
+
+// Closes a descriptor on a path that already failed, keeping the first errno.
+inline void close_quietly(FileHandle& handle) {
+    const int error = errno;
+    handle.reset();
+    errno = error;
+}
 
 }  // namespace orbiconf::files

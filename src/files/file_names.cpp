@@ -1,18 +1,12 @@
 #include "files/file_names.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace orbiconf::files {
 namespace {
 
 char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool byte_less(const std::string& a, const std::string& b) {
-    const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return order != 0 ? order < 0 : a.size() < b.size();
 }
 
 }  // namespace
@@ -38,11 +32,11 @@ std::string match_file_name(FileOps& files, const std::string& name) {
     // change the case of the file's own name.
     const auto entries = files.list_directory(parts.directory.c_str());
     if (!entries) return name;
+    // std::string orders by unsigned bytes, as memcmp does: the first in byte order.
     const std::string* best = nullptr;
     for (const std::string& entry : *entries) {
         if (entry == parts.base) return name;
-        if (equal_ignoring_case(entry, parts.base) &&
-            (best == nullptr || byte_less(entry, *best))) {
+        if (equal_ignoring_case(entry, parts.base) && (best == nullptr || entry < *best)) {
             best = &entry;
         }
     }

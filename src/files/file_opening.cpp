@@ -4,17 +4,11 @@
 
 #include <cerrno>
 
+#include "files/file_handle.hpp"
 #include "files/file_names.hpp"
 
 namespace orbiconf::files {
 namespace {
-
-// Closes a descriptor on a path that already failed, keeping the first errno.
-void close_quietly(FileOps& files, int fd) {
-    const int error = errno;
-    files.close(fd);
-    errno = error;
-}
 
 bool is_regular(const struct stat& info) {
     return S_ISREG(info.st_mode);
@@ -28,13 +22,13 @@ int open_checked(FileOps& files, const std::string& name, int flags,
     const std::string matched = match_file_name(files, name);
     struct stat info;
     if (files.stat(matched.c_str(), &info) != 0 || !accepted(info)) return -1;
-    const int fd = files.open(matched.c_str(), flags | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (files.fstat(fd, &info) != 0 || !accepted(info)) {
-        close_quietly(files, fd);
+    FileHandle file(files, files.open(matched.c_str(), flags | O_NOCTTY));
+    if (!file.is_open()) return -1;
+    if (files.fstat(file.get(), &info) != 0 || !accepted(info)) {
+        close_quietly(file);
         return -1;
     }
-    return fd;
+    return file.release();
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ enum class FileSystemFamily {
 };
 
 // Every file-system call the program makes goes through this seam, so that a test can make
-// any single call fail. The default implementation is the system's (posix_file_ops.cpp, or
-// windows_file_ops.cpp, which maps each call to Windows); return values and errno are
-// those of the POSIX call.
+// any single call fail. The default implementation is the system's, in its own folder
+// (platform/posix/files/, or platform/windows/files/, which maps each call to Windows);
+// return values and errno are those of the POSIX call.
 class FileOps {
 public:
     FileOps() = default;

@@ -2,43 +2,18 @@
 
 #include <cerrno>
 
+#include "platform/write_whole.hpp"
+
 namespace orbiconf::files {
-namespace {
-
-// Repeats transfer(done) until size bytes have gone, retrying EINTR; a call that moves
-// nothing fails with EIO rather than spin.
-template <typename Transfer>
-bool transfer_all(std::size_t size, Transfer transfer) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = transfer(done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
-void close_quietly(FileHandle& handle) {
-    const int error = errno;
-    handle.reset();
-    errno = error;
-}
 
 bool write_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t size) {
-    return transfer_all(
+    return platform::write_whole(
         size, [&](std::size_t done) { return files.write(fd, bytes + done, size - done); });
 }
 
 bool pwrite_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t size,
                 std::size_t offset) {
-    return transfer_all(size, [&](std::size_t done) {
+    return platform::write_whole(size, [&](std::size_t done) {
         return files.pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
     });
 }

@@ -9,9 +9,6 @@
 // The steps that the safe save and the safe creation share.
 namespace orbiconf::files {
 
-// Closes a descriptor on a path that already failed, keeping the first errno.
-void close_quietly(FileHandle& handle);
-
 // Writes size bytes at the file's position (write_all) or at offset (pwrite_all), looping
 // on short writes and EINTR; a call that moves nothing fails with EIO rather than spin.
 [[nodiscard]] bool write_all(FileOps& files, int fd, const std::uint8_t* bytes, std::size_t size);

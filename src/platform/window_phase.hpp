@@ -11,10 +11,29 @@ struct WindowSize {
     int rows = 0;
 };
 
-// Where the program stands with its window, whatever the system measures it with.
-// Starting: the window was too small at start, the size message offers Esc. Window too
-// small: the program runs but draws nothing, the size message stands in for the screen.
-// Running: drawn as it comes. Each terminal measures; this says what follows.
+// Where the program stands with its window, whatever the system measures it with. Each
+// terminal measures; this says what follows.
+//
+// States:
+//   running           drawn as it comes (also the state of a window that cannot be
+//                     measured). The first state.
+//   starting          the window was too small at start: the size message stands, offers
+//                     Esc, and keys typed are dropped.
+//   window_too_small  the program runs but draws nothing (its mirror goes on): the size
+//                     message stands in for the screen, and keys typed are dropped.
+//
+// Moves:
+//   begin_start()                         any -> starting, no message on screen yet
+//   update(large enough)                  starting -> running;
+//                                         window_too_small -> running, repaint due
+//   update(too small)                     running -> window_too_small; the others stay
+//   update(nullopt: cannot be measured)   starting -> running; the others stay
+//   screen_replaced() (process resumed)   state kept; the message must be written again,
+//                                         and out of starting a repaint is due
+//
+// A repaint due is taken once (take_repaint) or dropped by end_start, whose first screen
+// draws everything anyway. size_message_update writes the message again only when the size
+// it names changes.
 class WindowPhase {
 public:
     // At start: no size known yet and no message on screen.

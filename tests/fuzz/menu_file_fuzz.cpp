@@ -15,7 +15,7 @@
 #include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
 #include "labels/menu_printout.hpp"
-#include "scratch_files.hpp"
+#include "scratch_run.hpp"
 #include "services/codec_file.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
@@ -36,12 +36,9 @@ bool same_table(const labels::LabelTable& a, const labels::LabelTable& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzing::FileAndKeys input = fuzzing::split_file_and_keys(data, size);
-    testing::ScriptedTerminal terminal;
-    terminal.keys(input.keys);
-    testing::MemoryPrinter printer;
-    console::Console console(terminal, printer);
-    testing::MemoryFileOps files(fuzzing::kScratch);
-    services::Context context(console, files);
+    fuzzing::ScratchRun run(input.keys);
+    testing::MemoryFileOps& files = run.files;
+    services::Context& context = run.context;
     services::set_current_name(context.current_file, "XMENU.MO5");
     context.target_machine = services::Machine::mo5;
     auto table = std::make_unique<labels::LabelTable>();
@@ -74,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(files.contents("XMENU.MO5") == input.file);
 
     labels::show_label_page(context, *table, lists::Pager{labels::kLabelsPerPage});
-    labels::print_menu_file(console, *table);
+    labels::print_menu_file(run.console, *table);
     try {
         labels::label_list(context, *table);
     } catch (const console::InputClosed&) {

@@ -14,7 +14,7 @@
 #include "network/network_editor.hpp"
 #include "network/network_file.hpp"
 #include "network/network_state.hpp"
-#include "scratch_files.hpp"
+#include "scratch_run.hpp"
 #include "services/codec_file.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
@@ -27,12 +27,9 @@ using namespace orbiconf;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzing::FileAndKeys input = fuzzing::split_file_and_keys(data, size);
-    testing::ScriptedTerminal terminal;
-    terminal.keys(input.keys);
-    testing::MemoryPrinter printer;
-    console::Console console(terminal, printer);
-    testing::MemoryFileOps files(fuzzing::kScratch);
-    services::Context context(console, files);
+    fuzzing::ScratchRun run(input.keys);
+    testing::MemoryFileOps& files = run.files;
+    services::Context& context = run.context;
     services::set_current_name(context.current_file, "OC3.DAT");
     auto state = std::make_unique<network::NetworkState>();
 

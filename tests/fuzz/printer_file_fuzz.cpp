@@ -13,7 +13,7 @@
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_state.hpp"
-#include "scratch_files.hpp"
+#include "scratch_run.hpp"
 #include "services/codec_file.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
@@ -40,11 +40,9 @@ std::vector<std::uint8_t> table_bytes(const printers::PrinterConfig& config, int
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> input(data, data + size);
-    testing::ScriptedTerminal terminal;  // no keys: any question ends the input
-    testing::MemoryPrinter printer;
-    console::Console console(terminal, printer);
-    testing::MemoryFileOps files(fuzzing::kScratch);
-    services::Context context(console, files);
+    fuzzing::ScratchRun run;  // no keys: any question ends the input
+    testing::MemoryFileOps& files = run.files;
+    services::Context& context = run.context;
     auto state = std::make_unique<printers::PrinterState>();
 
     // A configuration from an earlier run, which a refused file must leave alone.
@@ -107,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     services::close_current_file(context);
 
     printers::print_printer_file(context, *state);
-    FUZZ_CHECK(printer.printouts == 1);
+    FUZZ_CHECK(run.printer.printouts == 1);
     FUZZ_CHECK(fuzzing::changes_stay_in_scratch(files));
     FUZZ_CHECK(files.open_descriptors() == 0);
     return 0;

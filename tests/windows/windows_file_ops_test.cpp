@@ -12,7 +12,7 @@
 #include "files/file_ops.hpp"
 #include "files/safe_creation.hpp"
 #include "files/safe_save.hpp"
-#include "platform/windows_text.hpp"
+#include "platform/windows/text.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 

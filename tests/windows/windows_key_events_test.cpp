@@ -1,11 +1,10 @@
-#include "platform/windows_key_events.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/key_decoder.hpp"
+#include "platform/windows/key_events.hpp"
 
 namespace orbiconf::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/windows_break.hpp"
+#include "platform/windows/break.hpp"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 
 #include "platform/blind_keys.hpp"
 #include "platform/key_decoder.hpp"
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 #include "platform/system.hpp"
 #include "platform/terminal_wait.hpp"
 #include "platform/window_phase.hpp"

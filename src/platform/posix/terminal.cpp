@@ -1,4 +1,4 @@
-#include "platform/posix_terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,8 +14,9 @@
 #include <string>
 
 #include "platform/key_decoder.hpp"
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 #include "platform/screen_sequences.hpp"
+#include "platform/write_whole.hpp"
 
 namespace orbiconf::platform {
 namespace {
@@ -41,13 +42,7 @@ struct SignalState {
 SignalState g_state;
 
 void write_signal_safe(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    write_whole(size, [&](std::size_t done) { return ::write(fd, data + done, size - done); });
 }
 
 // Async-signal-safe, and never waits: a terminal whose output is stopped (XOFF, Scroll Lock,
@@ -449,22 +444,16 @@ bool PosixTerminal::write(const char* data, std::size_t size) {
 }
 
 bool PosixTerminal::write_to_terminal(const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(output_fd_, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd p{output_fd_, POLLOUT, 0};
-                ::poll(&p, 1, -1);
-                continue;
-            }
-            return false;
+    return write_whole(size, [&](std::size_t done) {
+        ssize_t n = ::write(output_fd_, data + done, size - done);
+        // A non-blocking descriptor that is full: wait for room rather than drop the frame.
+        while (n < 0 && errno == EAGAIN) {
+            pollfd p{output_fd_, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+            n = ::write(output_fd_, data + done, size - done);
         }
-        if (n == 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+        return n;
+    });
 }
 
 TerminalEvents PosixTerminal::take_events() {

@@ -1,5 +1,6 @@
 #include "platform/ending_signals.hpp"
-#include "platform/windows_break.hpp"
+
+#include "platform/windows/break.hpp"
 
 namespace orbiconf::platform {
 

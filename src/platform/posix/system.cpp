@@ -1,8 +1,9 @@
+#include "platform/system.hpp"
+
 #include <unistd.h>
 
-#include "platform/posix_printer.hpp"
-#include "platform/posix_terminal.hpp"
-#include "platform/system.hpp"
+#include "platform/posix/printer.hpp"
+#include "platform/posix/terminal.hpp"
 
 namespace orbiconf::platform {
 

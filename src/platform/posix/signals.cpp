@@ -1,4 +1,4 @@
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace orbiconf::platform {
 
@@ -14,6 +14,15 @@ sigset_t handled_signal_set() {
     sigset_t set;
     sigemptyset(&set);
     for (const HandledSignal& handled : kHandledSignals) sigaddset(&set, handled.number);
+    return set;
+}
+
+sigset_t fatal_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const HandledSignal& handled : kHandledSignals) {
+        if (handled.role == SignalRole::fatal) sigaddset(&set, handled.number);
+    }
     return set;
 }
 

@@ -1,11 +1,12 @@
+#include "platform/system.hpp"
+
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
 
-#include "platform/system.hpp"
-#include "platform/windows_printer.hpp"
-#include "platform/windows_terminal.hpp"
+#include "platform/windows/printer.hpp"
+#include "platform/windows/terminal.hpp"
 
 namespace orbiconf::platform {
 

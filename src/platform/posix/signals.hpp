@@ -41,4 +41,7 @@ void reset_handled_signals();
 // The handled signals as a set, for sigprocmask.
 sigset_t handled_signal_set();
 
+// The handled signals that end the program (SignalRole::fatal) as a set.
+sigset_t fatal_signal_set();
+
 }  // namespace orbiconf::platform

@@ -1,4 +1,4 @@
-#include "platform/posix_printer.hpp"
+#include "platform/posix/printer.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::platform {
@@ -181,6 +181,20 @@ TEST(SystemPrinter, FailureLastsOnlyForItsPrintout) {
     ASSERT_EQ(rmdir(path.c_str()), 0);
     EXPECT_TRUE(print(printer, {"deux"}));
     EXPECT_EQ(read_file(path), "deux");
+}
+
+TEST(SystemPrinter, BytesWrittenWithNoPrintoutOpenAreNotDelivered) {
+    // After a printout has finished, or before one begins, nothing is open: the bytes go
+    // nowhere, which is no delivery.
+    ScopedTempDir dir;
+    const std::string path = dir.path() + "/PRN";
+    SystemPrinter printer(path);
+    ASSERT_TRUE(print(printer, {"un"}));
+    printer.write("perdu", 5);
+    EXPECT_FALSE(printer.finish());
+    EXPECT_EQ(read_file(path), "un");
+    EXPECT_TRUE(print(printer, {"deux"}));
+    EXPECT_EQ(read_file(path), "undeux");
 }
 
 TEST(SystemPrinter, CommandSeesEndOfInputAtFinish) {

@@ -1,4 +1,4 @@
-#include "platform/windows_printer.hpp"
+#include "platform/windows/printer.hpp"
 
 #include <winspool.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/windows_text.hpp"
-#include "platform/windows_write.hpp"
+#include "platform/windows/text.hpp"
+#include "platform/windows/write.hpp"
 
 namespace orbiconf::platform {
 namespace {
@@ -123,20 +123,13 @@ void WindowsPrinter::start_spooler_job(const std::wstring& printer) {
 
 bool WindowsPrinter::write_printout(const char* data, std::size_t size) {
     if (printer_ != nullptr) {
-        while (size > 0) {
-            DWORD written = 0;
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 20));
-            if (WritePrinter(printer_, const_cast<char*>(data),  // NOLINT: read only
-                             chunk, &written) == 0 ||
-                written == 0) {
-                return false;
-            }
-            data += written;
-            size -= written;
-        }
-        return true;
+        return write_in_pieces(data, size, [&](const char* piece, DWORD chunk, DWORD* written) {
+            return WritePrinter(printer_, const_cast<char*>(piece),  // NOLINT: read only
+                                chunk, written);
+        });
     }
-    return output_ == INVALID_HANDLE_VALUE || write_all(output_, data, size);
+    // Nothing open (no printout begun): the bytes would go nowhere.
+    return output_ != INVALID_HANDLE_VALUE && write_all(output_, data, size);
 }
 
 bool WindowsPrinter::close_printout() {

@@ -1,4 +1,4 @@
-#include "platform/windows_text.hpp"
+#include "platform/windows/text.hpp"
 
 #include <array>
 #include <cstddef>

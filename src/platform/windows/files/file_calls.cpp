@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/file_ops.hpp"
-#include "platform/windows_text.hpp"
+#include "platform/windows/text.hpp"
 
 namespace orbiconf::files {
 namespace {

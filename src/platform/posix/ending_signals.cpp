@@ -1,17 +1,13 @@
+#include "platform/ending_signals.hpp"
+
 #include <pthread.h>
 
-#include <initializer_list>
-
-#include "platform/ending_signals.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace orbiconf::platform {
 
 EndingSignalsHeld::EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        sigaddset(&ending, signal_number);
-    }
+    const sigset_t ending = fatal_signal_set();
     held_ = pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
 }
 

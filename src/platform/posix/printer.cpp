@@ -1,4 +1,4 @@
-#include "platform/posix_printer.hpp"
+#include "platform/posix/printer.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,14 +10,15 @@
 
 #include <utility>
 
-#include "platform/posix_signals.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/write_whole.hpp"
 
 namespace orbiconf::platform {
 namespace {
 
 // Writes everything; a reader that went away gives EPIPE here, never a SIGPIPE that would
 // end the program.
-bool write_all(int fd, const char* data, std::size_t size) {
+bool write_without_sigpipe(int fd, const char* data, std::size_t size) {
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
@@ -27,20 +28,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
     sigpending(&pending);
     const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
 
-    bool ok = true;
-    bool broken = false;
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            broken = n < 0 && errno == EPIPE;
-            ok = false;
-            break;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    if (broken && !was_pending) {
+    const bool ok =
+        write_whole(size, [&](std::size_t done) { return ::write(fd, data + done, size - done); });
+    if (!ok && errno == EPIPE && !was_pending) {
         // Take back the SIGPIPE this write raised, so unblocking does not deliver it.
         timespec no_wait{0, 0};
         while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
@@ -143,7 +133,8 @@ void SystemPrinter::start_command() {
 }
 
 bool SystemPrinter::write_printout(const char* data, std::size_t size) {
-    return !output_.is_open() || write_all(output_.get(), data, size);
+    // Nothing open (no printout begun): the bytes would go nowhere.
+    return output_.is_open() && write_without_sigpipe(output_.get(), data, size);
 }
 
 bool SystemPrinter::close_printout() {

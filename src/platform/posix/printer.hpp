@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/destination_printer.hpp"
-#include "platform/unique_fd.hpp"
+#include "platform/posix/unique_fd.hpp"
 
 namespace orbiconf::platform {
 

@@ -1,13 +1,13 @@
-#include "platform/windows_terminal.hpp"
+#include "platform/windows/terminal.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <optional>
 
 #include "platform/screen_sequences.hpp"
-#include "platform/windows_break.hpp"
-#include "platform/windows_key_events.hpp"
-#include "platform/windows_write.hpp"
+#include "platform/windows/break.hpp"
+#include "platform/windows/key_events.hpp"
+#include "platform/windows/write.hpp"
 
 namespace orbiconf::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix_terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/windows_key_events.hpp"
+#include "platform/windows/key_events.hpp"
 
 #include <array>
 #include <cstdint>
