@@ -8,7 +8,9 @@
 #include "files/file_names.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
+#include "files/interrupted_writes.hpp"
 #include "files/safe_save.hpp"
+#include "services/file_messages.hpp"
 #include "services/save_prompts.hpp"
 
 namespace orbiconf::services {
@@ -25,6 +27,24 @@ DiskState disk_state(Context& context) {
     std::vector<std::uint8_t> now;
     if (!files::read_whole_file(files, fd, now)) return DiskState::unreadable;
     return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
+}
+
+// The bytes loaded with the region laid over them: what the file holds after the save.
+std::vector<std::uint8_t> with_region(std::vector<std::uint8_t> content, std::size_t offset,
+                                      const std::uint8_t* bytes, std::size_t size) {
+    if (content.size() < offset + size) content.resize(offset + size, 0);
+    std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
+    return content;
+}
+
+// Whether the file under its path holds expected (it does after a save that failed only
+// once its bytes were in place, at the directory sync).
+bool disk_holds(Context& context, const std::vector<std::uint8_t>& expected) {
+    const std::vector<std::uint8_t> loaded = std::move(context.current_file.loaded);
+    context.current_file.loaded = expected;
+    const bool holds = disk_state(context) == DiskState::as_loaded;
+    context.current_file.loaded = holds ? expected : loaded;
+    return holds;
 }
 
 }  // namespace
@@ -83,18 +103,29 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     }
     // A save by rename puts a new file under the name; the lock moves to it with the save,
     // so that another run still finds the file busy until this one closes it.
-    files::FileHandle new_lock;
-    const bool saved =
-        files::save_region(context.files, current.path, offset, bytes, size, &new_lock);
-    if (new_lock.is_open()) current.handle = std::move(new_lock);
-    if (!saved) return SaveOutcome::failed;
-    // What is on disk now, for a later save of the same run.
-    if (current.loaded.size() < offset + size) current.loaded.resize(offset + size, 0);
-    std::copy(bytes, bytes + size, current.loaded.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::vector<std::uint8_t> saved_bytes = with_region(current.loaded, offset, bytes, size);
+    if (!files::save_region(context.files, current.path, offset, bytes, size, &current.handle)) {
+        // What is on disk, for a later save of the same run: the new bytes may be in place.
+        (void)disk_holds(context, saved_bytes);
+        return SaveOutcome::failed;
+    }
+    current.loaded = std::move(saved_bytes);
     return SaveOutcome::saved;
 }
 
 LoadOutcome open_for_load(Context& context, const std::string& name) {
+    // What a killed save or creation left beside the file is put right first.
+    switch (files::recover_interrupted_writes(context.files, name)) {
+        case files::Recovery::rolled_back:
+            report_interrupted_save(context, name.c_str());
+            break;
+        case files::Recovery::busy:
+            return LoadOutcome::busy;
+        case files::Recovery::failed:
+            return LoadOutcome::defective;
+        case files::Recovery::nothing:
+            break;
+    }
     switch (open_current_file(context, name)) {
         case OpenOutcome::opened:
             return LoadOutcome::loaded;
