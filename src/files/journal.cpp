@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
 #include "files/write_steps.hpp"
 
 namespace orbiconf::files {
@@ -124,7 +125,8 @@ bool Journal::write(const NameParts& parts, const JournalRecord& record, int dir
     const std::vector<std::uint8_t> bytes = encode_journal(record);
     if ((locked == LockOutcome::locked || locked == LockOutcome::unavailable) &&
         write_all(files_, file.get(), bytes.data(), bytes.size()) &&
-        files_.fsync(file.get()) == 0 && sync_directory_entries(files_, directory)) {
+        files_.fsync(file.get()) == 0 && file_holds(files_, path, bytes) &&
+        sync_directory_entries(files_, directory)) {
         path_ = path;
         handle_ = std::move(file);
         return true;

@@ -56,7 +56,8 @@ public:
     Journal& operator=(Journal&&) = delete;
 
     // Writes the record beside parts' file, made with O_EXCL (a journal already there is
-    // another run's, or one still to recover: EEXIST), syncs it and directory.
+    // another run's, or one still to recover: EEXIST), syncs it, reads it back and syncs
+    // directory.
     [[nodiscard]] bool write(const NameParts& parts, const JournalRecord& record, int directory);
     // Unlinks it and syncs directory. False (errno set) when the unlink failed, and it is
     // still held, or when only the sync failed.

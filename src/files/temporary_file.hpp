@@ -43,7 +43,7 @@ public:
     // The file is no longer ours to remove: it has another name now, or could not be unlinked.
     void keep() { path_.clear(); }
 
-    // Closes and unlinks it; false (errno set) when it is still there.
+    // Closes and unlinks it; false (errno set) when it is still there or its close failed.
     [[nodiscard]] bool discard();
 
     // Closes and unlinks it, keeping errno.
