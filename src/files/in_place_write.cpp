@@ -33,7 +33,7 @@ std::size_t old_bytes_in_region(const InPlaceChange& change) {
     }
     if (now.st_dev != change.file.st_dev || now.st_ino != change.file.st_ino) {
         file.reset();
-        errno = ESTALE;
+        errno = ENOENT;  // the file read is no longer under the name
         return {};
     }
     return file;
@@ -77,8 +77,8 @@ bool write_in_place_under_journal(FileOps& files, const InPlaceChange& change) {
     record.name = parts.base;
     record.offset = change.offset;
     record.old_length = change.before.size();
-    const auto old_start = change.before.begin() + static_cast<std::ptrdiff_t>(
-                                                       std::min(change.offset, change.before.size()));
+    const auto old_start = change.before.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                       change.offset, change.before.size()));
     record.bytes.assign(old_start,
                         old_start + static_cast<std::ptrdiff_t>(old_bytes_in_region(change)));
     Journal journal(files);
