@@ -13,12 +13,12 @@ namespace orbiconf::files {
 
 // The file as a save found it and as it is to be.
 struct InPlaceChange {
-    const std::string& target;                 // the real file (symlinks resolved)
-    const struct stat& file;                   // the file read: it must still be the one named
-    const std::vector<std::uint8_t>& before;   // its whole content as read
-    const std::vector<std::uint8_t>& after;    // before with the region laid over it
-    std::size_t offset;                        // where the region starts
-    std::size_t size;                          // its length
+    const std::string& target;                // the real file (symlinks resolved)
+    const struct stat& file;                  // the file read: it must still be the one named
+    const std::vector<std::uint8_t>& before;  // its whole content as read
+    const std::vector<std::uint8_t>& after;   // before with the region laid over it
+    std::size_t offset;                       // where the region starts
+    std::size_t size;                         // its length
 };
 
 // Writes the region into the file where it stands, as MS-DOS does, so that the file keeps

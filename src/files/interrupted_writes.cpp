@@ -65,8 +65,8 @@ Leftover leftover_kind(const std::string& entry, const std::string& stem) {
     if (!file.is_open()) return false;
     struct stat info;
     if (files.fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (!record.bytes.empty() && !pwrite_all(files, file.get(), record.bytes.data(),
-                                             record.bytes.size(), record.offset)) {
+    if (!record.bytes.empty() &&
+        !pwrite_all(files, file.get(), record.bytes.data(), record.bytes.size(), record.offset)) {
         return false;
     }
     if (static_cast<std::uint64_t>(info.st_size) > record.old_length &&

@@ -117,8 +117,7 @@ std::string journal_path(const NameParts& parts) {
 
 bool Journal::write(const NameParts& parts, const JournalRecord& record, int directory) {
     const std::string path = journal_path(parts);
-    FileHandle file(files_, files_.open(path.c_str(),
-                                        O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0600));
+    FileHandle file(files_, files_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0600));
     if (!file.is_open()) return false;
     // Locked from the start: a run that looks at the file meanwhile leaves it alone.
     const LockOutcome locked = lock_for_editing(files_, file.get());

@@ -16,9 +16,9 @@ enum class JournalKind : std::uint8_t { save = 1, creation = 2 };
 
 struct JournalRecord {
     JournalKind kind = JournalKind::save;
-    std::string name;             // the file's own name in its directory
-    std::uint64_t offset = 0;     // where the region starts (0 for a creation)
-    std::uint64_t old_length = 0; // the file's length before the write (0 for a creation)
+    std::string name;              // the file's own name in its directory
+    std::uint64_t offset = 0;      // where the region starts (0 for a creation)
+    std::uint64_t old_length = 0;  // the file's length before the write (0 for a creation)
     // save: the bytes the region covered in the old file (fewer than the region where the
     // file was shorter); creation: every byte the new file is to hold.
     std::vector<std::uint8_t> bytes;

@@ -143,7 +143,8 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
     Temporary temporary(files);
     if (!temporary.create(parts, 0666)) return CreationOutcome::not_created;
     std::vector<std::uint8_t> bytes;
-    CreationOutcome outcome = write_new_file(files, temporary.handle(), temporary.path(), content, bytes);
+    CreationOutcome outcome =
+        write_new_file(files, temporary.handle(), temporary.path(), content, bytes);
     if (outcome == CreationOutcome::created) {
         outcome = put_into_place(files, temporary, name, directory.get(), bytes);
     }

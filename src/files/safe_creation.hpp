@@ -11,10 +11,10 @@ namespace orbiconf::files {
 
 enum class CreationOutcome {
     created,
-    not_created,  // the name is taken (errno EEXIST) or no file can be made there
-    no_content,   // the content callback failed
-    not_written,  // writing, syncing or putting the file in place failed
-    no_dos_names, // the directory is on a FAT driver that gives new files no 8.3 name
+    not_created,   // the name is taken (errno EEXIST) or no file can be made there
+    no_content,    // the content callback failed
+    not_written,   // writing, syncing or putting the file in place failed
+    no_dos_names,  // the directory is on a FAT driver that gives new files no 8.3 name
 };
 
 // Creates the file name, with mode 0666 less the umask, holding the bytes that content puts

@@ -11,9 +11,10 @@ void report_busy_file(Context& context) {
 
 void report_interrupted_save(Context& context, const char* shown_name) {
     context.console.set_cursor(13, 1);
-    context.console.print_formatted("%s : modification interrompue annul\x82"
-                                    "e",
-                                    shown_name);
+    context.console.print_formatted(
+        "%s : modification interrompue annul\x82"
+        "e",
+        shown_name);
     console::press_any_key(context.console);
 }
 

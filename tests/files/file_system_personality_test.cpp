@@ -2,8 +2,8 @@
 // FAT through the kernel and through FUSE, a read-only mount, short writes, writes that
 // answer 0, lost writes), with the calls each makes, and a kill at each of those calls.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -135,8 +135,8 @@ TEST(FileSystemPersonality, EverySaveOnEveryFileSystem) {
             ASSERT_EQ(memory.stat("PRINTER.SYS", &before), 0);
             FaultyFileOps trace(&memory);
 
-            const bool saved = files::save_region(trace, "printer.sys", c.offset, region.data(),
-                                                  region.size());
+            const bool saved =
+                files::save_region(trace, "printer.sys", c.offset, region.data(), region.size());
             EXPECT_EQ(saved, world.saves);
             EXPECT_EQ(memory.contents("PRINTER.SYS"),
                       saved ? laid_over(old_bytes, c.offset, region) : old_bytes);
@@ -230,7 +230,8 @@ TEST(KilledSave, EachCallLeavesOldOrNewBytesAndNothingElse) {
             (void)files::save_region(killed, "PRINTER.SYS", 0, region.data(), region.size());
             ASSERT_EQ(memory.open_descriptors(), 0);
 
-            const files::Recovery recovery = files::recover_interrupted_writes(memory, "printer.sys");
+            const files::Recovery recovery =
+                files::recover_interrupted_writes(memory, "printer.sys");
             EXPECT_NE(recovery, files::Recovery::failed);
             EXPECT_NE(recovery, files::Recovery::busy);
             const auto now = memory.contents("PRINTER.SYS");
@@ -297,8 +298,7 @@ TEST(SafeSaveRules, ARenameRefusedAsBusyWritesInPlace) {
     ASSERT_EQ(memory.lock_exclusive(lock.get()), 0);
     FaultyFileOps trace(&memory);
     const Bytes region = pattern(1024, 12);
-    EXPECT_TRUE(
-        files::save_region(trace, "PRINTER.SYS", 0, region.data(), region.size(), &lock));
+    EXPECT_TRUE(files::save_region(trace, "PRINTER.SYS", 0, region.data(), region.size(), &lock));
     EXPECT_EQ(trace.calls(Op::rename), 1);
     EXPECT_EQ(memory.contents("PRINTER.SYS"), laid_over(old_bytes, 0, region));
     struct stat after;

@@ -45,8 +45,8 @@ TEST(Journal, DecodesOnlyAWholeJournal) {
     // Cut at every length, or one byte changed anywhere: torn.
     for (std::size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(size);
-        EXPECT_FALSE(files::decode_journal(Bytes(whole.begin(), whole.begin() +
-                                                                     static_cast<std::ptrdiff_t>(size))));
+        EXPECT_FALSE(files::decode_journal(
+            Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size))));
     }
     for (std::size_t at = 0; at < whole.size(); ++at) {
         SCOPED_TRACE(at);
@@ -75,8 +75,8 @@ TEST(InterruptedWrites, EachLeftoverIsPutRight) {
     };
     const Case cases[] = {
         {"whole save journal: old bytes back", ".PRINTER.SYS.orbiconf-journal",
-         journal_of(JournalKind::save, "PRINTER.SYS", 0, 1100, Bytes(old_bytes.begin(),
-                                                                      old_bytes.begin() + 1024)),
+         journal_of(JournalKind::save, "PRINTER.SYS", 0, 1100,
+                    Bytes(old_bytes.begin(), old_bytes.begin() + 1024)),
          [&] {
              Bytes b = new_bytes;  // the region written, the rest as it was
              std::copy(old_bytes.begin() + 1024, old_bytes.end(), b.begin() + 1024);
@@ -84,12 +84,13 @@ TEST(InterruptedWrites, EachLeftoverIsPutRight) {
          }(),
          "PRINTER.SYS", Recovery::rolled_back, old_bytes},
         {"a grown file is cut back", ".PRINTER.SYS.orbiconf-journal",
-         journal_of(JournalKind::save, "PRINTER.SYS", 0, 500, Bytes(old_bytes.begin(),
-                                                                     old_bytes.begin() + 500)),
-         grown, "PRINTER.SYS", Recovery::rolled_back, Bytes(old_bytes.begin(), old_bytes.begin() + 500)},
+         journal_of(JournalKind::save, "PRINTER.SYS", 0, 500,
+                    Bytes(old_bytes.begin(), old_bytes.begin() + 500)),
+         grown, "PRINTER.SYS", Recovery::rolled_back,
+         Bytes(old_bytes.begin(), old_bytes.begin() + 500)},
         {"journal found in another letter case", ".printer.sys.ORBICONF-journal",
-         journal_of(JournalKind::save, "PRINTER.SYS", 10, 1100, Bytes(old_bytes.begin() + 10,
-                                                                       old_bytes.begin() + 20)),
+         journal_of(JournalKind::save, "PRINTER.SYS", 10, 1100,
+                    Bytes(old_bytes.begin() + 10, old_bytes.begin() + 20)),
          [&] {
              Bytes b = old_bytes;
              b[12] = 0xEE;
@@ -186,8 +187,9 @@ TEST(InterruptedWrites, WithoutLocksOnlyAnOldLeftoverIsTakenForAKilledRunsOne) {
         SCOPED_TRACE(now - c.changed);
         WithoutLocksAt memory(c.changed);
         ASSERT_TRUE(memory.put_file("OC3.DAT", pattern(732, 7)));
-        ASSERT_TRUE(memory.put_file(".OC3.DAT.orbiconf-journal",
-                                    journal_of(JournalKind::save, "OC3.DAT", 0, 732, pattern(732, 8))));
+        ASSERT_TRUE(
+            memory.put_file(".OC3.DAT.orbiconf-journal",
+                            journal_of(JournalKind::save, "OC3.DAT", 0, 732, pattern(732, 8))));
         EXPECT_EQ(files::recover_interrupted_writes(memory, "OC3.DAT"), c.recovery);
         EXPECT_EQ(memory.contents("OC3.DAT"), c.removed ? pattern(732, 8) : pattern(732, 7));
         EXPECT_EQ(memory.contents(".OC3.DAT.orbiconf-journal").has_value(), !c.removed);

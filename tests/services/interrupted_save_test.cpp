@@ -50,7 +50,8 @@ TEST(InterruptedSave, TheLoadPutsTheOldBytesBackAndSaysSo) {
 TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 2)));
-    ASSERT_TRUE(memory.put_file(".OC3.DAT.orbiconf-journal", save_journal("OC3.DAT", Bytes(732, 1))));
+    ASSERT_TRUE(
+        memory.put_file(".OC3.DAT.orbiconf-journal", save_journal("OC3.DAT", Bytes(732, 1))));
     files::FileHandle held(memory, memory.open(".OC3.DAT.orbiconf-journal", O_RDWR));
     ASSERT_EQ(memory.lock_exclusive(held.get()), 0);
     Harness h(&memory);
@@ -64,15 +65,16 @@ TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
 TEST(InterruptedSave, ACutCreationLeavesTheNameFreeToCreate) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("NEW.DAT", Bytes{}));
-    ASSERT_TRUE(memory.put_file(
-        ".NEW.DAT.orbiconf-journal",
-        files::encode_journal(files::JournalRecord{files::JournalKind::creation, "NEW.DAT", 0, 0,
-                                                   Bytes(732, 3)})));
+    ASSERT_TRUE(
+        memory.put_file(".NEW.DAT.orbiconf-journal",
+                        files::encode_journal(files::JournalRecord{
+                            files::JournalKind::creation, "NEW.DAT", 0, 0, Bytes(732, 3)})));
     Harness h(&memory);
     services::set_current_name(h.context().current_file, "NEW.DAT");
     h.terminal.keys("n");
     services::Opening opening = services::Opening::file_ready;
-    ASSERT_TRUE(h.run([&] { opening = services::open_or_create(h.context(), creation_recipe(2)); }));
+    ASSERT_TRUE(
+        h.run([&] { opening = services::open_or_create(h.context(), creation_recipe(2)); }));
     EXPECT_EQ(opening, services::Opening::run_ends);
     EXPECT_EQ(h.screen()->trimmed_row(18), "Fichier inexistant voulez-vous le créer (O/N) ?N");
     EXPECT_EQ(memory.all_paths(), (std::vector<std::string>{"/", "/server"}));
@@ -86,8 +88,8 @@ TEST(InterruptedSave, ACreationThroughFusefatIsRefusedWithTheWayOut) {
     services::set_current_name(h.context().current_file, "NEW.DAT");
     h.terminal.keys("x");
     services::Opening opening = services::Opening::file_ready;
-    ASSERT_TRUE(h.run(
-        [&] { opening = services::create_from_reference(h.context(), creation_recipe(2)); }));
+    ASSERT_TRUE(
+        h.run([&] { opening = services::create_from_reference(h.context(), creation_recipe(2)); }));
     EXPECT_EQ(opening, services::Opening::run_ends);
     const std::string message = h.screen()->trimmed_row(18);
     EXPECT_EQ(message,

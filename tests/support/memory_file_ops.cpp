@@ -194,8 +194,9 @@ std::vector<std::string> MemoryFileOps::all_paths() const {
 
 int MemoryFileOps::descriptors_on(const std::string& path) const {
     const auto node = find(absolute(path));
-    return static_cast<int>(std::count_if(descriptors_.begin(), descriptors_.end(),
-                                          [&](const auto& open) { return open.second.node == node; }));
+    return static_cast<int>(
+        std::count_if(descriptors_.begin(), descriptors_.end(),
+                      [&](const auto& open) { return open.second.node == node; }));
 }
 
 int MemoryFileOps::open(const char* path, int flags, mode_t mode) {

@@ -29,9 +29,9 @@ public:
     struct Personality {
         const char* name = "ordinary";
         files::FileSystemFamily family = files::FileSystemFamily::other;
-        int owner_error = 0;         // fchown and fchmod fail with it (FAT: EPERM or ENOSYS)
-        int link_error = 0;          // link fails with it (FAT: EPERM)
-        int noreplace_error = 0;     // rename_noreplace fails with it (fusefat: EINVAL)
+        int owner_error = 0;           // fchown and fchmod fail with it (FAT: EPERM or ENOSYS)
+        int link_error = 0;            // link fails with it (FAT: EPERM)
+        int noreplace_error = 0;       // rename_noreplace fails with it (fusefat: EINVAL)
         bool read_only_mount = false;  // EROFS on every open for writing and every change
         // fusefat: a write through a descriptor whose reads reached the end of the file is
         // reported done and lands nowhere.
