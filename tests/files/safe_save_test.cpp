@@ -365,8 +365,8 @@ TEST(SafeSave, DirectorySyncUnsupportedIsNoFailure) {
         int error;
         bool succeeds;
     };
-    for (const Case c :
-         {Case{EINVAL, true}, Case{ENOSYS, true}, Case{EOPNOTSUPP, true}, Case{EIO, false}}) {
+    for (const Case c : {Case{EINVAL, true}, Case{ENOSYS, true}, Case{EOPNOTSUPP, true},
+                         Case{EIO, false}, Case{EPERM, false}}) {
         SCOPED_TRACE(c.error);
         ScopedTempDir dir;
         make_file("PRINTER.SYS", pattern(1024, 49));

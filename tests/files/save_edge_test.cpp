@@ -18,6 +18,7 @@
 #include "files/write_steps.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/file_creation.hpp"
+#include "support/harness.hpp"
 #include "support/memory_file_ops.hpp"
 
 namespace orbiconf::testing {
@@ -69,6 +70,25 @@ TEST(SaveEdges, OnlyTheOwnersWriteBitCounts) {
         EXPECT_EQ(memory.contents("PRINTER.SYS"), c.read_only ? Bytes(1024, 1) : region);
     }
 }
+
+#ifndef _WIN32  // Windows has one read-only attribute, not three write bits
+// The same on the real file system, where root opens any file for writing whatever its
+// mode: only the check of the owner's bit keeps the file as it was.
+TEST(SaveEdges, OnlyTheOwnersWriteBitCountsOnDisk) {
+    for (const mode_t mode : {0466u, 0444u, 0422u}) {
+        SCOPED_TRACE(mode);
+        ScopedTempDir dir;
+        write_file("PRINTER.SYS", std::string(1024, '\1'));
+        ASSERT_EQ(::chmod("PRINTER.SYS", mode), 0);
+        files::FileOps files;
+        EXPECT_TRUE(files::is_read_only_file(files, "printer.sys"));
+        EXPECT_LT(files::open_read_write(files, "printer.sys"), 0);
+        const Bytes region(1024, 2);
+        EXPECT_FALSE(files::save_region(files, "PRINTER.SYS", 0, region.data(), region.size()));
+        EXPECT_EQ(read_file("PRINTER.SYS"), std::string(1024, '\1'));
+    }
+}
+#endif
 
 // Between the check of a name and its open, the name may come to give another file: a
 // read-only one here. The open file is checked again.
