@@ -148,19 +148,13 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
     if (outcome == CreationOutcome::created) {
         outcome = put_into_place(files, temporary, name, directory.get(), bytes);
     }
-    // The temporary's descriptor, open until now to hold its lock, is the new file's.
-    if (outcome == CreationOutcome::created && temporary.handle().reset() != 0) {
-        const int error = errno;
-        files.unlink(name.c_str());
-        errno = error;
-        outcome = CreationOutcome::not_written;
-    }
     if (outcome != CreationOutcome::created) {
         temporary.remove();
         return outcome;
     }
-    // A new name that might not survive a power cut is not a created file: taken back.
-    if (!sync_directory(files, directory)) {
+    // The temporary's descriptor, open until now to hold its lock, is the new file's; and
+    // a new name that might not survive a power cut is not a created file: taken back.
+    if (temporary.handle().reset() != 0 || !sync_directory(files, directory)) {
         const int error = errno;
         files.unlink(name.c_str());
         errno = error;
