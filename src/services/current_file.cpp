@@ -103,9 +103,14 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     }
     // A save by rename puts a new file under the name; the lock moves to it with the save,
     // so that another run still finds the file busy until this one closes it.
+    const bool saved =
+        files::save_region(context.files, current.path, offset, bytes, size, &current.handle);
+    // A region the save refused (past any file) says nothing of the disk.
+    if (!saved && offset > current.loaded.size()) return SaveOutcome::failed;
+    // What is on disk, for a later save of the same run: after a failure the new bytes may
+    // be in place all the same (only the directory sync failed).
     std::vector<std::uint8_t> saved_bytes = with_region(current.loaded, offset, bytes, size);
-    if (!files::save_region(context.files, current.path, offset, bytes, size, &current.handle)) {
-        // What is on disk, for a later save of the same run: the new bytes may be in place.
+    if (!saved) {
         (void)disk_holds(context, saved_bytes);
         return SaveOutcome::failed;
     }

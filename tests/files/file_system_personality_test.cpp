@@ -294,9 +294,11 @@ TEST(SafeSaveRules, ARenameRefusedAsBusyWritesInPlace) {
     ASSERT_TRUE(memory.put_file("PRINTER.SYS", old_bytes));
     struct stat before;
     ASSERT_EQ(memory.stat("PRINTER.SYS", &before), 0);
+    // Made before the lock: the save gives the lock back through the file operations it
+    // was given, which must outlive it.
+    FaultyFileOps trace(&memory);
     files::FileHandle lock(memory, memory.open("PRINTER.SYS", O_RDWR));
     ASSERT_EQ(memory.lock_exclusive(lock.get()), 0);
-    FaultyFileOps trace(&memory);
     const Bytes region = pattern(1024, 12);
     EXPECT_TRUE(files::save_region(trace, "PRINTER.SYS", 0, region.data(), region.size(), &lock));
     EXPECT_EQ(trace.calls(Op::rename), 1);
@@ -343,9 +345,9 @@ TEST(SafeSaveRules, AFailedRenameKeepsTheFileAndTheLock) {
     MemoryFileOps memory("/server");
     const Bytes old_bytes = pattern(1024, 15);
     ASSERT_TRUE(memory.put_file("PRINTER.SYS", old_bytes));
+    FaultyFileOps files(&memory);  // outlives the lock the save gives back through it
     files::FileHandle lock(memory, memory.open("PRINTER.SYS", O_RDWR));
     ASSERT_EQ(memory.lock_exclusive(lock.get()), 0);
-    FaultyFileOps files(&memory);
     files.fail_call(Op::rename, 1, EIO);
     const Bytes region = pattern(1024, 16);
     EXPECT_FALSE(files::save_region(files, "PRINTER.SYS", 0, region.data(), region.size(), &lock));
