@@ -53,7 +53,29 @@ network_timings() {
     "$BUILD/orbiconf_network_bench" "$BUILD"
 }
 
+# The same timings on a FAT image mounted through fusefat, where a save writes in place
+# under its rollback journal and reads the file back: the journal's cost beside the plain
+# directory's rename. Skipped where fusefat cannot mount.
+printer_timings_on_fat() {
+    echo "== printer file on FAT through fusefat: time per operation"
+    for tool in mkfs.vfat fusefat fusermount; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; return 0; }
+    done
+    fat=$(mktemp -d "$BUILD/printer-fat-XXXXXX")
+    mkdir "$fat/mnt"
+    if ! mkfs.vfat -C "$fat/fat.img" 8192 >/dev/null 2>&1 ||
+        ! fusefat -o rw+ "$fat/fat.img" "$fat/mnt" >/dev/null 2>&1; then
+        echo "no FAT image can be mounted through fusefat here: skipped"
+        rm -rf "$fat"
+        return 0
+    fi
+    "$BUILD/orbiconf_printer_bench" "$fat/mnt" || true
+    fusermount -u "$fat/mnt" 2>/dev/null || fusermount -uz "$fat/mnt" 2>/dev/null || true
+    rm -rf "$fat"
+}
+
 printer_timings
+printer_timings_on_fat
 printer_save_syscalls
 label_timings
 "$(dirname "$0")/label_keys.sh" "$BUILD"

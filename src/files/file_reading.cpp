@@ -1,6 +1,10 @@
 #include "files/file_reading.hpp"
 
+#include <fcntl.h>
+
 #include <cerrno>
+
+#include "files/file_handle.hpp"
 
 namespace orbiconf::files {
 
@@ -15,6 +19,21 @@ bool read_whole_file(FileOps& files, int fd, std::vector<std::uint8_t>& content)
         content.insert(content.end(), chunk, chunk + n);
         offset += static_cast<off_t>(n);
     }
+}
+
+bool file_holds(FileOps& files, const std::string& path,
+                const std::vector<std::uint8_t>& expected) {
+    FileHandle file(files, files.open(path.c_str(), O_RDONLY | O_NOCTTY));
+    if (!file.is_open()) return false;
+    std::vector<std::uint8_t> found;
+    found.reserve(expected.size());
+    if (!read_whole_file(files, file.get(), found)) return false;
+    if (file.reset() != 0) return false;
+    if (found != expected) {
+        errno = EIO;
+        return false;
+    }
+    return true;
 }
 
 long read_fully(FileOps& files, int fd, void* buffer, std::size_t size) {

@@ -7,6 +7,8 @@
 
 #include "files/file_handle.hpp"
 #include "files/file_names.hpp"
+#include "files/file_reading.hpp"
+#include "files/journal.hpp"
 #include "files/temporary_file.hpp"
 #include "files/write_steps.hpp"
 #include "platform/ending_signals.hpp"
@@ -29,9 +31,10 @@ namespace {
     return true;
 }
 
-// The bytes content gives, written into the new file and synced; the file is then closed.
+// The bytes content gives, written into the temporary, synced and read back; the
+// temporary stays open, and so locked, until it is in place.
 [[nodiscard]] CreationOutcome write_new_file(
-    FileOps& files, FileHandle& file,
+    FileOps& files, FileHandle& file, const std::string& path,
     const std::function<bool(std::vector<std::uint8_t>&)>& content,
     std::vector<std::uint8_t>& bytes) {
     try {
@@ -41,7 +44,7 @@ namespace {
         return CreationOutcome::no_content;
     }
     if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
-        file.reset() != 0) {
+        !file_holds(files, path, bytes)) {
         return CreationOutcome::not_written;
     }
     return CreationOutcome::created;
@@ -53,19 +56,34 @@ CreationOutcome taken_or_failed(int error) {
 
 // Where neither a rename without replacing nor a hard link exists (FAT through FUSE, some
 // shares), the new name itself is made with O_EXCL, which never replaces anything either,
-// and filled; a name that cannot be completed is removed again. The temporary goes first,
-// so that success leaves nothing hidden behind.
+// filled, synced and read back; a name that cannot be completed is removed again. A
+// journal naming the file and what it is to hold is written first, so that a kill at any
+// step leaves, once the name is next looked at, no file rather than a partial one. The
+// temporary goes next, so that success leaves nothing hidden behind.
 [[nodiscard]] CreationOutcome write_under_new_name(FileOps& files, Temporary& temporary,
-                                                   const std::string& name,
+                                                   const std::string& name, int directory,
                                                    const std::vector<std::uint8_t>& bytes) {
+    const NameParts parts = split_name(name);
+    Journal journal(files);
+    if (!journal.write(parts, JournalRecord{JournalKind::creation, parts.base, 0, 0, bytes},
+                       directory)) {
+        return CreationOutcome::not_written;
+    }
     if (!temporary.discard()) return CreationOutcome::not_written;
     FileHandle file(files, files.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666));
-    if (!file.is_open()) return taken_or_failed(errno);
+    if (!file.is_open()) {
+        const CreationOutcome outcome = taken_or_failed(errno);
+        const int error = errno;
+        // The name is another's: the journal must not undo it.
+        if (!journal.remove(directory) && journal.held()) journal.release();
+        errno = error;
+        return outcome;
+    }
     if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
-        file.reset() != 0) {
+        file.reset() != 0 || !file_holds(files, name, bytes) || !journal.remove(directory)) {
         const int error = errno;
         file.reset();
-        files.unlink(name.c_str());
+        if (files.unlink(name.c_str()) == 0 && journal.held()) (void)journal.remove(directory);
         errno = error;
         return CreationOutcome::not_written;
     }
@@ -77,7 +95,7 @@ CreationOutcome taken_or_failed(int error) {
 // link only where the rename is refused as unsupported (an older kernel, or a file system
 // without RENAME_NOREPLACE); the new name written directly where both are.
 [[nodiscard]] CreationOutcome put_into_place(FileOps& files, Temporary& temporary,
-                                             const std::string& name,
+                                             const std::string& name, int directory,
                                              const std::vector<std::uint8_t>& bytes) {
     if (files.rename_noreplace(temporary.path().c_str(), name.c_str()) == 0) {
         temporary.keep();
@@ -87,7 +105,7 @@ CreationOutcome taken_or_failed(int error) {
     if (files.link(temporary.path().c_str(), name.c_str()) != 0) {
         // EPERM: this file system makes no hard links.
         if (refused_call(errno)) {
-            return write_under_new_name(files, temporary, name, bytes);
+            return write_under_new_name(files, temporary, name, directory, bytes);
         }
         return taken_or_failed(errno);
     }
@@ -118,20 +136,25 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
     // Opened first, so that the new name can be made durable once it is in place.
     FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
     if (!directory.is_open()) return CreationOutcome::not_created;
+    if (files.file_system_family(directory.get()) == FileSystemFamily::fat_without_dos_names) {
+        return CreationOutcome::no_dos_names;
+    }
     // Mode 0666: the umask (or a default ACL) makes it that of any new file.
     Temporary temporary(files);
     if (!temporary.create(parts, 0666)) return CreationOutcome::not_created;
     std::vector<std::uint8_t> bytes;
-    CreationOutcome outcome = write_new_file(files, temporary.handle(), content, bytes);
+    CreationOutcome outcome =
+        write_new_file(files, temporary.handle(), temporary.path(), content, bytes);
     if (outcome == CreationOutcome::created) {
-        outcome = put_into_place(files, temporary, name, bytes);
+        outcome = put_into_place(files, temporary, name, directory.get(), bytes);
     }
     if (outcome != CreationOutcome::created) {
         temporary.remove();
         return outcome;
     }
-    // A new name that might not survive a power cut is not a created file: taken back.
-    if (!sync_directory(files, directory)) {
+    // The temporary's descriptor, open until now to hold its lock, is the new file's; and
+    // a new name that might not survive a power cut is not a created file: taken back.
+    if (temporary.handle().reset() != 0 || !sync_directory(files, directory)) {
         const int error = errno;
         files.unlink(name.c_str());
         errno = error;

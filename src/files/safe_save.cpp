@@ -11,6 +11,7 @@
 #include "files/file_names.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
+#include "files/in_place_write.hpp"
 #include "files/temporary_file.hpp"
 #include "files/write_steps.hpp"
 #include "platform/ending_signals.hpp"
@@ -61,34 +62,22 @@ struct Region {
     return file;
 }
 
-// Writes the region into the open file and syncs it; takes the descriptor.
-[[nodiscard]] bool write_in_place(FileOps& files, FileHandle file, const Region& region) {
-    if (!pwrite_all(files, file.get(), region.bytes, region.size, region.offset) ||
-        files.fsync(file.get()) != 0) {
-        close_quietly(file);
-        return false;
-    }
-    return file.reset() == 0;
-}
-
-// The file's bytes with the region laid over them, the file grown to hold it if need be.
-// Closes the file on failure.
+// The file's bytes as read (before) and with the region laid over them (after), the file
+// grown to hold it if need be.
 [[nodiscard]] bool read_with_region(FileOps& files, FileHandle& file, off_t size_hint,
-                                    const Region& region, std::vector<std::uint8_t>& content) {
+                                    const Region& region, std::vector<std::uint8_t>& before,
+                                    std::vector<std::uint8_t>& after) {
     try {
-        if (!read_all(files, file.get(), content, size_hint)) {
-            close_quietly(file);
-            return false;
-        }
+        if (!read_all(files, file.get(), before, size_hint)) return false;
+        after = before;
         if (region.size > 0) {
-            if (content.size() < region.offset + region.size) {
-                content.resize(region.offset + region.size, 0);
+            if (after.size() < region.offset + region.size) {
+                after.resize(region.offset + region.size, 0);
             }
             std::copy(region.bytes, region.bytes + region.size,
-                      content.begin() + static_cast<std::ptrdiff_t>(region.offset));
+                      after.begin() + static_cast<std::ptrdiff_t>(region.offset));
         }
     } catch (const std::exception&) {  // no memory for a copy of the file
-        file.reset();
         errno = ENOMEM;
         return false;
     }
@@ -122,29 +111,58 @@ enum class Replacement { done, failed, write_in_place };
     return Replacement::done;
 }
 
-// Writes content into the temporary with the target's owner and mode, syncs and closes it.
-[[nodiscard]] Replacement fill_temporary(FileOps& files, FileHandle& temporary,
+// Writes content into the temporary with the target's owner and mode, syncs it and reads
+// it back through a descriptor of its own. The temporary's descriptor stays open: it holds
+// the lock the new file takes into place.
+[[nodiscard]] Replacement fill_temporary(FileOps& files, Temporary& temporary,
                                          const struct stat& info,
                                          const std::vector<std::uint8_t>& content) {
-    if (!write_all(files, temporary.get(), content.data(), content.size())) {
+    const int fd = temporary.handle().get();
+    if (!write_all(files, fd, content.data(), content.size())) return Replacement::failed;
+    const Replacement owned = match_owner_and_mode(files, fd, info);
+    if (owned != Replacement::done) return owned;
+    if (files.fsync(fd) != 0 || !file_holds(files, temporary.path(), content)) {
         return Replacement::failed;
     }
-    const Replacement owned = match_owner_and_mode(files, temporary.get(), info);
-    if (owned != Replacement::done) return owned;
-    if (files.fsync(temporary.get()) != 0 || temporary.reset() != 0) return Replacement::failed;
     return Replacement::done;
 }
 
-// The target closed, then the temporary renamed over it.
-[[nodiscard]] bool rename_into_place(Temporary& temporary, const std::string& target,
-                                     FileHandle& target_file) {
-    return target_file.reset() == 0 && temporary.rename_to(target);
+// Opens and locks the file under target again for the caller, whose lock was given up for
+// a rename that did not happen.
+void lock_again(FileOps& files, const std::string& target, FileHandle* lock) {
+    if (lock == nullptr) return;
+    const int error = errno;
+    FileHandle file(files, files.open(target.c_str(), O_RDWR | O_NOCTTY));
+    if (file.is_open()) {
+        const LockOutcome locked = lock_for_editing(files, file.get());
+        if (locked == LockOutcome::locked || locked == LockOutcome::unavailable) {
+            *lock = std::move(file);
+        }
+    }
+    errno = error;
+}
+
+// Every descriptor on the old file closed, then the temporary renamed over it: a FUSE file
+// system first renames a file still open aside, one more step that a kill could cut. Where
+// the system cannot replace the file (EBUSY: Windows, its volumes without POSIX renames),
+// the save writes in place instead.
+[[nodiscard]] Replacement rename_into_place(FileOps& files, Temporary& temporary,
+                                            const std::string& target, FileHandle& target_file,
+                                            FileHandle* lock) {
+    if (target_file.reset() != 0) return Replacement::failed;
+    if (lock != nullptr) lock->reset();
+    if (temporary.rename_to(target)) return Replacement::done;
+    const Replacement outcome = errno == EBUSY ? Replacement::write_in_place : Replacement::failed;
+    temporary.remove();
+    lock_again(files, target, lock);
+    return outcome;
 }
 
 // Puts content in place of target through a temporary and a rename. Closes target_file
-// just before the rename; it is still open when the answer is write_in_place. With lock,
-// the new file is locked before the rename, so that no other run can take it between the
-// rename and the caller, and lock receives the descriptor that holds it.
+// and the caller's lock just before the rename; when the answer is write_in_place,
+// target_file may still be open. With lock, the new file is locked from its creation, so
+// that no other run can take it between the rename and the caller, and lock receives the
+// descriptor that holds it.
 [[nodiscard]] Replacement replace_by_rename(FileOps& files, const std::string& target,
                                             FileHandle& target_file, const struct stat& info,
                                             const std::vector<std::uint8_t>& content,
@@ -155,27 +173,34 @@ enum class Replacement { done, failed, write_in_place };
     FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
     if (!directory.is_open()) return when_no_temporary(errno);
     Temporary temporary(files);
-    FileHandle new_lock;
     Replacement outcome =
         temporary.create(parts, 0600) ? Replacement::done : when_no_temporary(errno);
-    if (outcome == Replacement::done && lock != nullptr && !temporary.lock(new_lock)) {
-        outcome = Replacement::failed;
-    }
+    if (outcome == Replacement::done) outcome = fill_temporary(files, temporary, info, content);
     if (outcome == Replacement::done) {
-        outcome = fill_temporary(files, temporary.handle(), info, content);
-    }
-    if (outcome == Replacement::done && !rename_into_place(temporary, target, target_file)) {
-        outcome = Replacement::failed;
+        outcome = rename_into_place(files, temporary, target, target_file, lock);
     }
     if (outcome != Replacement::done) {
-        close_quietly(new_lock);
         temporary.remove();
         close_quietly(directory);
         return outcome;
     }
     // The new file is in place and keeps the lock whatever follows.
-    if (lock != nullptr) *lock = std::move(new_lock);
-    return sync_directory(files, directory) ? Replacement::done : Replacement::failed;
+    temporary.keep();
+    bool closed = true;
+    if (lock != nullptr && temporary.locked()) {
+        *lock = std::move(temporary.handle());
+    } else {
+        closed = temporary.handle().reset() == 0;
+    }
+    return sync_directory(files, directory) && closed ? Replacement::done : Replacement::failed;
+}
+
+// Whether a rename would change what the file's users rely on: hard links split apart,
+// setuid or setgid dropped, or on FAT a new directory entry (another 8.3 name, the hidden
+// and system attributes gone).
+[[nodiscard]] bool must_stay_in_place(FileOps& files, int fd, const struct stat& info) {
+    return info.st_nlink > 1 || (info.st_mode & (S_ISUID | S_ISGID)) != 0 ||
+           files.file_system_family(fd) != FileSystemFamily::other;
 }
 
 }  // namespace
@@ -200,17 +225,20 @@ bool save_region(FileOps& files, const std::string& name, std::size_t offset,
     struct stat info;
     FileHandle file = open_writable(files, target, info);
     if (!file.is_open()) return false;
-    // A rename would split hard links apart and drop setuid or setgid: write in place.
-    if (info.st_nlink > 1 || (info.st_mode & (S_ISUID | S_ISGID)) != 0) {
-        return write_in_place(files, std::move(file), region);
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+    if (!read_with_region(files, file, info.st_size, region, before, after)) {
+        close_quietly(file);
+        return false;
     }
-    std::vector<std::uint8_t> content;
-    if (!read_with_region(files, file, info.st_size, region, content)) return false;
-    const Replacement outcome = replace_by_rename(files, target, file, info, content, lock);
-    if (outcome == Replacement::write_in_place) {
-        return write_in_place(files, std::move(file), region);
+    const InPlaceChange change{target, info, before, after, offset, size};
+    if (must_stay_in_place(files, file.get(), info)) {
+        // Written through descriptors of its own, which have read nothing.
+        return file.reset() == 0 && write_in_place_under_journal(files, change);
     }
+    const Replacement outcome = replace_by_rename(files, target, file, info, after, lock);
     if (file.is_open()) close_quietly(file);
+    if (outcome == Replacement::write_in_place) return write_in_place_under_journal(files, change);
     return outcome == Replacement::done;
 }
 

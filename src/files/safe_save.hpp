@@ -10,20 +10,25 @@
 namespace orbiconf::files {
 
 // Writes size bytes at offset into the named (matched) file so that a failure at any step
-// leaves the file as it was: a hidden temporary beside the real target (symlinks resolved)
-// holding the old bytes with the region laid over them, the original owner and mode, fsync,
-// rename over it, fsync of the directory. The file's length becomes the larger of its old
-// length and offset + size; every byte outside the region is kept. Files that a rename
+// leaves the file as it was, and says it is saved only once the bytes have been read back
+// from the disk through a descriptor opened afresh. The file's length becomes the larger of
+// its old length and offset + size; every byte outside the region is kept.
+// On FAT (a rename would give the file a new directory entry), and for files that a rename
 // would change for their users (several hard links, setuid or setgid, an owner or mode that
-// cannot be given to the temporary, a directory without room for a temporary) are written
-// in place instead; owner and mode are given only where they differ from the temporary's.
+// cannot be given to a copy, a directory without room for a temporary, a system that will
+// not replace the file: EBUSY), the region is written in place under a rollback journal
+// (write_in_place_under_journal). Elsewhere a hidden temporary beside the real target
+// (symlinks resolved) holds the old bytes with the region laid over them and the original
+// owner and mode (given only where they differ), is synced and read back, and is renamed
+// over the file once every descriptor on the old file is closed; the directory is synced.
 // A read-only file is never written. False on any failure; a failure that comes after the
-// rename (syncing the directory) leaves the new bytes in place and still reports false.
-// With lock given, a file replaced by rename is locked (flock) before it takes the name,
-// and lock receives the descriptor that holds it: the caller's lock on the old file no
-// longer guards anything once the name points at the new one. A file written in place
-// keeps whatever lock it had, and lock is left as it was; so is lock where the file system
-// has no locks.
+// new bytes are in place (syncing the directory) still reports false.
+// lock is in and out: the caller's descriptor holding the old file's lock, closed before
+// the rename (a FUSE file system would otherwise first rename the open file aside), and
+// then the descriptor that holds the new file's lock (taken before it took the name); it
+// is bound to files, which must outlive it. A file written in place keeps its lock, and
+// where a rename fails the old file is locked again. Where the file system has no locks,
+// lock is left closed after a rename.
 bool save_region(FileOps& files, const std::string& name, std::size_t offset,
                  const std::uint8_t* bytes, std::size_t size, FileHandle* lock = nullptr);
 

@@ -40,7 +40,7 @@ int create_temporary(FileOps& files, const std::string& prefix, const std::strin
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = stem;
         for (int i = 0; i < 6; ++i) path += kLetters[pick(generator)];
-        const int fd = files.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
+        const int fd = files.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
     }
@@ -52,25 +52,27 @@ int create_temporary(FileOps& files, const std::string& prefix, const std::strin
 
 bool Temporary::create(const NameParts& parts, mode_t mode) {
     std::string path;
-    handle_ = FileHandle(files_, create_temporary(files_, parts.prefix, parts.base, mode, path));
-    if (handle_.is_open()) path_ = std::move(path);
-    return handle_.is_open();
-}
-
-bool Temporary::lock(FileHandle& lock) {
-    lock = FileHandle(files_, files_.open(path_.c_str(), O_RDWR | O_NOCTTY));
-    if (!lock.is_open()) return false;
-    switch (lock_for_editing(files_, lock.get())) {
+    FileHandle file(files_, create_temporary(files_, parts.prefix, parts.base, mode, path));
+    if (!file.is_open()) return false;
+    // Locked while it lives, so that the next look at the file (recover_interrupted_writes)
+    // tells a live run's temporary from a killed one's. Opened for reading and writing: NFS
+    // turns flock into a write lock, which needs it. Without locks it goes on unlocked.
+    const LockOutcome locked = lock_for_editing(files_, file.get());
+    switch (locked) {
         case LockOutcome::locked:
-            return true;
         case LockOutcome::unavailable:
-            close_quietly(lock);
+            locked_ = locked == LockOutcome::locked;
+            handle_ = std::move(file);
+            path_ = std::move(path);
             return true;
         case LockOutcome::busy:
         case LockOutcome::failed:
             break;
     }
-    close_quietly(lock);
+    const int error = errno;
+    file.reset();
+    files_.unlink(path.c_str());
+    errno = error;
     return false;
 }
 
@@ -81,10 +83,10 @@ bool Temporary::rename_to(const std::string& target) {
 }
 
 bool Temporary::discard() {
-    handle_.reset();
+    const int closed = handle_.reset();
     if (files_.unlink(path_.c_str()) != 0) return false;
     path_.clear();
-    return true;
+    return closed == 0;
 }
 
 void Temporary::remove() {

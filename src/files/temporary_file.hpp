@@ -10,8 +10,17 @@
 
 namespace orbiconf::files {
 
-// A hidden temporary beside a target, named like ".PRINTER.SYS.orbiconf-a1B2c3", removed
-// again unless it was renamed into place.
+// A hidden temporary beside a target, named like ".PRINTER.SYS.orbiconf-a1B2c3".
+//
+// States and moves:
+//   none    --create()--> open: made with O_EXCL, mode given, locked (flock) through
+//                        handle() for as long as that descriptor is open;
+//   open    --rename_to()--> placed: it is the target now; keep() hands it over, and the
+//                        caller may take handle() along as the new file's lock;
+//   open    --discard() or remove()--> none: closed and unlinked;
+//   (kill)  open --> left: unlocked on disk, removed by the next look at the target
+//                        (recover_interrupted_writes).
+// The destructor removes one that was not placed.
 class Temporary {
 public:
     explicit Temporary(FileOps& files) : files_(files) {}
@@ -21,15 +30,12 @@ public:
     Temporary(Temporary&&) = delete;
     Temporary& operator=(Temporary&&) = delete;
 
-    // Makes a new one beside parts' target, trying other names while one exists.
+    // Makes a new one beside parts' target, trying other names while one exists, and locks
+    // it (a file system without locks leaves it unlocked).
     [[nodiscard]] bool create(const NameParts& parts, mode_t mode);
     FileHandle& handle() { return handle_; }
-
-    // A second descriptor on the temporary holding its lock (flock), so that the file is
-    // locked before it takes the target's name and stays so after the first is closed.
-    // Opened for writing: NFS turns flock into a write lock, which needs it.
-    // On a file system without locks the new file goes in place unlocked, as the old one was.
-    [[nodiscard]] bool lock(FileHandle& lock);
+    // Whether handle() holds its lock (not on a file system without locks).
+    bool locked() const { return locked_; }
 
     [[nodiscard]] bool rename_to(const std::string& target);
 
@@ -37,7 +43,7 @@ public:
     // The file is no longer ours to remove: it has another name now, or could not be unlinked.
     void keep() { path_.clear(); }
 
-    // Closes and unlinks it; false (errno set) when it is still there.
+    // Closes and unlinks it; false (errno set) when it is still there or its close failed.
     [[nodiscard]] bool discard();
 
     // Closes and unlinks it, keeping errno.
@@ -47,6 +53,7 @@ private:
     FileOps& files_;
     std::string path_;
     FileHandle handle_;
+    bool locked_ = false;
 };
 
 }  // namespace orbiconf::files

@@ -26,8 +26,12 @@ bool refused_call(int error) {
     return error == EPERM || unsupported_call(error);
 }
 
+bool sync_directory_entries(FileOps& files, int directory) {
+    return files.fsync(directory) == 0 || unsupported_call(errno);
+}
+
 bool sync_directory(FileOps& files, FileHandle& directory) {
-    if (files.fsync(directory.get()) != 0 && !unsupported_call(errno)) {
+    if (!sync_directory_entries(files, directory.get())) {
         close_quietly(directory);
         return false;
     }

@@ -22,6 +22,9 @@ bool unsupported_call(int error);
 // FAT refuses fchown, fchmod and link so.
 bool refused_call(int error);
 
+// Syncs a directory that stays open; true also where the file system cannot sync one.
+[[nodiscard]] bool sync_directory_entries(FileOps& files, int directory);
+
 // The new file is in place; it is saved only once its directory entry is on disk.
 // Some file systems cannot sync a directory (EINVAL, ENOSYS): nothing more can be done there.
 [[nodiscard]] bool sync_directory(FileOps& files, FileHandle& directory);

@@ -8,16 +8,18 @@
 #include "files/file_format.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
+#include "services/load_recovery.hpp"
 
 namespace orbiconf::services {
 
-// Opens the named file for the rest of the run (locked, its bytes kept in the current file)
-// and parses them with parse(bytes), a format's parse bound to the model it fills; a file
-// that opens but does not parse has failed as one that does not open.
+// Opens the named file for the rest of the run (locked, its bytes kept in the current file),
+// once a save or creation cut short beside it is put right (open_for_load), and parses them with
+// parse(bytes), a format's parse bound to the model it fills; a file that opens but does not parse
+// has failed as one that does not open.
 template <class Parse>
 [[nodiscard]] OpenOutcome load_current_file(Context& context, const std::string& name,
                                             Parse&& parse) {
-    const OpenOutcome opened = open_current_file(context, name);
+    const OpenOutcome opened = open_for_load(context, name);
     if (opened != OpenOutcome::opened) return opened;
     const std::span<const std::uint8_t> bytes(context.current_file.loaded);
     return parse(bytes) == files::ParseResult::parsed ? OpenOutcome::opened : OpenOutcome::failed;

@@ -27,6 +27,24 @@ DiskState disk_state(Context& context) {
     return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
 }
 
+// The bytes loaded with the region laid over them: what the file holds after the save.
+std::vector<std::uint8_t> with_region(std::vector<std::uint8_t> content, std::size_t offset,
+                                      const std::uint8_t* bytes, std::size_t size) {
+    if (content.size() < offset + size) content.resize(offset + size, 0);
+    std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
+    return content;
+}
+
+// Whether the file under its path holds expected (it does after a save that failed only
+// once its bytes were in place, at the directory sync).
+bool disk_holds(Context& context, const std::vector<std::uint8_t>& expected) {
+    const std::vector<std::uint8_t> loaded = std::move(context.current_file.loaded);
+    context.current_file.loaded = expected;
+    const bool holds = disk_state(context) == DiskState::as_loaded;
+    context.current_file.loaded = holds ? expected : loaded;
+    return holds;
+}
+
 }  // namespace
 
 OpenOutcome open_current_file(Context& context, const std::string& name) {
@@ -83,14 +101,18 @@ SaveOutcome save_current_file(Context& context, std::size_t offset, const std::u
     }
     // A save by rename puts a new file under the name; the lock moves to it with the save,
     // so that another run still finds the file busy until this one closes it.
-    files::FileHandle new_lock;
     const bool saved =
-        files::save_region(context.files, current.path, offset, bytes, size, &new_lock);
-    if (new_lock.is_open()) current.handle = std::move(new_lock);
-    if (!saved) return SaveOutcome::failed;
-    // What is on disk now, for a later save of the same run.
-    if (current.loaded.size() < offset + size) current.loaded.resize(offset + size, 0);
-    std::copy(bytes, bytes + size, current.loaded.begin() + static_cast<std::ptrdiff_t>(offset));
+        files::save_region(context.files, current.path, offset, bytes, size, &current.handle);
+    // A region the save refused (past any file) says nothing of the disk.
+    if (!saved && offset > current.loaded.size()) return SaveOutcome::failed;
+    // What is on disk, for a later save of the same run: after a failure the new bytes may
+    // be in place all the same (only the directory sync failed).
+    std::vector<std::uint8_t> saved_bytes = with_region(current.loaded, offset, bytes, size);
+    if (!saved) {
+        (void)disk_holds(context, saved_bytes);
+        return SaveOutcome::failed;
+    }
+    current.loaded = std::move(saved_bytes);
     return SaveOutcome::saved;
 }
 

@@ -3,16 +3,30 @@
 #include "console/prompts.hpp"
 
 namespace orbiconf::services {
-namespace {
-
-// The message of a run whose file another run is editing, then a key.
 void report_busy_file(Context& context) {
     context.console.set_cursor(18, 1);
     context.console.put_text("Fichier en cours de modification sur un autre terminal");
     console::press_any_key(context.console);
 }
 
-}  // namespace
+void report_interrupted_save(Context& context, const char* shown_name) {
+    context.console.set_cursor(13, 1);
+    context.console.print_formatted(
+        "%s : modification interrompue annul\x82"
+        "e",
+        shown_name);
+    console::press_any_key(context.console);
+}
+
+void report_creation_without_dos_names(console::Console& console) {
+    console.set_cursor(18, 1);
+    console.clear_to_end_of_line();
+    // fusefat names every file it creates "~1", "~2"...: DOS would not find the new file.
+    console.put_text(
+        "Cr\x82"
+        "ation impossible : fusefat ne donne pas de nom DOS, montez le disque en vfat");
+    console::press_any_key(console);
+}
 
 void report_missing_file(Context& context) {
     context.console.set_cursor(13, 1);

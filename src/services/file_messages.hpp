@@ -9,6 +9,17 @@ namespace orbiconf::services {
 // The message of a run whose file could not be loaded, then a key.
 void report_missing_file(Context& context);
 
+// "Fichier en cours de modification sur un autre terminal" at (18, 1), then a key.
+void report_busy_file(Context& context);
+
+// "%s : modification interrompue annulée" at (13, 1), where loads report their failures,
+// then a key: a save cut short was undone at the load.
+void report_interrupted_save(Context& context, const char* shown_name);
+
+// At (18, 1), the row cleared: a creation refused on a FAT driver that gives new files no
+// DOS name, and the way out; then a key.
+void report_creation_without_dos_names(console::Console& console);
+
 // "Fichier %s en lecture seule : modification impossible" at (row, 1), then a key.
 void report_read_only_file(console::Console& console, int row, const char* shown_name);
 

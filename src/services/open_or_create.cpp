@@ -4,6 +4,7 @@
 #include "files/file_handle.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
+#include "files/interrupted_writes.hpp"
 #include "files/safe_creation.hpp"
 #include "services/current_file.hpp"
 #include "services/file_messages.hpp"
@@ -36,6 +37,9 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
             console.print_formatted("Erreur de lecture fichier %s", recipe.reference_shown);
             console::press_any_key(console);
             break;
+        case files::CreationOutcome::no_dos_names:
+            report_creation_without_dos_names(console);
+            return;
         case files::CreationOutcome::not_written:
             break;
     }
@@ -76,6 +80,18 @@ bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecip
 
 Opening open_or_create(Context& context, const CreationRecipe& recipe) {
     const char* name = context.current_file.name.data();
+    // A creation cut short leaves no file of the name once it is looked at again.
+    switch (files::recover_interrupted_writes(context.files, name)) {
+        case files::Recovery::rolled_back:
+            report_interrupted_save(context, name);
+            break;
+        case files::Recovery::busy:
+            report_busy_file(context);
+            return Opening::run_ends;
+        case files::Recovery::nothing:
+        case files::Recovery::failed:
+            break;
+    }
     const int fd = files::open_read_write(context.files, name);
     if (fd >= 0) {
         files::FileHandle check(context.files, fd);

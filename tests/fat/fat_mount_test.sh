@@ -72,11 +72,14 @@ for file in printer.sys xmenu.mo5 oc3.dat; do
 done
 for file in NEW.MO5 NEW.TO7 NEW.DAT; do
     [ -f "$work/plain/$file" ] || fail "$file was not created"
-    cmp -s "$work/plain/$file" "$work/fat/$file" || fail "$file differs on FAT"
+    # fusefat gives the files it creates no DOS name: a creation there is refused.
+    [ -e "$work/fat/$file" ] && fail "$file was created through fusefat"
 done
+(cd "$work/fat" && printf 'lnew.mo5\ronqnq' | timeout 20 "$orbiconf" --printer /dev/null 2>&1) |
+    grep -q "fusefat ne donne pas de nom DOS" || fail "a creation through fusefat is not refused as such"
 left=$(ls -A "$work/fat" | grep -c 'orbiconf-')
 [ "$left" -eq 0 ] || fail "temporaries left on FAT: $(ls -A "$work/fat" | grep 'orbiconf-')"
-[ "$(ls -A "$work/fat" | sort)" = "$(ls -A "$work/plain" | sort)" ] ||
+[ "$(ls -A "$work/fat" | sort)" = "$(ls -A "$work/plain" | grep -v '^NEW\.' | sort)" ] ||
     fail "the FAT directory holds other files: $(ls -A "$work/fat" | tr '\n' ' ')"
 
 # A FAT image mounted read-only: nothing can be written, and nothing is.

@@ -88,11 +88,13 @@ TEST(SafeCreation, FailedCopyLeavesNoFile) {
     }
     for (int k = 1; k <= probe.total_calls(); ++k) {
         SCOPED_TRACE(probe.describe(k));
+        const auto& failed = probe.log()[static_cast<std::size_t>(k - 1)];
+        // Asking the file system's family cannot fail; it is answered as an ordinary one.
+        if (failed.op == Op::file_system_family) continue;
         ScopedTempDir dir;
         FaultyFileOps files;
         files.fail_any_call(k, EIO);
         EXPECT_FALSE(create_file_holding(files, "NEW.DAT", data(bytes), bytes.size()));
-        const auto& failed = probe.log()[static_cast<std::size_t>(k - 1)];
         if (failed.op == Op::unlink) {
             // The temporary's own removal failed: it is all that stays.
             ASSERT_EQ(directory_listing(".").size(), 1u);

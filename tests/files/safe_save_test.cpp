@@ -102,6 +102,8 @@ TEST(SafeSave, NoSingleFailingCallSpoilsTheFile) {
 
     for (int k = 1; k <= probe.total_calls(); ++k) {
         SCOPED_TRACE(probe.describe(k));
+        // Asking the file system's family cannot fail; it is answered as an ordinary one.
+        if (probe.log()[static_cast<std::size_t>(k - 1)].op == Op::file_system_family) continue;
         ScopedTempDir dir;
         make_file("PRINTER.SYS", old_bytes, 0640);
         FaultyFileOps files;
@@ -161,7 +163,8 @@ TEST(SafeSave, TakenTemporaryNameIsRetried) {
     for (const FaultyFileOps::Call& call : probe.log()) {
         if (call.op != Op::open) continue;
         ++opens;
-        if (call.detail.find("/.PRINTER.SYS.orbiconf-") != std::string::npos)
+        // The first such open makes it; a later one reads it back.
+        if (temporary_open == 0 && call.detail.find("/.PRINTER.SYS.orbiconf-") != std::string::npos)
             temporary_open = opens;
     }
     ASSERT_GT(temporary_open, 0) << "the temporary is named after the file";
@@ -362,8 +365,8 @@ TEST(SafeSave, DirectorySyncUnsupportedIsNoFailure) {
         int error;
         bool succeeds;
     };
-    for (const Case c :
-         {Case{EINVAL, true}, Case{ENOSYS, true}, Case{EOPNOTSUPP, true}, Case{EIO, false}}) {
+    for (const Case c : {Case{EINVAL, true}, Case{ENOSYS, true}, Case{EOPNOTSUPP, true},
+                         Case{EIO, false}, Case{EPERM, false}}) {
         SCOPED_TRACE(c.error);
         ScopedTempDir dir;
         make_file("PRINTER.SYS", pattern(1024, 49));
@@ -396,6 +399,8 @@ TEST(SafeSave, InPlaceWriteReportsEveryFailure) {
     // The first call only probes the name as given; every later one is needed.
     for (int k = 2; k <= probe.total_calls(); ++k) {
         SCOPED_TRACE(probe.describe(k));
+        // Asking the file system's family cannot fail; it is answered as an ordinary one.
+        if (probe.log()[static_cast<std::size_t>(k - 1)].op == Op::file_system_family) continue;
         ScopedTempDir dir;
         make_file("PRINTER.SYS", old_bytes);
         ASSERT_EQ(::link("PRINTER.SYS", "OTHER.SYS"), 0);

@@ -31,6 +31,7 @@ void FaultyFileOps::fail_matching(Op op, const std::string& part, int error) {
 void FaultyFileOps::reset() {
     faults_.clear();
     log_.clear();
+    kill_at_ = 0;
     transfer_limit_ = static_cast<std::size_t>(-1);
 }
 
@@ -102,6 +103,11 @@ bool FaultyFileOps::enter(Op op, std::string detail) {
     const int overall = total_calls() + 1;
     const int own = calls(op) + 1;
     log_.push_back({op, std::move(detail), false});
+    if (kill_at_ > 0 && overall >= kill_at_) {
+        log_.back().failed = true;
+        errno = EIO;
+        return true;
+    }
     for (const Fault& fault : faults_) {
         if (!fault.part.empty()) {
             if (fault.op == op && log_.back().detail.find(fault.part) != std::string::npos) {
@@ -123,8 +129,13 @@ bool FaultyFileOps::enter(Op op, std::string detail) {
 }
 
 int FaultyFileOps::open(const char* path, int flags, mode_t mode) {
-    if (enter(Op::open, path)) return -1;
-    return below_->open(path, flags, mode);
+    if (enter(Op::open, path)) {
+        log_.back().result = -1;
+        return -1;
+    }
+    const int fd = below_->open(path, flags, mode);
+    log_.back().result = fd;
+    return fd;
 }
 
 ssize_t FaultyFileOps::read(int fd, void* buffer, size_t size) {
@@ -133,7 +144,14 @@ ssize_t FaultyFileOps::read(int fd, void* buffer, size_t size) {
 }
 
 ssize_t FaultyFileOps::write(int fd, const void* buffer, size_t size) {
-    if (enter(Op::write, fd_detail(fd))) return -1;
+    const bool killed_now = total_calls() + 1 == kill_at_;
+    if (enter(Op::write, fd_detail(fd))) {
+        if (killed_now && size / 2 > 0) {
+            below_->write(fd, buffer, size / 2);
+            errno = EIO;
+        }
+        return -1;
+    }
     return below_->write(fd, buffer, limit(size));
 }
 
@@ -143,7 +161,14 @@ ssize_t FaultyFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
 }
 
 ssize_t FaultyFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-    if (enter(Op::pwrite, fd_detail(fd))) return -1;
+    const bool killed_now = total_calls() + 1 == kill_at_;
+    if (enter(Op::pwrite, fd_detail(fd))) {
+        if (killed_now && size / 2 > 0) {
+            below_->pwrite(fd, buffer, size / 2, offset);
+            errno = EIO;
+        }
+        return -1;
+    }
     return below_->pwrite(fd, buffer, limit(size), offset);
 }
 

@@ -61,6 +61,7 @@ public:
         Op op;
         std::string detail;   // the path (or "from -> to"), or "fd N"
         bool failed = false;  // an armed fault fired on this call
+        int result = 0;       // what open returned: the descriptor, or -1
     };
 
     // The nth call (from 1) of op fails with error.
@@ -72,6 +73,10 @@ public:
     // Every call of op whose detail (path, "from -> to") contains part fails with error:
     // ".orbiconf-" picks the temporaries.
     void fail_matching(Op op, const std::string& part, int error = EIO);
+    // The run is killed at the nth call overall: that call and every later one does
+    // nothing and fails (close still releases its descriptor, as the end of a process
+    // does), except that a write or pwrite killed midway stores the first half of its bytes.
+    void kill_at_call(int nth) { kill_at_ = nth; }
     // read, write, pread and pwrite move at most max_bytes per call (short transfers).
     void limit_transfers(std::size_t max_bytes) { transfer_limit_ = max_bytes; }
     // Forgets faults, limits, counts and the log.
@@ -125,6 +130,7 @@ private:
     std::vector<Fault> faults_;
     std::vector<Call> log_;
     std::size_t transfer_limit_ = static_cast<std::size_t>(-1);
+    int kill_at_ = 0;
 };
 
 }  // namespace orbiconf::testing

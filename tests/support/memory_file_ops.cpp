@@ -59,6 +59,33 @@ MemoryFileOps::MemoryFileOps(const std::string& current_directory) {
     current_directory_ = wanted;
 }
 
+MemoryFileOps::Personality MemoryFileOps::fat_through_fuse() {
+    Personality fuse;
+    fuse.name = "FAT through FUSE";
+    fuse.family = files::FileSystemFamily::fat_without_dos_names;
+    fuse.owner_error = ENOSYS;
+    fuse.link_error = EPERM;
+    fuse.noreplace_error = EINVAL;
+    fuse.loses_write_after_reading_to_end = true;
+    return fuse;
+}
+
+MemoryFileOps::Personality MemoryFileOps::fat_through_kernel() {
+    Personality kernel;
+    kernel.name = "FAT through the kernel";
+    kernel.family = files::FileSystemFamily::fat;
+    kernel.owner_error = EPERM;
+    kernel.link_error = EPERM;
+    return kernel;
+}
+
+MemoryFileOps::Personality MemoryFileOps::read_only() {
+    Personality mount;
+    mount.name = "read-only mount";
+    mount.read_only_mount = true;
+    return mount;
+}
+
 std::shared_ptr<MemoryFileOps::Node> MemoryFileOps::make_node(bool directory, mode_t mode) {
     auto node = std::make_shared<Node>();
     node->directory = directory;
@@ -165,9 +192,19 @@ std::vector<std::string> MemoryFileOps::all_paths() const {
     return paths;
 }
 
+int MemoryFileOps::descriptors_on(const std::string& path) const {
+    const auto node = find(absolute(path));
+    return static_cast<int>(
+        std::count_if(descriptors_.begin(), descriptors_.end(),
+                      [&](const auto& open) { return open.second.node == node; }));
+}
+
 int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
     const std::string full = absolute(path);
     if (full.empty()) return fail(ENOENT);
+    if (personality_.read_only_mount && (writes(flags) || (flags & O_CREAT) != 0)) {
+        return fail(EROFS);
+    }
     if (last_component(full).size() > kLongestName) return fail(ENAMETOOLONG);
     int error = 0;
     const auto parent = parent_of(full, error);
@@ -201,8 +238,12 @@ ssize_t MemoryFileOps::transfer_in(Descriptor& file, void* buffer, size_t size,
     if (file.node->directory) return fail(EISDIR);
     if (!reads(file.flags)) return fail(EBADF);
     const std::vector<std::uint8_t>& data = file.node->data;
-    if (offset >= data.size() || size == 0) return 0;
+    if (offset >= data.size() || size == 0) {
+        if (size > 0) file.read_to_end = true;
+        return 0;
+    }
     const std::size_t count = std::min(size, data.size() - offset);
+    if (offset + count == data.size()) file.read_to_end = true;
     std::memcpy(buffer, data.data() + offset, count);
     return static_cast<ssize_t>(count);
 }
@@ -218,6 +259,18 @@ ssize_t MemoryFileOps::transfer_out(Descriptor& file, const void* buffer, size_t
     return static_cast<ssize_t>(size);
 }
 
+ssize_t MemoryFileOps::personal_write(Descriptor& file, size_t& size, bool& lost) {
+    lost = false;
+    if (file.node->directory || !writes(file.flags)) return -1;
+    ++writes_;
+    if (size == 0) return -1;
+    if (personality_.writes_return_zero) return 0;
+    size = std::min(size, personality_.largest_write);
+    lost = writes_ == personality_.lost_write ||
+           (personality_.loses_write_after_reading_to_end && file.read_to_end);
+    return lost ? static_cast<ssize_t>(size) : -1;
+}
+
 ssize_t MemoryFileOps::read(int fd, void* buffer, size_t size) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
@@ -230,7 +283,10 @@ ssize_t MemoryFileOps::write(int fd, const void* buffer, size_t size) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     const std::size_t at = (file->flags & O_APPEND) != 0 ? file->node->data.size() : file->offset;
-    const ssize_t n = transfer_out(*file, buffer, size, at);
+    bool lost = false;
+    const ssize_t personal = personal_write(*file, size, lost);
+    if (personal == 0) return 0;
+    const ssize_t n = lost ? personal : transfer_out(*file, buffer, size, at);
     if (n > 0) file->offset = at + static_cast<std::size_t>(n);
     return n;
 }
@@ -246,6 +302,9 @@ ssize_t MemoryFileOps::pwrite(int fd, const void* buffer, size_t size, off_t off
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (offset < 0) return fail(EINVAL);
+    bool lost = false;
+    const ssize_t personal = personal_write(*file, size, lost);
+    if (personal == 0 || lost) return personal;
     return transfer_out(*file, buffer, size, static_cast<std::size_t>(offset));
 }
 
@@ -306,6 +365,8 @@ int MemoryFileOps::close(int fd) {
 }
 
 int MemoryFileOps::move(const char* from, const char* to, bool replace) {
+    if (personality_.read_only_mount) return fail(EROFS);
+    if (!replace && personality_.noreplace_error != 0) return fail(personality_.noreplace_error);
     const std::string source = absolute(from);
     const std::string target = absolute(to);
     if (source.empty() || target.empty()) return fail(ENOENT);
@@ -342,6 +403,8 @@ int MemoryFileOps::rename_noreplace(const char* from, const char* to) {
 }
 
 int MemoryFileOps::link(const char* from, const char* to) {
+    if (personality_.read_only_mount) return fail(EROFS);
+    if (personality_.link_error != 0) return fail(personality_.link_error);
     const std::string target = absolute(to);
     const auto node = find(absolute(from));
     if (node == nullptr || target.empty()) return fail(ENOENT);
@@ -358,6 +421,7 @@ int MemoryFileOps::link(const char* from, const char* to) {
 }
 
 int MemoryFileOps::unlink(const char* path) {
+    if (personality_.read_only_mount) return fail(EROFS);
     const std::string full = absolute(path);
     const auto node = find(full);
     if (node == nullptr) return fail(ENOENT);
@@ -374,6 +438,7 @@ int MemoryFileOps::unlink(const char* path) {
 int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
+    if (personality_.owner_error != 0) return fail(personality_.owner_error);
     file->node->owner = owner;
     file->node->group = group;
     changed_.insert(file->path);
@@ -383,6 +448,7 @@ int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
 int MemoryFileOps::fchmod(int fd, mode_t mode) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
+    if (personality_.owner_error != 0) return fail(personality_.owner_error);
     file->node->mode = mode & 07777;
     changed_.insert(file->path);
     return 0;
@@ -398,8 +464,11 @@ int MemoryFileOps::ftruncate(int fd, off_t length) {
 }
 
 files::FileSystemFamily MemoryFileOps::file_system_family(int fd) {
-    if (descriptor(fd) == nullptr) errno = EBADF;
-    return files::FileSystemFamily::other;
+    if (descriptor(fd) == nullptr) {
+        errno = EBADF;
+        return files::FileSystemFamily::other;
+    }
+    return personality_.family;
 }
 
 int MemoryFileOps::lock_exclusive(int fd) {

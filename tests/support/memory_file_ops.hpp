@@ -25,6 +25,26 @@ class MemoryFileOps : public files::FileOps {
 public:
     explicit MemoryFileOps(const std::string& current_directory = "/scratch");
 
+    // How the file system behaves beyond POSIX's plain rules, as the disks of a server do.
+    struct Personality {
+        const char* name = "ordinary";
+        files::FileSystemFamily family = files::FileSystemFamily::other;
+        int owner_error = 0;           // fchown and fchmod fail with it (FAT: EPERM or ENOSYS)
+        int link_error = 0;            // link fails with it (FAT: EPERM)
+        int noreplace_error = 0;       // rename_noreplace fails with it (fusefat: EINVAL)
+        bool read_only_mount = false;  // EROFS on every open for writing and every change
+        // fusefat: a write through a descriptor whose reads reached the end of the file is
+        // reported done and lands nowhere.
+        bool loses_write_after_reading_to_end = false;
+        std::size_t largest_write = static_cast<std::size_t>(-1);  // short writes
+        bool writes_return_zero = false;  // every write answers 0 (nothing written)
+        int lost_write = 0;  // the nth write or pwrite (from 1) is reported done but lost
+    };
+    static Personality fat_through_fuse();
+    static Personality fat_through_kernel();
+    static Personality read_only();
+    void set_personality(const Personality& personality) { personality_ = personality; }
+
     // Fixture set-up; parent directories must exist. False when the path cannot be made.
     bool make_directory(const std::string& path, mode_t mode = 0755);
     bool put_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
@@ -37,6 +57,8 @@ public:
     const std::set<std::string>& changed_paths() const { return changed_; }
     void forget_changes() { changed_.clear(); }
     int open_descriptors() const { return static_cast<int>(descriptors_.size()); }
+    // Descriptors open on the file that path names now.
+    int descriptors_on(const std::string& path) const;
     // The absolute form of a path, "." and ".." resolved; empty when it names nothing
     // (empty, or ".." after something that is not a directory).
     std::string absolute(const std::string& path) const;
@@ -79,6 +101,7 @@ private:
         std::string path;
         int flags = 0;
         std::size_t offset = 0;
+        bool read_to_end = false;  // a read on it reached the end of the file
     };
 
     std::shared_ptr<Node> find(const std::string& absolute_path) const;
@@ -87,6 +110,9 @@ private:
     std::shared_ptr<Node> make_node(bool directory, mode_t mode);
     ssize_t transfer_in(Descriptor& file, void* buffer, size_t size, std::size_t offset);
     ssize_t transfer_out(Descriptor& file, const void* buffer, size_t size, std::size_t offset);
+    // The personality's answer to a write of size bytes: the count to report, with lost
+    // set when nothing is to be stored; -1 for none (the write goes on as usual).
+    ssize_t personal_write(Descriptor& file, size_t& size, bool& lost);
     int move(const char* from, const char* to, bool replace);
     static void describe(const Node& node, struct stat* info);
 
@@ -94,6 +120,8 @@ private:
     std::map<std::string, std::shared_ptr<Node>> entries_;
     std::map<int, Descriptor> descriptors_;
     std::set<std::string> changed_;
+    Personality personality_;
+    int writes_ = 0;
     int next_fd_ = 3;
     ino_t next_inode_ = 1;
 };

@@ -46,8 +46,8 @@ inline std::vector<InjectedFailure> injected_failures() {
          [](F& f) { f.fail_calls_from(Op::rename_noreplace, 1, EINVAL); }, true, true},
         {"EIO creating the temporary", [](F& f) { f.fail_matching(Op::open, ".orbiconf-", EIO); },
          false, false},
-        {"ENOSPC creating the temporary (a save writes in place)",
-         [](F& f) { f.fail_matching(Op::open, ".orbiconf-", ENOSPC); }, true, false},
+        {"ENOSPC creating the temporary and the journal (no room: the save fails whole)",
+         [](F& f) { f.fail_matching(Op::open, ".orbiconf-", ENOSPC); }, false, false},
         {"EIO on fchmod", [](F& f) { f.fail_calls_from(Op::fchmod, 1, EIO); }, false, true},
     };
 }

@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "files/file_ops.hpp"
 
@@ -61,8 +66,45 @@ int FileOps::fchmod(int fd, mode_t mode) {
 int FileOps::ftruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
-FileSystemFamily FileOps::file_system_family(int) {
-    return FileSystemFamily::other;  // told apart in the FAT save work
+namespace {
+
+constexpr unsigned long kMsdosMagic = 0x4d44;  // vfat and msdos
+constexpr unsigned long kExfatMagic = 0x2011BAB0;
+constexpr unsigned long kFuseMagic = 0x65735546;
+
+// The type of the mount that holds device (from /proc/self/mountinfo: "fuse.fusefat"), or
+// empty when it is not listed.
+std::string mount_type_of(dev_t device) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, field;
+        if (!(fields >> id >> parent >> numbers) || numbers != wanted) continue;
+        // The optional fields end at a lone "-"; the type follows it.
+        while (fields >> field && field != "-") {
+        }
+        if (fields >> field) return field;
+    }
+    return {};
+}
+
+}  // namespace
+
+FileSystemFamily FileOps::file_system_family(int fd) {
+    struct statfs system;
+    if (::fstatfs(fd, &system) != 0) return FileSystemFamily::other;
+    const auto magic = static_cast<unsigned long>(system.f_type);
+    if (magic == kMsdosMagic || magic == kExfatMagic) return FileSystemFamily::fat;
+    if (magic != kFuseMagic) return FileSystemFamily::other;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return FileSystemFamily::other;
+    const std::string type = mount_type_of(info.st_dev);
+    // fusefat gives every entry it creates the 8.3 name "~1", "~2"...
+    if (type == "fuse.fusefat") return FileSystemFamily::fat_without_dos_names;
+    if (type == "fuse.exfat" || type == "fuseblk.exfat") return FileSystemFamily::fat;
+    return FileSystemFamily::other;
 }
 
 std::optional<std::string> FileOps::real_path(const char* path) {

@@ -1,0 +1,147 @@
+#include "files/journal.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/file_opening.hpp"
+#include "files/file_reading.hpp"
+#include "files/write_steps.hpp"
+
+namespace orbiconf::files {
+namespace {
+
+constexpr char kMarker[] = "OCJRNL1\n";
+constexpr std::size_t kMarkerSize = sizeof kMarker - 1;
+// Longer than any data file and its name: a larger count is a torn journal, not a request
+// for gigabytes.
+constexpr std::uint64_t kLargestPart = 16u << 20;
+
+// FNV-1a: enough to tell a journal cut short or overwritten from a whole one.
+std::uint32_t checksum(const std::uint8_t* bytes, std::size_t size) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void put_number(std::vector<std::uint8_t>& out, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// Reads the journal's fields in order; any read past the end makes it torn.
+class Reader {
+public:
+    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    bool number(std::uint64_t& value, int size) {
+        if (bytes_.size() - at_ < static_cast<std::size_t>(size)) return false;
+        value = 0;
+        for (int i = 0; i < size; ++i) {
+            value |= static_cast<std::uint64_t>(bytes_[at_ + static_cast<std::size_t>(i)])
+                     << (8 * i);
+        }
+        at_ += static_cast<std::size_t>(size);
+        return true;
+    }
+    bool piece(std::uint64_t size, const std::uint8_t*& start) {
+        if (size > kLargestPart || bytes_.size() - at_ < size) return false;
+        start = bytes_.data() + at_;
+        at_ += static_cast<std::size_t>(size);
+        return true;
+    }
+    std::size_t position() const { return at_; }
+    bool at_end() const { return at_ == bytes_.size(); }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_journal(const JournalRecord& record) {
+    std::vector<std::uint8_t> out(kMarker, kMarker + kMarkerSize);
+    out.push_back(static_cast<std::uint8_t>(record.kind));
+    put_number(out, record.name.size(), 2);
+    out.insert(out.end(), record.name.begin(), record.name.end());
+    put_number(out, record.offset, 8);
+    put_number(out, record.old_length, 8);
+    put_number(out, record.bytes.size(), 8);
+    out.insert(out.end(), record.bytes.begin(), record.bytes.end());
+    put_number(out, checksum(out.data(), out.size()), 4);
+    return out;
+}
+
+std::optional<JournalRecord> decode_journal(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < kMarkerSize || std::memcmp(bytes.data(), kMarker, kMarkerSize) != 0) {
+        return std::nullopt;
+    }
+    Reader reader(bytes);
+    const std::uint8_t* skipped = nullptr;
+    std::uint64_t kind = 0;
+    std::uint64_t name_size = 0;
+    const std::uint8_t* name = nullptr;
+    std::uint64_t size = 0;
+    const std::uint8_t* content = nullptr;
+    JournalRecord record;
+    if (!reader.piece(kMarkerSize, skipped) || !reader.number(kind, 1) ||
+        !reader.number(name_size, 2) || !reader.piece(name_size, name) ||
+        !reader.number(record.offset, 8) || !reader.number(record.old_length, 8) ||
+        !reader.number(size, 8) || !reader.piece(size, content)) {
+        return std::nullopt;
+    }
+    const std::size_t covered = reader.position();
+    std::uint64_t sum = 0;
+    if (!reader.number(sum, 4) || !reader.at_end() || sum != checksum(bytes.data(), covered)) {
+        return std::nullopt;
+    }
+    if (kind != static_cast<std::uint64_t>(JournalKind::save) &&
+        kind != static_cast<std::uint64_t>(JournalKind::creation)) {
+        return std::nullopt;
+    }
+    if (name_size == 0 || record.offset > kLargestPart || record.old_length > kLargestPart) {
+        return std::nullopt;
+    }
+    record.kind = static_cast<JournalKind>(kind);
+    record.name.assign(reinterpret_cast<const char*>(name), static_cast<std::size_t>(name_size));
+    record.bytes.assign(content, content + size);
+    return record;
+}
+
+std::string journal_path(const NameParts& parts) {
+    return parts.prefix + "." + parts.base.substr(0, 200) + ".orbiconf-journal";
+}
+
+bool Journal::write(const NameParts& parts, const JournalRecord& record, int directory) {
+    const std::string path = journal_path(parts);
+    FileHandle file(files_, files_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0600));
+    if (!file.is_open()) return false;
+    // Locked from the start: a run that looks at the file meanwhile leaves it alone.
+    const LockOutcome locked = lock_for_editing(files_, file.get());
+    const std::vector<std::uint8_t> bytes = encode_journal(record);
+    if ((locked == LockOutcome::locked || locked == LockOutcome::unavailable) &&
+        write_all(files_, file.get(), bytes.data(), bytes.size()) &&
+        files_.fsync(file.get()) == 0 && file_holds(files_, path, bytes) &&
+        sync_directory_entries(files_, directory)) {
+        path_ = path;
+        handle_ = std::move(file);
+        return true;
+    }
+    const int error = errno;
+    files_.unlink(path.c_str());
+    file.reset();
+    errno = error;
+    return false;
+}
+
+bool Journal::remove(int directory) {
+    if (files_.unlink(path_.c_str()) != 0) return false;
+    path_.clear();
+    const bool closed = handle_.reset() == 0;
+    return sync_directory_entries(files_, directory) && closed;
+}
+
+}  // namespace orbiconf::files

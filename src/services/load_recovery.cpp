@@ -1,0 +1,23 @@
+#include "services/load_recovery.hpp"
+
+#include "files/interrupted_writes.hpp"
+#include "services/file_messages.hpp"
+
+namespace orbiconf::services {
+
+OpenOutcome open_for_load(Context& context, const std::string& name) {
+    switch (files::recover_interrupted_writes(context.files, name)) {
+        case files::Recovery::rolled_back:
+            report_interrupted_save(context, name.c_str());
+            break;
+        case files::Recovery::busy:
+            return OpenOutcome::busy;
+        case files::Recovery::failed:
+            return OpenOutcome::failed;
+        case files::Recovery::nothing:
+            break;
+    }
+    return open_current_file(context, name);
+}
+
+}  // namespace orbiconf::services
