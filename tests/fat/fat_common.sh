@@ -14,7 +14,8 @@ need_tools() {  # tool... ; a missing one is a broken install, not a skip
     done
 }
 
-# A scratch directory removed at exit (kept with FAT_TEST_KEEP=1), with FUSE mounts undone.
+# A scratch directory removed at exit (kept with FAT_TEST_KEEP=1), with FUSE mounts undone
+# and any other directory named in scratch_directories.
 mounted=""
 make_work() {
     work=$(mktemp -d)
@@ -26,7 +27,7 @@ remove_work() {
     for point in $mounted; do
         fusermount -u "$point" 2>/dev/null || fusermount -uz "$point" 2>/dev/null
     done
-    rm -rf "$work"
+    rm -rf "$work" ${scratch_directories:-}
 }
 
 # The key scripts, run with the current directory holding the data files. Each step is
@@ -39,15 +40,15 @@ menu creation from xmenu.mo5|lnew.mo5\\ronqnq|NEW.MO5|create
 menu creation from xmenu.to7|lnew.to7\\ronqnq|NEW.TO7|create
 network creation from oc3.dat|snew.dat\\ro+QNq|NEW.DAT|create"
 step_field() {  # step field-number
-    echo "$1" | cut -d'|' -f"$2"
+    printf '%s\n' "$1" | cut -d'|' -f"$2"
 }
 # The keys that load a file and end the run at the end of input, for a later start.
 load_keys() {  # file
     case $1 in
-        PRINTER.SYS) echo 'p' ;;
-        XMENU.MO5) echo 'l\r' ;;
-        OC3.DAT) echo 's\r' ;;
-        NEW.*) echo "l$(echo "$1" | tr 'A-Z' 'a-z')\\r" ;;
+        PRINTER.SYS) printf '%s' 'p' ;;
+        XMENU.MO5) printf '%s' 'l\r' ;;
+        OC3.DAT) printf '%s' 's\r' ;;
+        NEW.*) printf 'l%s\\r' "$(printf '%s' "$1" | tr 'A-Z' 'a-z')" ;;
     esac
 }
 
@@ -96,7 +97,7 @@ image_entries() {  # image
     done
 }
 entry_field() {  # entries dos-name field-number
-    echo "$1" | awk -F'|' -v name="$2" -v field="$3" '$1 == name { print $field }'
+    printf '%s\n' "$1" | awk -F'|' -v name="$2" -v field="$3" '$1 == name { print $field }'
 }
 
 # The twin directory's file of that DOS name (names match without regard to case).

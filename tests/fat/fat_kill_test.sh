@@ -16,6 +16,8 @@ if ! strace -o /dev/null true 2>/dev/null; then
     exit 77
 fi
 make_work
+# LeakSanitizer stops the world with ptrace, which a traced program cannot.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 
 # The calls that change a file, a directory or a lock, or end a descriptor.
 file_calls=openat,creat,write,pwrite64,writev,pwritev,pwritev2,fsync,fdatasync,ftruncate
@@ -43,7 +45,7 @@ calls_on() {  # trace directory
             call = substr($0, 1, RLENGTH - 1)
             seen[call]++
             path = target(substr($0, RLENGTH + 1))
-            gsub(/orbiconf-[A-Za-z0-9]+/, "orbiconf-X", path)
+            gsub(/orbiconf-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$/, "orbiconf-XXXXXX", path)
             if (index(path, dir) == 1) print call, seen[call], path
         }' "$1"
 }
@@ -53,12 +55,13 @@ leftovers_in() {  # directory
     ls -A "$1" | grep 'orbiconf-' | tr '\n' ' '
 }
 
-# The directory the runs work in, fresh for each kill: an ordinary one, or a copy of the
-# seeded image mounted through fusefat.
+# The directory the runs work in, fresh for each kill: an ordinary one (beside the test's
+# files, or in a tmpfs), or a copy of the seeded image mounted through fusefat.
 prepare() {  # driver
     case $1 in
-        plain)
+        plain | tmpfs)
             work_dir=$work/plain
+            [ "$1" = plain ] || work_dir=$tmpfs_dir/plain
             rm -rf "$work_dir" && seed_directory "$work_dir" ;;
         fusefat)
             work_dir=$work/fat
@@ -77,7 +80,7 @@ finish() {  # driver
 # After a kill and a later start: FILE holds OLD or NEW (for a creation OLD is "absent"),
 # under its own name, and nothing of the program's is left.
 check_after_kill() {  # driver what file old new
-    if [ "$1" = plain ]; then
+    if [ "$1" != fusefat ]; then
         found=$(twin_file "$work_dir" "$3")
         left=$(leftovers_in "$work_dir")
         [ -z "$left" ] || fail "$2: left behind: $left"
@@ -111,6 +114,7 @@ sweep() {  # driver step
     new=$work/new/$file
     prepare "$driver"
     dir=$(cd "$work_dir" && pwd -P)
+    fs_type=$(stat -f -c %T "$dir")
     (cd "$dir" && printf "$keys" | TERM=vt100 timeout 20 strace -y -o "$work/trace" -e trace=$file_calls \
         "$orbiconf" --printer /dev/null >/dev/null 2>&1) || fail "$what on $driver: the traced run failed"
     finish "$driver"
@@ -135,11 +139,11 @@ sweep() {  # driver step
         finish "$driver"
         check_after_kill "$driver" "$at" "$file" "$old" "$new"
     done <"$work/calls"
-    echo "$label: $what on $driver: $count calls swept" >&2
+    echo "$label: $what on $driver ($fs_type): $count calls swept" >&2
 }
 
-printer_save=$(echo "$steps" | grep '^printer save|')
-menu_creation=$(echo "$steps" | grep '^menu creation from xmenu.mo5|')
+printer_save=$(printf '%s\n' "$steps" | grep '^printer save|')
+menu_creation=$(printf '%s\n' "$steps" | grep '^menu creation from xmenu.mo5|')
 
 # The new bytes: what an uninterrupted run leaves in an ordinary directory.
 seed_directory "$work/seed"
@@ -152,6 +156,12 @@ seed_dos_names="OC3.DAT PRINTER.SYS XMENU.MO5 XMENU.TO7"
 
 sweep plain "$printer_save"
 sweep plain "$menu_creation"
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && tmpfs_dir=$(mktemp -d /dev/shm/orbiconf-kill.XXXXXX); then
+    scratch_directories=$tmpfs_dir
+    sweep tmpfs "$printer_save"
+    sweep tmpfs "$menu_creation"
+    rm -rf "$tmpfs_dir"
+fi
 if [ -e /dev/fuse ] && command -v fusefat >/dev/null 2>&1; then
     seed_image "$work/pristine.img"
     sweep fusefat "$printer_save"

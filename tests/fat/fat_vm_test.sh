@@ -57,7 +57,7 @@ if ldd "$busybox_path" >/dev/null 2>&1; then
     exit 1
 fi
 cp "$busybox_path" "$work/root/bin/busybox" && cp "$static_orbiconf" "$work/root/bin/orbiconf" || exit 1
-echo "$steps" >"$work/root/steps"
+printf '%s\n' "$steps" >"$work/root/steps"
 
 # The machine's init: mount the image, run each step (keys on standard input), copy the
 # unmounted image to that step's disk, say each status on the console, power off.
@@ -76,8 +76,8 @@ mount -t vfat /dev/vda /mnt || echo "vm: mount failed"
 grep ' /mnt ' /proc/mounts | sed 's/^/vm: mounted /'
 disks="b c d e f g"
 while IFS= read -r step; do
-    what=$(echo "$step" | cut -d'|' -f1)
-    keys=$(echo "$step" | cut -d'|' -f2)
+    what=$(printf '%s\n' "$step" | cut -d'|' -f1)
+    keys=$(printf '%s\n' "$step" | cut -d'|' -f2)
     (cd /mnt && printf "$keys" | orbiconf --printer /dev/null >/dev/null 2>&1)
     echo "vm: step $what status $?"
     ls -la /mnt | sed 's/^/vm: ls /'
