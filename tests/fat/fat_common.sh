@@ -60,14 +60,15 @@ run_keys() {  # directory keys
 }
 
 # The data files as the server holds them: a plain name, a name in lower case (case flags
-# on FAT), a hidden and system file, and a reference under a long mixed-case name.
+# on FAT), a hidden and system file, and a read-only reference under a long mixed-case name.
 seed_names="PRINTER.SYS xmenu.mo5 OC3.DAT Xmenu.to7"
 seed_directory() {  # directory
     mkdir -p "$work/samples" "$1"
     [ -f "$work/samples/printer.sys" ] || (cd "$work/samples" && "$samples" .) || exit 1
     for name in $seed_names; do
-        cp "$work/samples/$(echo "$name" | tr 'A-Z' 'a-z')" "$1/$name" || exit 1
+        cp -f "$work/samples/$(echo "$name" | tr 'A-Z' 'a-z')" "$1/$name" || exit 1
     done
+    chmod a-w "$1/Xmenu.to7"
 }
 seed_image() {  # image
     mkfs.vfat -C "$1" 1440 >/dev/null || exit 1
@@ -75,7 +76,7 @@ seed_image() {  # image
     for name in $seed_names; do
         mcopy -i "$1" "$work/seed/$name" "::$name" || exit 1
     done
-    mattrib -i "$1" +h +s ::OC3.DAT || exit 1
+    mattrib -i "$1" +h +s ::OC3.DAT && mattrib -i "$1" +r ::Xmenu.to7 || exit 1
 }
 
 # Each entry of the image's root as "DOS NAME|8.3 as stored (case flags)|long name|attributes".
