@@ -94,18 +94,22 @@ EOF
 chmod +x "$work/root/init"
 (cd "$work/root" && find . | cpio -o -H newc 2>/dev/null | gzip -1) >"$work/initrd.gz" || exit 1
 
-# The image, one blank disk per step for its copy, and the machine.
-seed_image "$work/vda.img"
-remember_entries "$work/vda.img"
-drives="-drive file=$work/vda.img,format=raw,if=virtio"
-for disk in b c d e f g; do
-    cp "$work/vda.img" "$work/vd$disk.img"
-    drives="$drives -drive file=$work/vd$disk.img,format=raw,if=virtio"
-done
+# The image and one disk per step for its copy, made afresh for each boot.
+make_disks() {
+    rm -f "$work/vda.img"
+    seed_image "$work/vda.img"
+    remember_entries "$work/vda.img"
+    drives="-drive file=$work/vda.img,format=raw,if=virtio"
+    for disk in b c d e f g; do
+        cp "$work/vda.img" "$work/vd$disk.img"
+        drives="$drives -drive file=$work/vd$disk.img,format=raw,if=virtio"
+    done
+}
 # KVM where /dev/kvm works; a KVM that does not start the kernel within a few seconds (a
 # nested one that spins) gives way to TCG.
 boot() {  # accelerator start-deadline-seconds
     rm -f "$work/console.log"
+    make_disks
     # shellcheck disable=SC2086
     timeout 120 qemu-system-x86_64 -accel "$1" -m 256 -nodefaults -no-reboot -display none \
         -serial "file:$work/console.log" -kernel "$kernel" -initrd "$work/initrd.gz" \
@@ -124,7 +128,7 @@ boot() {  # accelerator start-deadline-seconds
 status=none
 started=$(date +%s)
 accelerator=tcg
-if [ -r /dev/kvm ] && [ -w /dev/kvm ] && boot kvm 10; then
+if [ -r /dev/kvm ] && [ -w /dev/kvm ] && boot kvm 6; then
     accelerator=kvm
 elif ! boot tcg 60; then
     echo "$label: QEMU cannot start here (status $status): $(tail -n 3 "$work/qemu.log")" >&2
