@@ -186,6 +186,17 @@ TEST(WindowsFileOps, TheLockKeepsASecondProcessOutAndFailsAtOnce) {
         EXPECT_EQ(lock_holder_says("OC3.DAT"), "busy");
         // The lock is on no byte of the data: the other process still reads the file.
         EXPECT_EQ(read_file("OC3.DAT"), "data");
+        // Windows locks are mandatory (Wine does not enforce them on reads and writes, but
+        // two handles' ranges clash there too): the first 4 GiB stay free to lock.
+        HANDLE other = CreateFileA("OC3.DAT", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        OVERLAPPED start{};
+        EXPECT_NE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                             MAXDWORD, 0, &start),
+                  0)
+            << GetLastError();
+        CloseHandle(other);
     }
     // Closed, the lock is gone; now the other process holds it and this one is refused.
     PROCESS_INFORMATION holder{};
@@ -201,6 +212,49 @@ TEST(WindowsFileOps, TheLockKeepsASecondProcessOutAndFailsAtOnce) {
     CloseHandle(holder.hProcess);
     CloseHandle(holder.hThread);
     EXPECT_EQ(files.lock_exclusive(second.get()), 0);
+}
+
+// The file seam with the real files below, seeing each temporary as the rename takes it.
+class RenameWatcher : public FileOps {
+public:
+    int rename(const char* from, const char* to) override {
+        attributes_before_rename.push_back(GetFileAttributesA(from));
+        return FileOps::rename(from, to);
+    }
+    std::vector<DWORD> attributes_before_rename;
+};
+
+TEST(WindowsFileOps, TheProgramsOwnFilesAreHiddenAndTheSavedOneIsNot) {
+    ScopedTempDir dir;
+    write_file("PRINTER.SYS", "0123456789");
+    RenameWatcher files;
+    ASSERT_TRUE(save(files, "PRINTER.SYS", 0, "AB"));
+    EXPECT_EQ(read_file("PRINTER.SYS"), "AB23456789");
+    for (const DWORD attributes : files.attributes_before_rename) {
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    }
+    EXPECT_EQ(attributes_of("PRINTER.SYS") & FILE_ATTRIBUTE_HIDDEN, 0u);
+    // Whatever way it is created, a file of the program's own (a dot name) is hidden; a
+    // data file is not.
+    struct Case {
+        const char* name;
+        int flags;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {".PRINTER.SYS.orbiconf-journal", O_WRONLY | O_CREAT | O_EXCL, true},
+        {".OC3.DAT.orbiconf-journal", O_RDWR | O_CREAT, true},
+        {".NEUF.MO5.orbiconf-abc123", O_WRONLY | O_CREAT | O_EXCL, true},
+        {"NEUF.MO5", O_WRONLY | O_CREAT | O_EXCL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = files.open(c.name, c.flags, 0600);
+        ASSERT_GE(fd, 0);
+        files.close(fd);
+        EXPECT_EQ((attributes_of(c.name) & FILE_ATTRIBUTE_HIDDEN) != 0, c.hidden);
+    }
 }
 
 TEST(WindowsFileOps, ReadOnlyIsTheAttribute) {
