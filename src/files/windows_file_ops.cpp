@@ -194,6 +194,25 @@ OVERLAPPED at_offset(off_t offset) {
     return position;
 }
 
+// A read or a write at an offset moves the handle's position on Windows; pread and pwrite
+// leave it where it was, for the next read or write to go on from.
+class PositionKept {
+public:
+    explicit PositionKept(HANDLE handle) : handle_(handle) {
+        kept_ = SetFilePointerEx(handle_, LARGE_INTEGER{}, &position_, FILE_CURRENT) != 0;
+    }
+    ~PositionKept() {
+        if (kept_) SetFilePointerEx(handle_, position_, nullptr, FILE_BEGIN);
+    }
+    PositionKept(const PositionKept&) = delete;
+    PositionKept& operator=(const PositionKept&) = delete;
+
+private:
+    HANDLE handle_;
+    LARGE_INTEGER position_{};
+    bool kept_ = false;
+};
+
 }  // namespace
 
 ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
@@ -201,6 +220,7 @@ ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
     OVERLAPPED position = at_offset(offset);
     DWORD done = 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    const PositionKept kept(handle_of(fd));
     if (ReadFile(handle_of(fd), buffer, asked, &done, &position) == 0) {
         const DWORD error = GetLastError();
         if (error == ERROR_HANDLE_EOF) return 0;
@@ -214,6 +234,7 @@ ssize_t FileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
     OVERLAPPED position = at_offset(offset);
     DWORD done = 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    const PositionKept kept(handle_of(fd));
     if (WriteFile(handle_of(fd), buffer, asked, &done, &position) == 0) return fail();
     return static_cast<ssize_t>(done);
 }

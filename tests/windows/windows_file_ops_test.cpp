@@ -257,6 +257,37 @@ TEST(WindowsFileOps, TheProgramsOwnFilesAreHiddenAndTheSavedOneIsNot) {
     }
 }
 
+// As on POSIX: pread and pwrite leave the position alone, ftruncate shrinks a file or grows
+// it with zeros and leaves the position alone too.
+TEST(WindowsFileOps, CallsAtAnOffsetAndTruncationKeepThePosition) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", "0123456789");
+    FileOps files;
+    const int fd = files.open("OC3.DAT", O_RDWR);
+    ASSERT_GE(fd, 0);
+    char bytes[4] = {};
+    ASSERT_EQ(files.read(fd, bytes, 2), 2);
+    ASSERT_EQ(files.pread(fd, bytes, 3, 6), 3);
+    EXPECT_EQ(std::string(bytes, 3), "678");
+    ASSERT_EQ(files.pwrite(fd, "AB", 2, 8), 2);
+    ASSERT_EQ(files.read(fd, bytes, 1), 1);
+    EXPECT_EQ(bytes[0], '2');
+    EXPECT_EQ(files.pread(fd, bytes, 4, 10), 0);  // at the end: nothing, no error
+    ASSERT_EQ(files.ftruncate(fd, 12), 0);
+    ASSERT_EQ(files.write(fd, "w", 1), 1);
+    ASSERT_EQ(files.ftruncate(fd, 12), 0);
+    files.close(fd);
+    EXPECT_EQ(read_file("OC3.DAT"), std::string("012w4567AB\0\0", 12));
+    const int again = files.open("OC3.DAT", O_RDWR);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(files.ftruncate(again, 5), 0);
+    errno = 0;
+    EXPECT_NE(files.ftruncate(again, -1), 0);
+    EXPECT_EQ(errno, EINVAL);
+    files.close(again);
+    EXPECT_EQ(read_file("OC3.DAT"), "012w4");
+}
+
 TEST(WindowsFileOps, ReadOnlyIsTheAttribute) {
     ScopedTempDir dir;
     write_file("PRINTER.SYS", "0123456789");
