@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,83 @@ TEST(WindowsFileOps, NoFailingCallSpoilsTheFileOrLeavesATemporary) {
         if (saved) {
             EXPECT_EQ(content, "012abc6789");
         }
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
+    }
+}
+
+// A FAT volume as the save sees it, over the real files: a file held open cannot be
+// replaced (EBUSY, as under Wine), and, when told to, the first write at an offset into the
+// data file lands with its first byte wrong though it says it is done, as a failing disk
+// or driver may.
+class FatVolume : public FileOps {
+public:
+    explicit FatVolume(bool garble) : garble_(garble) {}
+
+    int open(const char* path, int flags, mode_t mode = 0) override {
+        const int fd = FileOps::open(path, flags, mode);
+        if (fd >= 0 && std::string(path).find(".orbiconf-") == std::string::npos) {
+            data_files_.insert(fd);
+        }
+        return fd;
+    }
+    int close(int fd) override {
+        data_files_.erase(fd);
+        return FileOps::close(fd);
+    }
+    ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+        if (!garble_ || size == 0 || data_files_.count(fd) == 0) {
+            return FileOps::pwrite(fd, buffer, size, offset);
+        }
+        garble_ = false;
+        std::vector<std::uint8_t> wrong(static_cast<const std::uint8_t*>(buffer),
+                                        static_cast<const std::uint8_t*>(buffer) + size);
+        wrong[0] ^= 0xFF;
+        return FileOps::pwrite(fd, wrong.data(), size, offset);
+    }
+    int rename(const char*, const char*) override {
+        errno = EBUSY;
+        return -1;
+    }
+    files::FileSystemFamily file_system_family(int) override {
+        return files::FileSystemFamily::fat;
+    }
+
+private:
+    bool garble_;
+    std::set<int> data_files_;
+};
+
+// The editor holds the file locked while it saves. A save that says it is done has the new
+// bytes; one that fails leaves the old ones, its length included, and nothing beside them.
+TEST(WindowsFileOps, ASaveOnFatLeavesTheOldBytesOrTheNewOnes) {
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::string bytes;
+        std::string after;
+        bool garble;
+    };
+    const Case cases[] = {
+        {"inside", 3, "abc", "012abc6789", false},
+        {"past the end", 12, "Z", std::string("0123456789\0\0Z", 13), false},
+        {"inside, written wrong", 3, "abc", "012abc6789", true},
+        {"past the end, written wrong", 12, "Z", std::string("0123456789\0\0Z", 13), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        write_file("OC3.DAT", "0123456789");
+        FatVolume files(c.garble);
+        FileHandle lock(files, files::open_read_write(files, "OC3.DAT"));
+        ASSERT_TRUE(lock.is_open());
+        ASSERT_EQ(files.lock_exclusive(lock.get()), 0);
+        const bool saved = save(files, "OC3.DAT", c.offset, c.bytes, &lock);
+        lock.reset();
+        // What was written wrong is read back wrong: never "done", the old bytes put back.
+        if (c.garble) {
+            EXPECT_FALSE(saved);
+        }
+        EXPECT_EQ(read_file("OC3.DAT"), saved ? c.after : "0123456789");
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
     }
 }
