@@ -93,6 +93,21 @@ else
     fail "break: the menu never showed"
 fi
 
+# Ctrl+C turned off as a parent turns it off for its children (start /b), then the break
+# handler installed: Ctrl+C is the break key all the same, status 130. (Wine's console gives
+# a typed Ctrl+C to the first program alone: the probe presses it for the whole console.)
+tmux_ kill-server >/dev/null 2>&1
+rm -f "$work/break_off.status"
+tmux_ new-session -d -x 80 -y 25 \
+    "wine '$(dirname "$windows")/orbiconf_break_off_probe.exe'; echo \$? >'$work/break_off.status'"
+i=0
+while [ ! -f "$work/break_off.status" ] && [ $i -lt 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+probe_status=$(cat "$work/break_off.status" 2>/dev/null || echo none)
+[ "$probe_status" = 130 ] || fail "break_off: exit status $probe_status"
+
 # A window of 80 x 24: the size message, and Ctrl+C leaves without starting. (Wine's console
 # neither follows its terminal's window when it grows nor passes a lone Esc on, so the
 # start once the window is large and Esc are left to a real Windows console.)
