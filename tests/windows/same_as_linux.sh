@@ -49,6 +49,45 @@ compare_run() {
     echo "same_as_linux: $name: status $linux_status, $(wc -c <"$work/$name/linux.out") bytes on screen"
 }
 
+# A file of the folder salle1 named on the command line, "salle1/NAME" to the Linux program
+# and as WINDOWS_OPERAND to the Windows one (a leading @ stands for the run's folder, as
+# Windows names it), from the folder above; the same keys, and the same files after.
+compare_operand() {
+    name=$1
+    keys=$2
+    linux_operand=$3
+    windows_operand=$4
+    rm -rf "$work/$name"
+    mkdir -p "$work/$name/original/salle1"
+    (cd "$work/$name/original/salle1" && "$samples" . >/dev/null) || { fail "$name: samples"; return; }
+    cp -r "$work/$name/original" "$work/$name/linux"
+    cp -r "$work/$name/original" "$work/$name/windows"
+    (cd "$work/$name/linux" && printf '%b' "$keys" | "$linux" "$linux_operand" >../linux.out 2>../linux.err)
+    linux_status=$?
+    case $windows_operand in
+        @*) windows_operand="Z:$(echo "$work/$name/windows" | tr / '\\')${windows_operand#@}" ;;
+    esac
+    (cd "$work/$name/windows" && printf '%b' "$keys" | wine "$windows" "$windows_operand" >../windows.out 2>../windows.err)
+    windows_status=$?
+    diff -r "$work/$name/original" "$work/$name/linux" >/dev/null &&
+        fail "$name: the keys changed no file: the script is stale"
+    [ "$linux_status" -eq "$windows_status" ] ||
+        fail "$name: exit status $linux_status on Linux, $windows_status on Windows"
+    diff -r "$work/$name/linux" "$work/$name/windows" >"$work/$name/files.diff" ||
+        fail "$name: the files differ (see $work/$name/files.diff)"
+    cmp -s "$work/$name/linux.out" "$work/$name/windows.out" ||
+        fail "$name: standard output differs"
+    printf 'same_as_linux: %s: %s: status %s\n' "$name" "$windows_operand" "$linux_status"
+}
+
+# Paths as Windows writes them: backslashes, an absolute path with its drive (as Explorer
+# gives a file dropped on the program), a drive and no folder; the file's folder becomes
+# the current one (the creation finds salle1's xmenu.mo5 there).
+compare_operand backslash 'p12oqoxn' salle1/PRINTER.SYS 'salle1\PRINTER.SYS'
+compare_operand absolute 's\r\033[C\033[6~Qox' salle1/oc3.dat '@\salle1\OC3.DAT'
+compare_operand drive 's\r\033[C\033[6~Qox' salle1/oc3.dat 'Z:salle1\oc3.dat'
+compare_operand creation_in_folder 'oaessai\rjeux\rjeux.mo5\rqox' salle1/NEUF.MO5 'salle1\NEUF.MO5'
+
 # L, the default name; remove entry 2; next page; add a label through refused answers, one
 # with an accent (code page 437 in the file); validate, print, leave.
 compare_run labels writes 'l\rr2\r+a\rnouveau jeu \303\251t\303\251\rjeux mo5\rjeux/mo5\ra:jeu.mo5\rjeu.to7\r3:jeu.mo5\rqoxoq' \
@@ -81,9 +120,11 @@ for file in printer.sys xmenu.mo5 xmenu.to7 oc3.dat absent.dat; do
 done
 for option in --version --help; do
     "$linux" "$option" >"$work/linux$option.txt"
-    wine "$windows" "$option" >"$work/windows$option.txt"
+    # A printer command goes through cmd /c on Windows, /bin/sh -c on Linux.
+    wine "$windows" "$option" | sed 's|cmd /c COMMANDE|/bin/sh -c COMMANDE|' >"$work/windows$option.txt"
     cmp -s "$work/linux$option.txt" "$work/windows$option.txt" || fail "$option differs"
 done
+wine "$windows" --help | grep -q 'cmd /c COMMANDE' || fail "--help does not name cmd /c"
 
 # Where the two differ by design: PRN, the default, is the default Windows printer, through
 # the spooler. Wine has none here: the printout is refused with the system's message.
