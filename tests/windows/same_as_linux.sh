@@ -16,6 +16,26 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Writes KEYS (printf's escapes) to standard output; with pace set, the parts between the
+# | of KEYS that many seconds apart, as a slow terminal or a program sends them, the first
+# once the program is up and waiting.
+pace=
+feed_keys() {
+    if [ -z "$pace" ]; then
+        printf '%b' "$1"
+        return
+    fi
+    rest=$1
+    sleep 1
+    while :; do
+        chunk=${rest%%|*}
+        printf '%b' "$chunk"
+        [ "$chunk" = "$rest" ] && break
+        rest=${rest#*|}
+        sleep "$pace"
+    done
+}
+
 # Runs KEYS through both programs with ARGS, each in a fresh copy of the sample files.
 # CHANGES is "writes" when the run must change the files (so that the comparison covers a
 # save), "reads" when it must leave them as they were.
@@ -29,9 +49,9 @@ compare_run() {
     (cd "$work/$name/original" && "$samples" . >/dev/null) || { fail "$name: samples"; return; }
     cp -r "$work/$name/original" "$work/$name/linux"
     cp -r "$work/$name/original" "$work/$name/windows"
-    (cd "$work/$name/linux" && printf '%b' "$keys" | "$linux" "$@" >../linux.out 2>../linux.err)
+    (cd "$work/$name/linux" && feed_keys "$keys" | "$linux" "$@" >../linux.out 2>../linux.err)
     linux_status=$?
-    (cd "$work/$name/windows" && printf '%b' "$keys" | wine "$windows" "$@" >../windows.out 2>../windows.err)
+    (cd "$work/$name/windows" && feed_keys "$keys" | wine "$windows" "$@" >../windows.out 2>../windows.err)
     windows_status=$?
     if diff -r "$work/$name/original" "$work/$name/linux" >/dev/null; then
         [ "$changes" = reads ] || fail "$name: the keys changed no file: the script is stale"
@@ -99,6 +119,11 @@ compare_run printers writes 'pp12oqoxoq' --printer impression.prn
 # S: two drives changed with the arrow keys' sequences, PgDn to the network page, PgDn to
 # the signatures, PgUp back, Q, saved.
 compare_run network writes 's\r\033[C\033[C\033[6~\033[6~\033[5~Qoxq'
+# The same, each arrow key's sequence cut in two parts sent 30 ms apart (Wine's pipes cannot
+# be looked at: the program waits for the rest as the Linux one does).
+pace=0.03
+compare_run network_paced writes 's\r\033[|C\033|[C|\033[6|~\033[6~|\033[5~|Qoxq'
+pace=
 # A new file from its reference: the name typed over the default one, O to create it, a
 # label added, saved.
 compare_run creation writes 'l\b\b\b\b\b\b\b\b\bNOUVEAU.MO5\roaessai \303\251t\303\251\rjeux\rjeux.mo5\rqoxnq'
