@@ -36,21 +36,30 @@ feed_keys() {
     done
 }
 
-# Runs KEYS through both programs with ARGS, each in a fresh copy of the sample files.
-# CHANGES is "writes" when the run must change the files (so that the comparison covers a
-# save), "reads" when it must leave them as they were.
+# Runs KEYS through both programs with ARGS, each in a fresh copy of the sample files (made
+# in the folder samples_in of the copy). CHANGES is "writes" when the run must change the
+# files (so that the comparison covers a save), "reads" when it must leave them as they
+# were. With windows_operand set, the Windows program gets it instead of ARGS (a leading @
+# stands for the copy's folder, as Windows names it).
+samples_in=.
+windows_operand=
 compare_run() {
     name=$1
     changes=$2
     keys=$3
     shift 3
     rm -rf "$work/$name"
-    mkdir -p "$work/$name/original"
-    (cd "$work/$name/original" && "$samples" . >/dev/null) || { fail "$name: samples"; return; }
+    mkdir -p "$work/$name/original/$samples_in"
+    (cd "$work/$name/original/$samples_in" && "$samples" . >/dev/null) || { fail "$name: samples"; return; }
     cp -r "$work/$name/original" "$work/$name/linux"
     cp -r "$work/$name/original" "$work/$name/windows"
     (cd "$work/$name/linux" && feed_keys "$keys" | "$linux" "$@" >../linux.out 2>../linux.err)
     linux_status=$?
+    case $windows_operand in
+        "") ;;
+        @*) set -- "Z:$(echo "$work/$name/windows" | tr / '\\')${windows_operand#@}" ;;
+        *) set -- "$windows_operand" ;;
+    esac
     (cd "$work/$name/windows" && feed_keys "$keys" | wine "$windows" "$@" >../windows.out 2>../windows.err)
     windows_status=$?
     if diff -r "$work/$name/original" "$work/$name/linux" >/dev/null; then
@@ -66,38 +75,18 @@ compare_run() {
         fail "$name: standard output differs"
     cmp -s "$work/$name/linux.err" "$work/$name/windows.err" ||
         fail "$name: standard error differs"
-    echo "same_as_linux: $name: status $linux_status, $(wc -c <"$work/$name/linux.out") bytes on screen"
+    printf 'same_as_linux: %s%s: status %s, %s bytes on screen\n' "$name" "${*:+ $*}" \
+        "$linux_status" "$(wc -c <"$work/$name/linux.out")"
 }
 
-# A file of the folder salle1 named on the command line, "salle1/NAME" to the Linux program
-# and as WINDOWS_OPERAND to the Windows one (a leading @ stands for the run's folder, as
-# Windows names it), from the folder above; the same keys, and the same files after.
+# A file of the folder salle1, named salle1/NAME to the Linux program and WINDOWS_OPERAND to
+# the Windows one, from the folder above; the same keys, and the same files after.
 compare_operand() {
-    name=$1
-    keys=$2
-    linux_operand=$3
+    samples_in=salle1
     windows_operand=$4
-    rm -rf "$work/$name"
-    mkdir -p "$work/$name/original/salle1"
-    (cd "$work/$name/original/salle1" && "$samples" . >/dev/null) || { fail "$name: samples"; return; }
-    cp -r "$work/$name/original" "$work/$name/linux"
-    cp -r "$work/$name/original" "$work/$name/windows"
-    (cd "$work/$name/linux" && printf '%b' "$keys" | "$linux" "$linux_operand" >../linux.out 2>../linux.err)
-    linux_status=$?
-    case $windows_operand in
-        @*) windows_operand="Z:$(echo "$work/$name/windows" | tr / '\\')${windows_operand#@}" ;;
-    esac
-    (cd "$work/$name/windows" && printf '%b' "$keys" | wine "$windows" "$windows_operand" >../windows.out 2>../windows.err)
-    windows_status=$?
-    diff -r "$work/$name/original" "$work/$name/linux" >/dev/null &&
-        fail "$name: the keys changed no file: the script is stale"
-    [ "$linux_status" -eq "$windows_status" ] ||
-        fail "$name: exit status $linux_status on Linux, $windows_status on Windows"
-    diff -r "$work/$name/linux" "$work/$name/windows" >"$work/$name/files.diff" ||
-        fail "$name: the files differ (see $work/$name/files.diff)"
-    cmp -s "$work/$name/linux.out" "$work/$name/windows.out" ||
-        fail "$name: standard output differs"
-    printf 'same_as_linux: %s: %s: status %s\n' "$name" "$windows_operand" "$linux_status"
+    compare_run "$1" writes "$2" "$3"
+    samples_in=.
+    windows_operand=
 }
 
 # Paths as Windows writes them: backslashes, an absolute path with its drive (as Explorer
