@@ -295,9 +295,9 @@ std::wstring base_name(const std::wstring& path) {
 // FileRenameInfoEx, which MinGW's headers hide behind a version test they misspell.
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-// Windows refuses to replace a file that is open, and the editor holds its data file open
-// (and locked) from its load to its close. A rename with POSIX semantics (Windows 10 1709
-// and later) replaces it all the same, in one step: the open handles keep the old file.
+// Windows refuses to replace a file that is open, here or in another program. A rename
+// with POSIX semantics (Windows 10 1709 and later, on NTFS) replaces it all the same, in
+// one step: the open handles keep the old file.
 // Both names are in one directory, so the new name is given alone.
 bool replace_open_file(const std::wstring& from, const std::wstring& to) {
     HANDLE source = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
@@ -318,24 +318,6 @@ bool replace_open_file(const std::wstring& from, const std::wstring& to) {
     return renamed;
 }
 
-// Where a rename with POSIX semantics is refused (FAT and exFAT, older Windows, Wine): the
-// open file is renamed aside (an open file may be renamed, not replaced), the new one takes
-// its name, and the old one is deleted, for good once the last handle on it is closed.
-// Between the two renames the name is missing for an instant; a failure there puts the old
-// file back.
-bool replace_by_moving_aside(const std::wstring& from, const std::wstring& to) {
-    const std::wstring aside = from + L".old";
-    if (MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) == 0) return false;
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
-        const DWORD error = GetLastError();
-        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-        SetLastError(error);
-        return false;
-    }
-    DeleteFileW(aside.c_str());
-    return true;
-}
-
 }  // namespace
 
 int FileOps::rename(const char* from, const char* to) {
@@ -350,7 +332,9 @@ int FileOps::rename(const char* from, const char* to) {
     const DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
     if (replace_open_file(source, target)) return 0;
-    return replace_by_moving_aside(source, target) ? 0 : fail();
+    // The old file cannot be replaced where it stands (held open, FAT, older Windows, Wine):
+    // EBUSY, as Linux says of a busy target, and the save writes in place instead.
+    return fail_with(EBUSY);
 }
 
 int FileOps::link(const char* from, const char* to) {

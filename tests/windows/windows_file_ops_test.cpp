@@ -91,6 +91,34 @@ TEST(WindowsFileOps, NoFailingCallSpoilsTheFileOrLeavesATemporary) {
     }
 }
 
+// Where the old file cannot be replaced where it stands (here another program holds it open
+// without letting it go), the rename says EBUSY and changes nothing, and the save writes in
+// place instead; the old file is never moved aside, which leaves its name missing.
+TEST(WindowsFileOps, ARenameThatCannotReplaceIsBusyAndChangesNothing) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", "old");
+    write_file(".OC3.DAT.orbiconf-x", "new");
+    FileOps files;
+    HANDLE holder = CreateFileA("OC3.DAT", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    errno = 0;
+    EXPECT_NE(files.rename(".OC3.DAT.orbiconf-x", "OC3.DAT"), 0);
+    EXPECT_EQ(errno, EBUSY);
+    CloseHandle(holder);
+    EXPECT_EQ(read_file("OC3.DAT"), "old");
+    EXPECT_EQ(read_file(".OC3.DAT.orbiconf-x"), "new");
+    EXPECT_EQ(directory_listing("."), (std::vector<std::string>{".OC3.DAT.orbiconf-x", "OC3.DAT"}));
+    // Any other failure is itself, not EBUSY.
+    errno = 0;
+    EXPECT_NE(files.rename("ABSENT.DAT", "OC3.DAT"), 0);
+    EXPECT_EQ(errno, ENOENT);
+    // Let go, the same rename replaces it.
+    EXPECT_EQ(files.rename(".OC3.DAT.orbiconf-x", "OC3.DAT"), 0);
+    EXPECT_EQ(read_file("OC3.DAT"), "new");
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
+}
+
 // A FAT volume as the save sees it, over the real files: a file held open cannot be
 // replaced (EBUSY, as under Wine), and, when told to, the first write at an offset into the
 // data file lands with its first byte wrong though it says it is done, as a failing disk
