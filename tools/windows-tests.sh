@@ -32,6 +32,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
 fi
 
+# Wine calls every dot-file hidden unless told not to; told, it keeps the attribute the
+# program set, and the tests can see that the program's own files are hidden.
+if ! grep -q '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg"; then
+    timeout 120 wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+    timeout 120 wineserver -w
+fi
+
 status=0
 # Self-contained: the program needs no DLL but Windows' own.
 dlls=$(x86_64-w64-mingw32-objdump -p "$windows_build/orbiconf.exe" | sed -n 's/^\s*DLL Name: //p')
@@ -58,6 +65,9 @@ timeout 600 sh "$source_dir/tests/windows/same_as_linux.sh" "$linux_build/orbico
 
 timeout 600 sh "$source_dir/tests/windows/console_under_wine.sh" "$linux_build/orbiconf" \
     "$linux_build/orbiconf-samples" "$windows_build/orbiconf.exe" "$work/console" || status=1
+
+timeout 300 sh "$source_dir/tests/windows/many_runs.sh" "$linux_build/orbiconf-samples" \
+    "$windows_build/orbiconf.exe" "$work/many-runs" 400 || status=1
 
 [ $status -eq 0 ] && echo "windows-tests: passed"
 exit $status

@@ -7,6 +7,13 @@ namespace {
 
 constexpr std::string_view kOptionPrefix = "--";
 
+// The shell a printer command goes through.
+#ifdef _WIN32
+#define ORBICONF_COMMAND_SHELL "cmd /c"
+#else
+#define ORBICONF_COMMAND_SHELL "/bin/sh -c"
+#endif
+
 constexpr const char kUsage[] =
     "Usage : orbiconf [--printer DESTINATION] [R\xc3\x89PERTOIRE | FICHIER]\n"
     "   ou : orbiconf --print FICHIER\n"
@@ -29,7 +36,8 @@ constexpr const char kUsage[] =
     "te\n"
     "  --printer FICHIER      ajoute chaque impression au fichier (d\xc3\xa9"
     "faut : PRN)\n"
-    "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
+    "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 " ORBICONF_COMMAND_SHELL
+    " COMMANDE,\n"
     "                         par exemple --printer '|lp -o raw'\n"
     "  --print FICHIER        \xc3\xa9"
     "crit sur la sortie standard ce que l'\xc3\xa9"

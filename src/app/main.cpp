@@ -120,5 +120,5 @@ int main(int argc, char** argv) {
                      app::try_help_text());
         return 2;
     }
-    return run_editor(command.printer, start);
+    return platform::end_of_program(run_editor(command.printer, start));
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/path_syntax.hpp"
+
 namespace orbiconf::app {
 namespace {
 
@@ -44,8 +46,8 @@ ResolvedOperand resolve_operand(files::FileOps& files, const std::string& operan
         return resolved;
     }
 
-    const std::size_t slash = operand.rfind('/');
-    const std::string base = slash == std::string::npos ? operand : operand.substr(slash + 1);
+    const platform::PathParts parts = platform::split_path(operand);
+    const std::string& base = parts.name;
     const std::string name = as_typed(base);
     StartPoint& start = resolved.start;
     if (name == "PRINTER.SYS") {
@@ -63,8 +65,8 @@ ResolvedOperand resolve_operand(files::FileOps& files, const std::string& operan
     if (name.size() > kLongestName) {
         return fault("nom de fichier trop long (16 caract\xc3\xa8res au plus) " + quoted(base));
     }
-    if (slash != std::string::npos) {
-        start.directory = slash == 0 ? "/" : operand.substr(0, slash);
+    if (!parts.directory.empty()) {
+        start.directory = parts.directory;
         if (!is_directory(files, start.directory)) {
             return fault("r\xc3\xa9pertoire introuvable " + quoted(start.directory));
         }

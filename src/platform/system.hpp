@@ -27,4 +27,9 @@ std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination)
 // Standard output carries bytes as they are: no LF becomes CR LF.
 void use_binary_standard_output();
 
+// Given the status main ends with, once every file and printout is closed: on POSIX gives
+// it back, for main to return; on Windows flushes the C streams and ends the process there,
+// waiting for nothing on the way out (no library's detach code, no handle, no thread).
+int end_of_program(int status);
+
 }  // namespace orbiconf::platform

@@ -106,6 +106,12 @@ TEST(CommandLine, UsageNamesEveryOption) {
           "-V, --version", "|lp -o raw", "orbiconf(1)", "R\xc3\x89PERTOIRE | FICHIER"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+    // The shell a printer command goes through.
+#ifdef _WIN32
+    EXPECT_NE(usage.find("\xc3\xa0 cmd /c COMMANDE"), std::string::npos);
+#else
+    EXPECT_NE(usage.find("\xc3\xa0 /bin/sh -c COMMANDE"), std::string::npos);
+#endif
     EXPECT_EQ(std::string(app::try_help_text()), "Essayez \xc2\xab orbiconf --help \xc2\xbb.\n");
 }
 

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/path_syntax.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
@@ -79,6 +81,44 @@ TEST(StartPoint, OtherOperandsAreFaults) {
         const app::ResolvedOperand resolved = app::resolve_operand(files, c.operand);
         EXPECT_FALSE(resolved.ok);
         EXPECT_EQ(resolved.error, c.error);
+    }
+}
+
+// Windows writes a path with backslashes, a drive or a share; elsewhere a backslash is a
+// character of the name.
+TEST(StartPoint, OperandsAsThisSystemWritesThem) {
+    ScopedTempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directories("salle 1/sous"));
+    files::FileOps files;
+    struct Case {
+        std::string operand;
+        Editor editor;
+        std::string directory;
+        const char* name;
+    };
+    std::vector<Case> cases;
+    if constexpr (platform::kSystemPathSyntax == platform::PathSyntax::windows) {
+        const std::string here = dir.path();
+        cases = {
+            {"salle 1\\PRINTER.SYS", Editor::printers, "salle 1", "PRINTER.SYS"},
+            {"salle 1\\sous/neuf.mo5", Editor::labels, "salle 1\\sous", "NEUF.MO5"},
+            {here + "\\salle 1\\OC3.DAT", Editor::network, here + "\\salle 1", "OC3.DAT"},
+            {here.substr(0, 2) + "OC3.DAT", Editor::network, here.substr(0, 2), "OC3.DAT"},
+            {here.substr(0, 3) + "OC3.DAT", Editor::network, here.substr(0, 3), "OC3.DAT"},
+        };
+    } else {
+        cases = {
+            {"salle 1\\oc3.dat", Editor::network, "", "SALLE 1\\OC3.DAT"},
+            {"salle 1/sous\\a.mo5", Editor::labels, "salle 1", "SOUS\\A.MO5"},
+        };
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operand);
+        const app::ResolvedOperand resolved = app::resolve_operand(files, c.operand);
+        ASSERT_TRUE(resolved.ok) << resolved.error;
+        EXPECT_EQ(resolved.start.editor, c.editor);
+        EXPECT_EQ(resolved.start.directory, c.directory);
+        EXPECT_EQ(resolved.start.name, c.name);
     }
 }
 

@@ -4,7 +4,8 @@
 # console is Wine's, not Windows', so only what does not depend on it is checked: keys
 # read as console key events reach the screens (the saved file is the one the same keys
 # give the Linux program), Ctrl+C ends the program at once with status 130 and writes
-# nothing, and a window too small gets the size message.
+# nothing, even when Ctrl+C was turned off for it, and a window too small gets the size
+# message, which Esc leaves.
 # Usage: console_under_wine.sh LINUX_ORBICONF SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR
 set -u
 linux=$1
@@ -93,9 +94,24 @@ else
     fail "break: the menu never showed"
 fi
 
+# Ctrl+C turned off as a parent turns it off for its children (start /b), then the break
+# handler installed: Ctrl+C is the break key all the same, status 130. (Wine's console gives
+# a typed Ctrl+C to the first program alone: the probe presses it for the whole console.)
+tmux_ kill-server >/dev/null 2>&1
+rm -f "$work/break_off.status"
+tmux_ new-session -d -x 80 -y 25 \
+    "wine '$(dirname "$windows")/orbiconf_break_off_probe.exe'; echo \$? >'$work/break_off.status'"
+i=0
+while [ ! -f "$work/break_off.status" ] && [ $i -lt 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+probe_status=$(cat "$work/break_off.status" 2>/dev/null || echo none)
+[ "$probe_status" = 130 ] || fail "break_off: exit status $probe_status"
+
 # A window of 80 x 24: the size message, and Ctrl+C leaves without starting. (Wine's console
-# neither follows its terminal's window when it grows nor passes a lone Esc on, so the
-# start once the window is large and Esc are left to a real Windows console.)
+# does not follow its terminal's window when it grows, so the start once the window is
+# large is left to a real Windows console.)
 start small 80 24
 if wait_for "Agrandissez" /dev/null; then
     tmux_ send-keys C-c
@@ -104,5 +120,15 @@ else
     fail "small: no size message"
 fi
 
-[ "$failures" -eq 0 ] && echo "console_under_wine: keys, Ctrl+C and the small window as on Linux"
+# Esc, which Wine's console gives as virtual key 0x1B with character 0, leaves the size
+# message as on Linux: status 1.
+start small_esc 80 24
+if wait_for "Agrandissez" /dev/null; then
+    tmux_ send-keys Escape
+    [ "$(exit_status small_esc)" = 1 ] || fail "small_esc: exit status $(exit_status small_esc)"
+else
+    fail "small_esc: no size message"
+fi
+
+[ "$failures" -eq 0 ] && echo "console_under_wine: keys, Ctrl+C, Esc and the small window as on Linux"
 [ "$failures" -eq 0 ]

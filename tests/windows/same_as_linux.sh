@@ -16,22 +16,51 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs KEYS through both programs with ARGS, each in a fresh copy of the sample files.
-# CHANGES is "writes" when the run must change the files (so that the comparison covers a
-# save), "reads" when it must leave them as they were.
+# Writes KEYS (printf's escapes) to standard output; with pace set, the parts between the
+# | of KEYS that many seconds apart, as a slow terminal or a program sends them, the first
+# once the program is up and waiting.
+pace=
+feed_keys() {
+    if [ -z "$pace" ]; then
+        printf '%b' "$1"
+        return
+    fi
+    rest=$1
+    sleep 1
+    while :; do
+        chunk=${rest%%|*}
+        printf '%b' "$chunk"
+        [ "$chunk" = "$rest" ] && break
+        rest=${rest#*|}
+        sleep "$pace"
+    done
+}
+
+# Runs KEYS through both programs with ARGS, each in a fresh copy of the sample files (made
+# in the folder samples_in of the copy). CHANGES is "writes" when the run must change the
+# files (so that the comparison covers a save), "reads" when it must leave them as they
+# were. With windows_operand set, the Windows program gets it instead of ARGS (a leading @
+# stands for the copy's folder, as Windows names it).
+samples_in=.
+windows_operand=
 compare_run() {
     name=$1
     changes=$2
     keys=$3
     shift 3
     rm -rf "$work/$name"
-    mkdir -p "$work/$name/original"
-    (cd "$work/$name/original" && "$samples" . >/dev/null) || { fail "$name: samples"; return; }
+    mkdir -p "$work/$name/original/$samples_in"
+    (cd "$work/$name/original/$samples_in" && "$samples" . >/dev/null) || { fail "$name: samples"; return; }
     cp -r "$work/$name/original" "$work/$name/linux"
     cp -r "$work/$name/original" "$work/$name/windows"
-    (cd "$work/$name/linux" && printf '%b' "$keys" | "$linux" "$@" >../linux.out 2>../linux.err)
+    (cd "$work/$name/linux" && feed_keys "$keys" | "$linux" "$@" >../linux.out 2>../linux.err)
     linux_status=$?
-    (cd "$work/$name/windows" && printf '%b' "$keys" | wine "$windows" "$@" >../windows.out 2>../windows.err)
+    case $windows_operand in
+        "") ;;
+        @*) set -- "Z:$(echo "$work/$name/windows" | tr / '\\')${windows_operand#@}" ;;
+        *) set -- "$windows_operand" ;;
+    esac
+    (cd "$work/$name/windows" && feed_keys "$keys" | wine "$windows" "$@" >../windows.out 2>../windows.err)
     windows_status=$?
     if diff -r "$work/$name/original" "$work/$name/linux" >/dev/null; then
         [ "$changes" = reads ] || fail "$name: the keys changed no file: the script is stale"
@@ -46,8 +75,27 @@ compare_run() {
         fail "$name: standard output differs"
     cmp -s "$work/$name/linux.err" "$work/$name/windows.err" ||
         fail "$name: standard error differs"
-    echo "same_as_linux: $name: status $linux_status, $(wc -c <"$work/$name/linux.out") bytes on screen"
+    printf 'same_as_linux: %s%s: status %s, %s bytes on screen\n' "$name" "${*:+ $*}" \
+        "$linux_status" "$(wc -c <"$work/$name/linux.out")"
 }
+
+# A file of the folder salle1, named salle1/NAME to the Linux program and WINDOWS_OPERAND to
+# the Windows one, from the folder above; the same keys, and the same files after.
+compare_operand() {
+    samples_in=salle1
+    windows_operand=$4
+    compare_run "$1" writes "$2" "$3"
+    samples_in=.
+    windows_operand=
+}
+
+# Paths as Windows writes them: backslashes, an absolute path with its drive (as Explorer
+# gives a file dropped on the program), a drive and no folder; the file's folder becomes
+# the current one (the creation finds salle1's xmenu.mo5 there).
+compare_operand backslash 'p12oqoxn' salle1/PRINTER.SYS 'salle1\PRINTER.SYS'
+compare_operand absolute 's\r\033[C\033[6~Qox' salle1/oc3.dat '@\salle1\OC3.DAT'
+compare_operand drive 's\r\033[C\033[6~Qox' salle1/oc3.dat 'Z:salle1\oc3.dat'
+compare_operand creation_in_folder 'oaessai\rjeux\rjeux.mo5\rqox' salle1/NEUF.MO5 'salle1\NEUF.MO5'
 
 # L, the default name; remove entry 2; next page; add a label through refused answers, one
 # with an accent (code page 437 in the file); validate, print, leave.
@@ -60,6 +108,11 @@ compare_run printers writes 'pp12oqoxoq' --printer impression.prn
 # S: two drives changed with the arrow keys' sequences, PgDn to the network page, PgDn to
 # the signatures, PgUp back, Q, saved.
 compare_run network writes 's\r\033[C\033[C\033[6~\033[6~\033[5~Qoxq'
+# The same, each arrow key's sequence cut in two parts sent 30 ms apart (Wine's pipes cannot
+# be looked at: the program waits for the rest as the Linux one does).
+pace=0.03
+compare_run network_paced writes 's\r\033[|C\033|[C|\033[6|~\033[6~|\033[5~|Qoxq'
+pace=
 # A new file from its reference: the name typed over the default one, O to create it, a
 # label added, saved.
 compare_run creation writes 'l\b\b\b\b\b\b\b\b\bNOUVEAU.MO5\roaessai \303\251t\303\251\rjeux\rjeux.mo5\rqoxnq'
@@ -81,9 +134,11 @@ for file in printer.sys xmenu.mo5 xmenu.to7 oc3.dat absent.dat; do
 done
 for option in --version --help; do
     "$linux" "$option" >"$work/linux$option.txt"
-    wine "$windows" "$option" >"$work/windows$option.txt"
+    # A printer command goes through cmd /c on Windows, /bin/sh -c on Linux.
+    wine "$windows" "$option" | sed 's|cmd /c COMMANDE|/bin/sh -c COMMANDE|' >"$work/windows$option.txt"
     cmp -s "$work/linux$option.txt" "$work/windows$option.txt" || fail "$option differs"
 done
+wine "$windows" --help | grep -q 'cmd /c COMMANDE' || fail "--help does not name cmd /c"
 
 # Where the two differ by design: PRN, the default, is the default Windows printer, through
 # the spooler. Wine has none here: the printout is refused with the system's message.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,111 @@ TEST(WindowsFileOps, NoFailingCallSpoilsTheFileOrLeavesATemporary) {
         if (saved) {
             EXPECT_EQ(content, "012abc6789");
         }
+        EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
+    }
+}
+
+// Where the old file cannot be replaced where it stands (here another program holds it open
+// without letting it go), the rename says EBUSY and changes nothing, and the save writes in
+// place instead; the old file is never moved aside, which leaves its name missing.
+TEST(WindowsFileOps, ARenameThatCannotReplaceIsBusyAndChangesNothing) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", "old");
+    write_file(".OC3.DAT.orbiconf-x", "new");
+    FileOps files;
+    HANDLE holder = CreateFileA("OC3.DAT", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    errno = 0;
+    EXPECT_NE(files.rename(".OC3.DAT.orbiconf-x", "OC3.DAT"), 0);
+    EXPECT_EQ(errno, EBUSY);
+    CloseHandle(holder);
+    EXPECT_EQ(read_file("OC3.DAT"), "old");
+    EXPECT_EQ(read_file(".OC3.DAT.orbiconf-x"), "new");
+    EXPECT_EQ(directory_listing("."), (std::vector<std::string>{".OC3.DAT.orbiconf-x", "OC3.DAT"}));
+    // Any other failure is itself, not EBUSY.
+    errno = 0;
+    EXPECT_NE(files.rename("ABSENT.DAT", "OC3.DAT"), 0);
+    EXPECT_EQ(errno, ENOENT);
+    // Let go, the same rename replaces it.
+    EXPECT_EQ(files.rename(".OC3.DAT.orbiconf-x", "OC3.DAT"), 0);
+    EXPECT_EQ(read_file("OC3.DAT"), "new");
+    EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
+}
+
+// A FAT volume as the save sees it, over the real files: a file held open cannot be
+// replaced (EBUSY, as under Wine), and, when told to, the first write at an offset into the
+// data file lands with its first byte wrong though it says it is done, as a failing disk
+// or driver may.
+class FatVolume : public FileOps {
+public:
+    explicit FatVolume(bool garble) : garble_(garble) {}
+
+    int open(const char* path, int flags, mode_t mode = 0) override {
+        const int fd = FileOps::open(path, flags, mode);
+        if (fd >= 0 && std::string(path).find(".orbiconf-") == std::string::npos) {
+            data_files_.insert(fd);
+        }
+        return fd;
+    }
+    int close(int fd) override {
+        data_files_.erase(fd);
+        return FileOps::close(fd);
+    }
+    ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+        if (!garble_ || size == 0 || data_files_.count(fd) == 0) {
+            return FileOps::pwrite(fd, buffer, size, offset);
+        }
+        garble_ = false;
+        std::vector<std::uint8_t> wrong(static_cast<const std::uint8_t*>(buffer),
+                                        static_cast<const std::uint8_t*>(buffer) + size);
+        wrong[0] ^= 0xFF;
+        return FileOps::pwrite(fd, wrong.data(), size, offset);
+    }
+    int rename(const char*, const char*) override {
+        errno = EBUSY;
+        return -1;
+    }
+    files::FileSystemFamily file_system_family(int) override {
+        return files::FileSystemFamily::fat;
+    }
+
+private:
+    bool garble_;
+    std::set<int> data_files_;
+};
+
+// The editor holds the file locked while it saves. A save that says it is done has the new
+// bytes; one that fails leaves the old ones, its length included, and nothing beside them.
+TEST(WindowsFileOps, ASaveOnFatLeavesTheOldBytesOrTheNewOnes) {
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::string bytes;
+        std::string after;
+        bool garble;
+    };
+    const Case cases[] = {
+        {"inside", 3, "abc", "012abc6789", false},
+        {"past the end", 12, "Z", std::string("0123456789\0\0Z", 13), false},
+        {"inside, written wrong", 3, "abc", "012abc6789", true},
+        {"past the end, written wrong", 12, "Z", std::string("0123456789\0\0Z", 13), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        write_file("OC3.DAT", "0123456789");
+        FatVolume files(c.garble);
+        FileHandle lock(files, files::open_read_write(files, "OC3.DAT"));
+        ASSERT_TRUE(lock.is_open());
+        ASSERT_EQ(files.lock_exclusive(lock.get()), 0);
+        const bool saved = save(files, "OC3.DAT", c.offset, c.bytes, &lock);
+        lock.reset();
+        // What was written wrong is read back wrong: never "done", the old bytes put back.
+        if (c.garble) {
+            EXPECT_FALSE(saved);
+        }
+        EXPECT_EQ(read_file("OC3.DAT"), saved ? c.after : "0123456789");
         EXPECT_EQ(directory_listing("."), std::vector<std::string>{"OC3.DAT"});
     }
 }
@@ -186,6 +292,17 @@ TEST(WindowsFileOps, TheLockKeepsASecondProcessOutAndFailsAtOnce) {
         EXPECT_EQ(lock_holder_says("OC3.DAT"), "busy");
         // The lock is on no byte of the data: the other process still reads the file.
         EXPECT_EQ(read_file("OC3.DAT"), "data");
+        // Windows locks are mandatory (Wine does not enforce them on reads and writes, but
+        // two handles' ranges clash there too): the first 4 GiB stay free to lock.
+        HANDLE other = CreateFileA("OC3.DAT", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        OVERLAPPED start{};
+        EXPECT_NE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                             MAXDWORD, 0, &start),
+                  0)
+            << GetLastError();
+        CloseHandle(other);
     }
     // Closed, the lock is gone; now the other process holds it and this one is refused.
     PROCESS_INFORMATION holder{};
@@ -201,6 +318,80 @@ TEST(WindowsFileOps, TheLockKeepsASecondProcessOutAndFailsAtOnce) {
     CloseHandle(holder.hProcess);
     CloseHandle(holder.hThread);
     EXPECT_EQ(files.lock_exclusive(second.get()), 0);
+}
+
+// The file seam with the real files below, seeing each temporary as the rename takes it.
+class RenameWatcher : public FileOps {
+public:
+    int rename(const char* from, const char* to) override {
+        attributes_before_rename.push_back(GetFileAttributesA(from));
+        return FileOps::rename(from, to);
+    }
+    std::vector<DWORD> attributes_before_rename;
+};
+
+TEST(WindowsFileOps, TheProgramsOwnFilesAreHiddenAndTheSavedOneIsNot) {
+    ScopedTempDir dir;
+    write_file("PRINTER.SYS", "0123456789");
+    RenameWatcher files;
+    ASSERT_TRUE(save(files, "PRINTER.SYS", 0, "AB"));
+    EXPECT_EQ(read_file("PRINTER.SYS"), "AB23456789");
+    for (const DWORD attributes : files.attributes_before_rename) {
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    }
+    EXPECT_EQ(attributes_of("PRINTER.SYS") & FILE_ATTRIBUTE_HIDDEN, 0u);
+    // Whatever way it is created, a file of the program's own (a dot name) is hidden; a
+    // data file is not.
+    struct Case {
+        const char* name;
+        int flags;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {".PRINTER.SYS.orbiconf-journal", O_WRONLY | O_CREAT | O_EXCL, true},
+        {".OC3.DAT.orbiconf-journal", O_RDWR | O_CREAT, true},
+        {".NEUF.MO5.orbiconf-abc123", O_WRONLY | O_CREAT | O_EXCL, true},
+        {"NEUF.MO5", O_WRONLY | O_CREAT | O_EXCL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = files.open(c.name, c.flags, 0600);
+        ASSERT_GE(fd, 0);
+        files.close(fd);
+        EXPECT_EQ((attributes_of(c.name) & FILE_ATTRIBUTE_HIDDEN) != 0, c.hidden);
+    }
+}
+
+// As on POSIX: pread and pwrite leave the position alone, ftruncate shrinks a file or grows
+// it with zeros and leaves the position alone too.
+TEST(WindowsFileOps, CallsAtAnOffsetAndTruncationKeepThePosition) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", "0123456789");
+    FileOps files;
+    const int fd = files.open("OC3.DAT", O_RDWR);
+    ASSERT_GE(fd, 0);
+    char bytes[4] = {};
+    ASSERT_EQ(files.read(fd, bytes, 2), 2);
+    ASSERT_EQ(files.pread(fd, bytes, 3, 6), 3);
+    EXPECT_EQ(std::string(bytes, 3), "678");
+    ASSERT_EQ(files.pwrite(fd, "AB", 2, 8), 2);
+    ASSERT_EQ(files.read(fd, bytes, 1), 1);
+    EXPECT_EQ(bytes[0], '2');
+    EXPECT_EQ(files.pread(fd, bytes, 4, 10), 0);  // at the end: nothing, no error
+    ASSERT_EQ(files.ftruncate(fd, 12), 0);
+    ASSERT_EQ(files.write(fd, "w", 1), 1);
+    ASSERT_EQ(files.ftruncate(fd, 12), 0);
+    files.close(fd);
+    EXPECT_EQ(read_file("OC3.DAT"), std::string("012w4567AB\0\0", 12));
+    const int again = files.open("OC3.DAT", O_RDWR);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(files.ftruncate(again, 5), 0);
+    errno = 0;
+    EXPECT_NE(files.ftruncate(again, -1), 0);
+    EXPECT_EQ(errno, EINVAL);
+    files.close(again);
+    EXPECT_EQ(read_file("OC3.DAT"), "012w4");
 }
 
 TEST(WindowsFileOps, ReadOnlyIsTheAttribute) {

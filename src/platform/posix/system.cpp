@@ -17,4 +17,8 @@ std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination)
 
 void use_binary_standard_output() {}
 
+int end_of_program(int status) {
+    return status;
+}
+
 }  // namespace orbiconf::platform

@@ -43,6 +43,9 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void install_break_handler(void (*restore)()) {
     g_restore = restore;
+    // A parent may have turned Ctrl+C off for its children (start /b, some IDEs), which
+    // they inherit: back on, as the Linux build sets ISIG.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 

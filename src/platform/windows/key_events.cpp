@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.hpp"
 
@@ -25,6 +26,24 @@ constexpr std::array<ExtendedKey, 22> kExtendedKeys = {{
 
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 
+// The keys whose byte is known from the key itself, whatever character the console gives
+// with it (Wine's gives Esc as virtual key 0x1B with character 0): the bytes of a PC.
+std::optional<char> control_key_byte(const KEY_EVENT_RECORD& key) {
+    const bool ctrl = (key.dwControlKeyState & kCtrl) != 0;
+    switch (key.wVirtualKeyCode) {
+        case VK_ESCAPE:
+            return '\x1b';
+        case VK_RETURN:
+            return ctrl ? '\n' : '\r';
+        case VK_BACK:
+            return '\b';
+        case VK_TAB:
+            return '\t';
+        default:
+            return std::nullopt;
+    }
+}
+
 // The bytes of one press, or nothing.
 std::string one_press(const KEY_EVENT_RECORD& key) {
     if (key.wVirtualKeyCode == VK_TAB && (key.dwControlKeyState & SHIFT_PRESSED) != 0) {
@@ -38,6 +57,7 @@ std::string one_press(const KEY_EVENT_RECORD& key) {
     // (Alt+Q must not quit). AltGr, which Windows reports as Ctrl+Alt, types characters.
     const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
     if (alt && (key.dwControlKeyState & kCtrl) == 0) return {};
+    if (const auto control = control_key_byte(key)) return std::string(1, *control);
     if (c == 0) {
         // Ctrl+@ and Ctrl+Space type NUL, as a terminal sends them.
         const bool at_or_space = key.wVirtualKeyCode == '2' || key.wVirtualKeyCode == VK_SPACE;

@@ -15,8 +15,6 @@ namespace {
 // How often the window's size is looked at while it is too small: a console whose input is
 // not read (or is a pipe) reports no size change.
 constexpr int kSizePollMs = 200;
-// How often a pipe is looked at while a key sequence waits for its end.
-constexpr int kPipePollMs = 5;
 
 // What the console looked like before the program took it, for every way out, the break
 // handler's thread included.
@@ -53,8 +51,26 @@ void restore_console() {
 
 }  // namespace
 
+bool WindowsTerminal::InputCalls::peek(DWORD& available) {
+    return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) != 0;
+}
+
+bool WindowsTerminal::InputCalls::read(std::uint8_t* buffer, DWORD size, DWORD& count) {
+    return ReadFile(handle, buffer, size, &count, nullptr) != 0;
+}
+
+void WindowsTerminal::InputCalls::sleep(DWORD ms) {
+    Sleep(ms);
+}
+
+std::int64_t WindowsTerminal::InputCalls::now_ms() {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
 WindowsTerminal::WindowsTerminal()
-    : input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+    : input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    input_calls_.handle = input_;
+}
 
 WindowsTerminal::~WindowsTerminal() {
     stop();
@@ -67,7 +83,7 @@ bool WindowsTerminal::start() {
     if (input_is_console_) {
         g_saved.input_mode = mode;
     } else {
-        input_is_pipe_ = GetFileType(input_) == FILE_TYPE_PIPE;
+        pipe_reader_.emplace(input_calls_, GetFileType(input_) == FILE_TYPE_PIPE);
     }
     output_is_console_ = GetConsoleMode(output_, &mode) != 0;
     if (output_is_console_) g_saved.output_mode = mode;
@@ -203,32 +219,10 @@ WaitOutcome WindowsTerminal::wait(std::int64_t deadline) {
 ReadResult WindowsTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
     const std::int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
     if (const auto ended = read_result_of(wait(deadline))) return *ended;
-    if (!input_is_console_) return read_pipe(buffer, capacity, deadline);
+    if (!input_is_console_) return pipe_reader_->read(buffer, capacity, deadline);
     const std::size_t count = std::min(capacity, keys_.size());
     std::copy_n(keys_.begin(), count, buffer);
     keys_.erase(0, count);
-    return {ReadStatus::data, count};
-}
-
-// A pipe cannot be waited on with a time limit: while a key sequence waits for its end the
-// pipe is looked at every few milliseconds; otherwise the read blocks.
-ReadResult WindowsTerminal::read_pipe(std::uint8_t* buffer, std::size_t capacity,
-                                      std::int64_t deadline) {
-    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(capacity, 1U << 16));
-    while (input_is_pipe_ && deadline >= 0) {
-        DWORD available = 0;
-        if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) == 0) {
-            return {ReadStatus::closed, 0};  // the writer is gone and nothing is left
-        }
-        if (available > 0) break;
-        const std::int64_t left = deadline - now_ms();
-        if (left <= 0) return {ReadStatus::timeout, 0};
-        Sleep(static_cast<DWORD>(std::min<std::int64_t>(left, kPipePollMs)));
-    }
-    DWORD count = 0;
-    if (ReadFile(input_, buffer, asked, &count, nullptr) == 0 || count == 0) {
-        return {ReadStatus::closed, 0};
-    }
     return {ReadStatus::data, count};
 }
 

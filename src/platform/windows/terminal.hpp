@@ -10,6 +10,7 @@
 #include "platform/system.hpp"
 #include "platform/terminal_wait.hpp"
 #include "platform/window_phase.hpp"
+#include "platform/windows/pipe_reader.hpp"
 
 namespace orbiconf::platform {
 
@@ -42,17 +43,26 @@ private:
     [[nodiscard]] std::optional<WindowSize> window_size() const;
     void update_phase();
     [[nodiscard]] bool show_size_message();
-    ReadResult read_pipe(std::uint8_t* buffer, std::size_t capacity, std::int64_t deadline);
+
+    // Standard input's calls, for the pipe reader.
+    struct InputCalls final : PipeCalls {
+        bool peek(DWORD& available) override;
+        bool read(std::uint8_t* buffer, DWORD size, DWORD& count) override;
+        void sleep(DWORD ms) override;
+        std::int64_t now_ms() override;
+        HANDLE handle = INVALID_HANDLE_VALUE;
+    };
 
     HANDLE input_;
     HANDLE output_;
     bool input_is_console_ = false;
     bool output_is_console_ = false;
-    bool input_is_pipe_ = false;
     bool started_ = false;
     WindowPhase window_;
-    std::string keys_;      // bytes made of key events, not yet read
-    BlindKeys blind_keys_;  // keys typed while the window is too small
+    InputCalls input_calls_;
+    std::optional<PipeReader> pipe_reader_;  // standard input when it is no console
+    std::string keys_;                       // bytes made of key events, not yet read
+    BlindKeys blind_keys_;                   // keys typed while the window is too small
 };
 
 }  // namespace orbiconf::platform

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "files/file_ops.hpp"
+#include "platform/windows/files/errors.hpp"
+#include "platform/windows/files/volume.hpp"
 #include "platform/windows/text.hpp"
 
 namespace orbiconf::files {
@@ -20,52 +22,14 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // data would refuse the reads and writes of this very program through its other handles.
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 
-int errno_for(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_INVALID_DRIVE:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_CANNOT_MAKE:
-            return EACCES;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_LOCK_VIOLATION:
-            return EWOULDBLOCK;
-        case ERROR_NOT_SUPPORTED:
-        case ERROR_INVALID_FUNCTION:
-            return ENOLCK;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_DIRECTORY:
-            return ENOTDIR;
-        case ERROR_NOT_SAME_DEVICE:
-            return EXDEV;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return EMFILE;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        case ERROR_INVALID_HANDLE:
-            return EBADF;
-        default:
-            return EIO;
-    }
+int fail(DWORD error = GetLastError(), WindowsCall call = WindowsCall::other) {
+    errno = errno_for(error, call);
+    return -1;
 }
 
-int fail(DWORD error = GetLastError()) {
-    errno = errno_for(error);
+// -1 with errno set to error, for what Windows does not answer by itself.
+int fail_with(int error) {
+    errno = error;
     return -1;
 }
 
@@ -150,17 +114,12 @@ bool is_directory_handle(HANDLE handle) {
 }
 
 // The temporary is hidden while it is being written; the name it takes must not be.
-void show_file(const std::wstring& path) {
+[[nodiscard]] bool show_file(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
-        DWORD shown = attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN};
-        SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown);
-    }
-}
-
-int refuse_device(int error) {
-    errno = error;
-    return -1;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) == 0) return true;
+    const DWORD shown = attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN};
+    return SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown) != 0;
 }
 
 }  // namespace
@@ -169,7 +128,7 @@ int FileOps::open(const char* path, int flags, mode_t mode) {
     // CON, PRN, NUL ... name devices, whatever the directory: never a data file. Not there
     // to open; taken, to a creation.
     if (platform::is_reserved_device_name(path)) {
-        return refuse_device((flags & O_CREAT) != 0 ? EEXIST : ENOENT);
+        return fail_with((flags & O_CREAT) != 0 ? EEXIST : ENOENT);
     }
     const std::wstring name = wide(path);
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -186,7 +145,9 @@ int FileOps::open(const char* path, int flags, mode_t mode) {
         if ((flags & O_CREAT) != 0) {
             attributes = 0;
             if ((mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
-            if ((flags & O_EXCL) != 0 && starts_hidden(path)) attributes |= FILE_ATTRIBUTE_HIDDEN;
+            // The program's own files (temporaries, journals) are hidden, as their dot
+            // names hide them on Linux: out of DIR and Explorer.
+            if (starts_hidden(path)) attributes |= FILE_ATTRIBUTE_HIDDEN;
             if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
         }
         handle = CreateFileW(name.c_str(), desired_access(flags), kShareAll, nullptr,
@@ -195,7 +156,7 @@ int FileOps::open(const char* path, int flags, mode_t mode) {
     if (handle == INVALID_HANDLE_VALUE) return fail();
     if ((flags & O_DIRECTORY) == 0 && GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        return refuse_device(ENXIO);
+        return fail_with(ENXIO);
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags & O_APPEND);
     if (fd < 0) {
@@ -233,13 +194,33 @@ OVERLAPPED at_offset(off_t offset) {
     return position;
 }
 
+// A read or a write at an offset moves the handle's position on Windows; pread and pwrite
+// leave it where it was, for the next read or write to go on from.
+class PositionKept {
+public:
+    explicit PositionKept(HANDLE handle) : handle_(handle) {
+        kept_ = SetFilePointerEx(handle_, LARGE_INTEGER{}, &position_, FILE_CURRENT) != 0;
+    }
+    ~PositionKept() {
+        if (kept_) SetFilePointerEx(handle_, position_, nullptr, FILE_BEGIN);
+    }
+    PositionKept(const PositionKept&) = delete;
+    PositionKept& operator=(const PositionKept&) = delete;
+
+private:
+    HANDLE handle_;
+    LARGE_INTEGER position_{};
+    bool kept_ = false;
+};
+
 }  // namespace
 
 ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
-    if (offset < 0) return refuse_device(EINVAL);
+    if (offset < 0) return fail_with(EINVAL);
     OVERLAPPED position = at_offset(offset);
     DWORD done = 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    const PositionKept kept(handle_of(fd));
     if (ReadFile(handle_of(fd), buffer, asked, &done, &position) == 0) {
         const DWORD error = GetLastError();
         if (error == ERROR_HANDLE_EOF) return 0;
@@ -249,10 +230,11 @@ ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
 }
 
 ssize_t FileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-    if (offset < 0) return refuse_device(EINVAL);
+    if (offset < 0) return fail_with(EINVAL);
     OVERLAPPED position = at_offset(offset);
     DWORD done = 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
+    const PositionKept kept(handle_of(fd));
     if (WriteFile(handle_of(fd), buffer, asked, &done, &position) == 0) return fail();
     return static_cast<ssize_t>(done);
 }
@@ -265,7 +247,7 @@ off_t FileOps::lseek(int fd, off_t offset, int whence) {
     if (SetFilePointerEx(handle_of(fd), distance, &position, static_cast<DWORD>(whence)) == 0) {
         return fail();
     }
-    if (position.QuadPart > std::numeric_limits<off_t>::max()) return refuse_device(EOVERFLOW);
+    if (position.QuadPart > std::numeric_limits<off_t>::max()) return fail_with(EOVERFLOW);
     return static_cast<off_t>(position.QuadPart);
 }
 
@@ -277,7 +259,7 @@ int FileOps::fstat(int fd, struct stat* info) {
 }
 
 int FileOps::stat(const char* path, struct stat* info) {
-    if (platform::is_reserved_device_name(path)) return refuse_device(ENOENT);
+    if (platform::is_reserved_device_name(path)) return fail_with(ENOENT);
     // Opened for no access at all: only what the directory says of the file is read.
     HANDLE handle = CreateFileW(wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -295,7 +277,7 @@ int FileOps::fsync(int fd) {
     HANDLE handle = handle_of(fd);
     // A directory's entries are the file system's journal to keep: nothing to flush here,
     // which is what EINVAL says to the callers.
-    if (is_directory_handle(handle)) return refuse_device(EINVAL);
+    if (is_directory_handle(handle)) return fail_with(EINVAL);
     return FlushFileBuffers(handle) != 0 ? 0 : fail();
 }
 
@@ -313,9 +295,9 @@ std::wstring base_name(const std::wstring& path) {
 // FileRenameInfoEx, which MinGW's headers hide behind a version test they misspell.
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-// Windows refuses to replace a file that is open, and the editor holds its data file open
-// (and locked) from its load to its close. A rename with POSIX semantics (Windows 10 1709
-// and later) replaces it all the same, in one step: the open handles keep the old file.
+// Windows refuses to replace a file that is open, here or in another program. A rename
+// with POSIX semantics (Windows 10 1709 and later, on NTFS) replaces it all the same, in
+// one step: the open handles keep the old file.
 // Both names are in one directory, so the new name is given alone.
 bool replace_open_file(const std::wstring& from, const std::wstring& to) {
     HANDLE source = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
@@ -336,31 +318,13 @@ bool replace_open_file(const std::wstring& from, const std::wstring& to) {
     return renamed;
 }
 
-// Where a rename with POSIX semantics is refused (FAT and exFAT, older Windows, Wine): the
-// open file is renamed aside (an open file may be renamed, not replaced), the new one takes
-// its name, and the old one is deleted, for good once the last handle on it is closed.
-// Between the two renames the name is missing for an instant; a failure there puts the old
-// file back.
-bool replace_by_moving_aside(const std::wstring& from, const std::wstring& to) {
-    const std::wstring aside = from + L".old";
-    if (MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) == 0) return false;
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
-        const DWORD error = GetLastError();
-        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-        SetLastError(error);
-        return false;
-    }
-    DeleteFileW(aside.c_str());
-    return true;
-}
-
 }  // namespace
 
 int FileOps::rename(const char* from, const char* to) {
-    if (platform::is_reserved_device_name(to)) return refuse_device(EACCES);
+    if (platform::is_reserved_device_name(to)) return fail_with(EACCES);
     const std::wstring source = wide(from);
     const std::wstring target = wide(to);
-    show_file(source);
+    if (!show_file(source)) return fail();
     if (MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
         return 0;
@@ -368,24 +332,26 @@ int FileOps::rename(const char* from, const char* to) {
     const DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
     if (replace_open_file(source, target)) return 0;
-    return replace_by_moving_aside(source, target) ? 0 : fail();
+    // The old file cannot be replaced where it stands (held open, FAT, older Windows, Wine):
+    // EBUSY, as Linux says of a busy target, and the save writes in place instead.
+    return fail_with(EBUSY);
 }
 
 int FileOps::link(const char* from, const char* to) {
-    if (platform::is_reserved_device_name(to)) return refuse_device(EEXIST);
+    if (platform::is_reserved_device_name(to)) return fail_with(EEXIST);
     return CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr) != 0 ? 0 : fail();
 }
 
 int FileOps::rename_noreplace(const char* from, const char* to) {
-    if (platform::is_reserved_device_name(to)) return refuse_device(EEXIST);
+    if (platform::is_reserved_device_name(to)) return fail_with(EEXIST);
     const std::wstring source = wide(from);
-    show_file(source);
+    if (!show_file(source)) return fail();
     // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
     return MoveFileExW(source.c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0 ? 0 : fail();
 }
 
 int FileOps::unlink(const char* path) {
-    if (platform::is_reserved_device_name(path)) return refuse_device(ENOENT);
+    if (platform::is_reserved_device_name(path)) return fail_with(ENOENT);
     return DeleteFileW(wide(path).c_str()) != 0 ? 0 : fail();
 }
 
@@ -410,7 +376,7 @@ int FileOps::fchmod(int fd, mode_t mode) {
 }
 
 int FileOps::ftruncate(int fd, off_t length) {
-    if (length < 0) return refuse_device(EINVAL);
+    if (length < 0) return fail_with(EINVAL);
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = length;
     return SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end, sizeof end) != 0
@@ -418,8 +384,13 @@ int FileOps::ftruncate(int fd, off_t length) {
                : fail();
 }
 
-FileSystemFamily FileOps::file_system_family(int) {
-    return FileSystemFamily::other;  // told apart in the FAT save work
+FileSystemFamily FileOps::file_system_family(int fd) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (GetVolumeInformationByHandleW(handle_of(fd), nullptr, 0, nullptr, nullptr, nullptr, name,
+                                      MAX_PATH + 1) == 0) {
+        return FileSystemFamily::other;
+    }
+    return file_system_family_named(name);
 }
 
 int FileOps::lock_exclusive(int fd) {
@@ -429,7 +400,7 @@ int FileOps::lock_exclusive(int fd) {
     if (LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                    &position) == 0) {
         const DWORD error = GetLastError();
-        return fail(error == ERROR_IO_PENDING ? ERROR_LOCK_VIOLATION : error);
+        return fail(error == ERROR_IO_PENDING ? ERROR_LOCK_VIOLATION : error, WindowsCall::lock);
     }
     return 0;
 }
