@@ -160,7 +160,10 @@ void printer_list_loop(services::Context& context, PrinterState& state) {
         console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
         const console::Key key = console::read_key(console, kPrinterListHelp);
         if (key == 'Q') return;
-        if (key == 'M') {
+        // A file opened only to be looked at takes no change.
+        if ((key == 'M' || key == 'P') && context.current_file.read_only) {
+            console.beep();
+        } else if (key == 'M') {
             modify_printer(context, state);
         } else if (key == 'P') {
             permute_printers(context, state);

@@ -93,18 +93,21 @@ TEST(PtyCommandLine, MissingFileOperandOffersItsCreation) {
 }
 
 // A read-only data file is said to be so where the creation question or the missing-file
-// message would stand; a key ends the run with nothing written.
+// message would stand; the file is then looked at, and Q ends the run with nothing written.
 TEST(PtyCommandLine, ReadOnlyFilesAreSaidSo) {
     struct Case {
         const char* file;
         const char* keys;
         int row;
         const char* message;
+        const char* after_q;
     };
     const Case cases[] = {
-        {"xmenu.mo5", "l\r", 18, "Fichier XMENU.MO5 en lecture seule : modification impossible"},
-        {"oc3.dat", "s\r", 18, "Fichier OC3.DAT en lecture seule : modification impossible"},
-        {"printer.sys", "p", 13, "Fichier PRINTER.SYS en lecture seule : modification impossible"},
+        {"xmenu.mo5", "l\r", 18, "Fichier XMENU.MO5 en lecture seule : modification impossible",
+         "Q N"},
+        {"oc3.dat", "s\r", 18, "Fichier OC3.DAT en lecture seule : modification impossible", "+Q "},
+        {"printer.sys", "p", 13, "Fichier PRINTER.SYS en lecture seule : modification impossible",
+         "Q N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -121,7 +124,9 @@ TEST(PtyCommandLine, ReadOnlyFilesAreSaidSo) {
                    screen.trimmed_row(20) == "FRAPPEZ UN CARACTERE POUR CONTINUER";
         })) << screen.dump();
         EXPECT_EQ(session.output().find("Fichier inexistant"), std::string::npos);
+        // Looked at, then Q: nothing written, the printout (where one is offered) declined.
         ASSERT_TRUE(session.write("x"));
+        ASSERT_TRUE(session.write(c.after_q));
         ASSERT_TRUE(wait_for_main_menu(session));
         ASSERT_TRUE(session.write("q"));
         EXPECT_TRUE(session.wait_exit().exited_with(0));
