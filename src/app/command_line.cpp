@@ -9,7 +9,7 @@ constexpr std::string_view kOptionPrefix = "--";
 
 constexpr const char kUsage[] =
     "Usage : orbiconf [--printer DESTINATION] [R\xc3\x89PERTOIRE | FICHIER]\n"
-    "   ou : orbiconf --print FICHIER\n"
+    "   ou : orbiconf --print FICHIER [FICHIER...]\n"
     "   ou : orbiconf -h | --help | -V | --version\n"
     "\n"
     "\xc3\x89"
@@ -31,12 +31,14 @@ constexpr const char kUsage[] =
     "faut : PRN)\n"
     "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 /bin/sh -c COMMANDE,\n"
     "                         par exemple --printer '|lp -o raw'\n"
-    "  --print FICHIER        \xc3\xa9"
+    "  --print FICHIER...     \xc3\xa9"
     "crit sur la sortie standard ce que l'\xc3\xa9"
     "diteur imprimerait\n"
-    "                         pour ce fichier, en texte UTF-8 (une fin de ligne LF,\n"
-    "                         pas de saut de page), puis s'arr\xc3\xaa"
-    "te\n"
+    "                         pour chaque fichier, en texte UTF-8 (chaque ligne\n"
+    "                         finie par LF, une ligne vide pour un saut de page),\n"
+    "                         puis s'arr\xc3\xaa"
+    "te ; plusieurs fichiers : chacun sous\n"
+    "                         \"==> NOM <==\", comme le fait head\n"
     "  -h, --help             affiche cette aide\n"
     "  -V, --version          affiche la version\n"
     "\n"
@@ -151,14 +153,6 @@ bool is_option(std::string_view argument) {
     return argument.size() > 1 && argument[0] == '-';
 }
 
-// Takes the one directory or file to edit; the fault when it cannot be taken.
-std::string take_operand(CommandLine& command, std::string_view argument) {
-    if (argument.empty()) return "op\xc3\xa9rande vide";
-    if (!command.operand.empty()) return "op\xc3\xa9rande en trop " + quoted(argument);
-    command.operand = argument;
-    return {};
-}
-
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -166,11 +160,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     bool asked_help_or_version = false;
     bool asked_report = false;
     bool options_ended = false;
+    std::vector<std::string> operands;
+    // With --print, the operands are more files to print, in their order among its values.
+    std::vector<std::string> named_files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (options_ended || !is_option(argument)) {
-            std::string error = take_operand(command, argument);
-            if (!error.empty()) return failure(std::move(error));
+            if (argument.empty()) return failure("op\xc3\xa9rande vide");
+            operands.emplace_back(argument);
+            named_files.emplace_back(argument);
             continue;
         }
         if (argument == kOptionPrefix) {
@@ -183,7 +181,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         if (option.option == Option::printer) {
             command.printer = std::move(option.value);
         } else if (option.option == Option::print) {
-            command.report_file = std::move(option.value);
+            named_files.push_back(std::move(option.value));
             asked_report = true;
         } else if (!asked_help_or_version) {
             asked_help_or_version = true;
@@ -191,8 +189,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
                                                            : CommandLine::Action::version;
         }
     }
-    if (asked_report && !command.operand.empty()) {
-        return failure("op\xc3\xa9rande en trop " + quoted(command.operand));
+    if (asked_report) {
+        command.report_files = std::move(named_files);
+    } else if (operands.size() > 1) {
+        return failure("op\xc3\xa9rande en trop " + quoted(operands[1]));
+    } else if (!operands.empty()) {
+        command.operand = std::move(operands.front());
     }
     if (!asked_help_or_version && asked_report) command.action = CommandLine::Action::report;
     ParsedCommandLine parsed;
