@@ -153,6 +153,20 @@ bool is_option(std::string_view argument) {
     return argument.size() > 1 && argument[0] == '-';
 }
 
+// With --print, the operands are more files to print, in their order among its values;
+// without it, at most one operand is the directory or file to edit. The fault, if any.
+std::string take_named_files(CommandLine& command, bool asked_report,
+                             std::vector<std::string> named_files) {
+    if (asked_report) {
+        command.report_files = std::move(named_files);
+    } else if (named_files.size() > 1) {
+        return "op\xc3\xa9rande en trop " + quoted(named_files[1]);
+    } else if (!named_files.empty()) {
+        command.operand = std::move(named_files.front());
+    }
+    return {};
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -160,14 +174,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     bool asked_help_or_version = false;
     bool asked_report = false;
     bool options_ended = false;
-    std::vector<std::string> operands;
-    // With --print, the operands are more files to print, in their order among its values.
+    // The operands and the values of --print, in their order.
     std::vector<std::string> named_files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (options_ended || !is_option(argument)) {
             if (argument.empty()) return failure("op\xc3\xa9rande vide");
-            operands.emplace_back(argument);
             named_files.emplace_back(argument);
             continue;
         }
@@ -189,13 +201,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
                                                            : CommandLine::Action::version;
         }
     }
-    if (asked_report) {
-        command.report_files = std::move(named_files);
-    } else if (operands.size() > 1) {
-        return failure("op\xc3\xa9rande en trop " + quoted(operands[1]));
-    } else if (!operands.empty()) {
-        command.operand = std::move(operands.front());
-    }
+    std::string error = take_named_files(command, asked_report, std::move(named_files));
+    if (!error.empty()) return failure(std::move(error));
     if (!asked_help_or_version && asked_report) command.action = CommandLine::Action::report;
     ParsedCommandLine parsed;
     parsed.ok = true;

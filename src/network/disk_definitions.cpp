@@ -151,11 +151,10 @@ void edit_disk_definitions(console::Console& console, NetworkState& state, bool 
         show_drive_type(console, state, drive);
         const console::Key key = console::read_key(console, kDiskPageHelp);
         DriveCode& code = state.drive_types[static_cast<std::size_t>(drive)];
-        if (looking_only && (key == console::key_right || key == console::key_left)) {
-            console.beep();
-        } else if (key == console::key_right) {
+        // Looking only, a change of type is a key like any other unwanted one.
+        if (key == console::key_right && !looking_only) {
             code = DriveCode::of(drive, next_type(code.type()));
-        } else if (key == console::key_left) {
+        } else if (key == console::key_left && !looking_only) {
             code = DriveCode::of(drive, previous_type(code.type()));
         } else if (key == console::key_down) {
             drive = (drive + 1) % kDriveCount;
