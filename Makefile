@@ -103,10 +103,11 @@ format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
 
 # The checks of .clang-tidy on every source of src/, with the build's compile commands (the
-# Windows sources are not in them: the MinGW build checks those with its warnings).
+# Windows sources are not in them: the MinGW build checks those with its warnings). Quiet
+# when every file passes.
 tidy:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
-	find src -name '*.cpp' ! -path 'src/platform/windows/*' | sort | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet
+	./tools/run-tidy.sh $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WINDOWS_BUILD) \\

@@ -16,7 +16,7 @@ constexpr std::string_view kOptionPrefix = "--";
 
 constexpr const char kUsage[] =
     "Usage : orbiconf [--printer DESTINATION] [R\xc3\x89PERTOIRE | FICHIER]\n"
-    "   ou : orbiconf --print FICHIER\n"
+    "   ou : orbiconf --print FICHIER [FICHIER...]\n"
     "   ou : orbiconf -h | --help | -V | --version\n"
     "\n"
     "\xc3\x89"
@@ -39,12 +39,14 @@ constexpr const char kUsage[] =
     "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 " ORBICONF_COMMAND_SHELL
     " COMMANDE,\n"
     "                         par exemple --printer '|lp -o raw'\n"
-    "  --print FICHIER        \xc3\xa9"
+    "  --print FICHIER...     \xc3\xa9"
     "crit sur la sortie standard ce que l'\xc3\xa9"
     "diteur imprimerait\n"
-    "                         pour ce fichier, en texte UTF-8 (une fin de ligne LF,\n"
-    "                         pas de saut de page), puis s'arr\xc3\xaa"
-    "te\n"
+    "                         pour chaque fichier, en texte UTF-8 (chaque ligne\n"
+    "                         finie par LF, une ligne vide pour un saut de page),\n"
+    "                         puis s'arr\xc3\xaa"
+    "te ; plusieurs fichiers : chacun sous\n"
+    "                         \"==> NOM <==\", comme le fait head\n"
     "  -h, --help             affiche cette aide\n"
     "  -V, --version          affiche la version\n"
     "\n"
@@ -159,11 +161,17 @@ bool is_option(std::string_view argument) {
     return argument.size() > 1 && argument[0] == '-';
 }
 
-// Takes the one directory or file to edit; the fault when it cannot be taken.
-std::string take_operand(CommandLine& command, std::string_view argument) {
-    if (argument.empty()) return "op\xc3\xa9rande vide";
-    if (!command.operand.empty()) return "op\xc3\xa9rande en trop " + quoted(argument);
-    command.operand = argument;
+// With --print, the operands are more files to print, in their order among its values;
+// without it, at most one operand is the directory or file to edit. The fault, if any.
+std::string take_named_files(CommandLine& command, bool asked_report,
+                             std::vector<std::string> named_files) {
+    if (asked_report) {
+        command.report_files = std::move(named_files);
+    } else if (named_files.size() > 1) {
+        return "op\xc3\xa9rande en trop " + quoted(named_files[1]);
+    } else if (!named_files.empty()) {
+        command.operand = std::move(named_files.front());
+    }
     return {};
 }
 
@@ -174,11 +182,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     bool asked_help_or_version = false;
     bool asked_report = false;
     bool options_ended = false;
+    // The operands and the values of --print, in their order.
+    std::vector<std::string> named_files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (options_ended || !is_option(argument)) {
-            std::string error = take_operand(command, argument);
-            if (!error.empty()) return failure(std::move(error));
+            if (argument.empty()) return failure("op\xc3\xa9rande vide");
+            named_files.emplace_back(argument);
             continue;
         }
         if (argument == kOptionPrefix) {
@@ -191,7 +201,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         if (option.option == Option::printer) {
             command.printer = std::move(option.value);
         } else if (option.option == Option::print) {
-            command.report_file = std::move(option.value);
+            named_files.push_back(std::move(option.value));
             asked_report = true;
         } else if (!asked_help_or_version) {
             asked_help_or_version = true;
@@ -199,9 +209,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
                                                            : CommandLine::Action::version;
         }
     }
-    if (asked_report && !command.operand.empty()) {
-        return failure("op\xc3\xa9rande en trop " + quoted(command.operand));
-    }
+    std::string error = take_named_files(command, asked_report, std::move(named_files));
+    if (!error.empty()) return failure(std::move(error));
     if (!asked_help_or_version && asked_report) command.action = CommandLine::Action::report;
     ParsedCommandLine parsed;
     parsed.ok = true;

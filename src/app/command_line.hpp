@@ -9,14 +9,14 @@ namespace orbiconf::app {
 struct CommandLine {
     enum class Action {
         edit,     // the full-screen editor
-        report,   // --print FILE: the file's printout on standard output
+        report,   // --print FILE...: the files' printouts on standard output
         help,     // --help
         version,  // --version
     };
     Action action = Action::edit;
-    std::string printer = "PRN";  // --printer DESTINATION
-    std::string report_file;      // --print FILE
-    std::string operand;          // DIR or FILE, to edit; empty when none was given
+    std::string printer = "PRN";            // --printer DESTINATION
+    std::vector<std::string> report_files;  // --print FILE and the operands after it
+    std::string operand;                    // DIR or FILE, to edit; empty when none was given
 };
 
 // The outcome of reading the arguments: the command line, or the French message that names
@@ -29,8 +29,8 @@ struct ParsedCommandLine {
 
 // Reads the arguments after the program name, as GNU tools do: long options, with their
 // argument as the next word or after "=", -h and -V for --help and --version, "--" ending
-// the options, and at most one operand (none with --print). --help and --version answer
-// only when the whole line is sound, the first of them given winning.
+// the options, and at most one operand (with --print, any number: more files to print). --help and
+// --version answer only when the whole line is sound, the first of them given winning.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // The usage text of --help, in UTF-8.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/french_errors.hpp"
 #include "app/main_menu.hpp"
 #include "app/report.hpp"
 #include "app/session.hpp"
@@ -33,18 +34,15 @@ bool write_stdout(const std::string& text) {
     std::fprintf(stderr,
                  "orbiconf: erreur d'\xc3\xa9"
                  "criture sur la sortie standard : %s\n",
-                 std::strerror(errno));
+                 app::french_error_text(errno).c_str());
     return false;
 }
 
-int print_report(const std::string& path) {
+int print_reports(const std::vector<std::string>& paths) {
     files::FileOps files;
-    const app::Report report = app::make_report(files, path);
-    if (!report.loaded) {
-        std::fprintf(stderr, "orbiconf: %s\n", report.error.c_str());
-        return 1;
-    }
-    return write_stdout(report.text) ? 0 : 1;
+    return app::write_reports(files, paths, write_stdout, [](const std::string& error) {
+        std::fprintf(stderr, "orbiconf: %s\n", error.c_str());
+    });
 }
 
 int run_editor(const std::string& printer, const app::StartPoint& start) {
@@ -110,14 +108,14 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::version:
             return write_stdout("orbiconf " ORBICONF_VERSION "\n") ? 0 : 1;
         case app::CommandLine::Action::report:
-            return print_report(command.report_file);
+            return print_reports(command.report_files);
         case app::CommandLine::Action::edit:
             break;
     }
     const app::StartPoint& start = resolved.start;
     if (!start.directory.empty() && ::chdir(start.directory.c_str()) != 0) {
-        std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(), std::strerror(errno),
-                     app::try_help_text());
+        std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(),
+                     app::french_error_text(errno).c_str(), app::try_help_text());
         return 2;
     }
     return platform::end_of_program(run_editor(command.printer, start));

@@ -1,6 +1,7 @@
 #include "app/report.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,13 +95,17 @@ std::string printout_to_text(std::string_view bytes) {
             if (i + 1 < bytes.size() && bytes[i + 1] == pair) ++i;
             out.push_back('\n');
         } else if (c == '\f') {
-            continue;
+            // A blank line where a page ended, the line before it ended first.
+            if (!out.empty() && out.back() != '\n') out.push_back('\n');
+            out.push_back('\n');
         } else if (c == '\t') {
             out.push_back(c);
         } else {
             platform::append_utf8(out, platform::cp437_to_unicode(static_cast<std::uint8_t>(c)));
         }
     }
+    // A text file: its last line ends too.
+    if (!out.empty() && out.back() != '\n') out.push_back('\n');
     return out;
 }
 
@@ -127,6 +132,28 @@ Report make_report(files::FileOps& files, const std::string& path) {
     report.loaded = true;
     report.text = printout_to_text(*printed);
     return report;
+}
+
+int write_reports(files::FileOps& files, const std::vector<std::string>& paths,
+                  const std::function<bool(const std::string&)>& write_out,
+                  const std::function<void(const std::string&)>& write_error) {
+    int status = 0;
+    bool written_before = false;
+    for (const std::string& path : paths) {
+        const Report report = make_report(files, path);
+        if (!report.loaded) {
+            write_error(report.error);
+            status = 1;
+            continue;
+        }
+        std::string text;
+        if (written_before) text += '\n';
+        if (paths.size() > 1) text += "==> " + path + " <==\n";
+        text += report.text;
+        if (!write_out(text)) return 1;
+        written_before = true;
+    }
+    return status;
 }
 
 }  // namespace orbiconf::app

@@ -5,8 +5,10 @@
 
 #include "console/titles.hpp"
 #include "labels/label_list.hpp"
+#include "labels/label_table.hpp"
 #include "labels/menu_file.hpp"
 #include "labels/menu_printout.hpp"
+#include "lists/pager.hpp"
 #include "services/editor_run.hpp"
 #include "services/file_choice.hpp"
 
@@ -33,7 +35,7 @@ public:
     const services::CreationRecipe* creation_recipe() const { return &recipe_; }
     void edit() {
         context_.target_machine = machine_;
-        label_list(context_, model_);
+        label_list(context_, model_, pager_);
     }
     bool offers_printout() const { return true; }
     void show_printout_question() {
@@ -47,6 +49,7 @@ private:
     services::Context& context_;
     services::Machine machine_;
     services::CreationRecipe recipe_;
+    lists::Pager pager_{kLabelsPerPage};  // kept, so that Esc at the question comes back there
 };
 
 }  // namespace

@@ -122,8 +122,12 @@ void label_form(services::Context& context, LabelTable& table, int n) {
 }
 
 void label_list(services::Context& context, LabelTable& table) {
-    console::Console& console = context.console;
     lists::Pager pager{kLabelsPerPage};
+    label_list(context, table, pager);
+}
+
+void label_list(services::Context& context, LabelTable& table, lists::Pager& pager) {
+    console::Console& console = context.console;
     for (;;) {
         show_label_page(context, table, pager);
         console.set_cursor(23, 1);
@@ -139,10 +143,18 @@ void label_list(services::Context& context, LabelTable& table) {
                 pager.previous();
                 break;
             case 'A':
+                if (context.current_file.read_only) {
+                    console.beep();
+                    break;
+                }
                 add_entry(console, table, [&](int n) { label_form(context, table, n); });
                 pager.to_last(table.count);
                 break;
             case 'R':
+                if (context.current_file.read_only) {
+                    console.beep();
+                    break;
+                }
                 ask_and_remove_entry(console, table, pager,
                                      "Num\x82ro du libell\x82 \x85 supprimer ? ");
                 break;

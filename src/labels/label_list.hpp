@@ -10,6 +10,9 @@ namespace orbiconf::labels {
 // label through the form, R removes one by its number; other keys beep.
 void label_list(services::Context& context, LabelTable& table);
 
+// The same from the page the pager shows, which it keeps when Q leaves the list.
+void label_list(services::Context& context, LabelTable& table, lists::Pager& pager);
+
 // Draws the whole list screen for the pager's current page.
 void show_label_page(services::Context& context, const LabelTable& table,
                      const lists::Pager& pager);

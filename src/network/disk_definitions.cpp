@@ -142,7 +142,7 @@ void show_drive_type(console::Console& console, const NetworkState& state, int d
     console.restore_cursor();
 }
 
-void edit_disk_definitions(console::Console& console, NetworkState& state) {
+void edit_disk_definitions(console::Console& console, NetworkState& state, bool looking_only) {
     build_drive_types(state);
     show_page(console, state);
     int drive = 0;
@@ -151,9 +151,10 @@ void edit_disk_definitions(console::Console& console, NetworkState& state) {
         show_drive_type(console, state, drive);
         const console::Key key = console::read_key(console, kDiskPageHelp);
         DriveCode& code = state.drive_types[static_cast<std::size_t>(drive)];
-        if (key == console::key_right) {
+        // Looking only, a change of type is a key like any other unwanted one.
+        if (key == console::key_right && !looking_only) {
             code = DriveCode::of(drive, next_type(code.type()));
-        } else if (key == console::key_left) {
+        } else if (key == console::key_left && !looking_only) {
             code = DriveCode::of(drive, previous_type(code.type()));
         } else if (key == console::key_down) {
             drive = (drive + 1) % kDriveCount;

@@ -17,7 +17,8 @@ void write_back_drive_types(NetworkState& state);
 void show_drive_type(console::Console& console, const NetworkState& state, int drive);
 
 // The MS-DOS disk definition page: built from the disk map, edited until "+", written
-// back into the disk map.
-void edit_disk_definitions(console::Console& console, NetworkState& state);
+// back into the disk map. Looking only, a change of type beeps.
+void edit_disk_definitions(console::Console& console, NetworkState& state,
+                           bool looking_only = false);
 
 }  // namespace orbiconf::network

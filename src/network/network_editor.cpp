@@ -22,14 +22,34 @@ void show_title(services::Context& context) {
 }  // namespace
 
 void network_pages(services::Context& context, NetworkState& state) {
+    NetworkPosition position;
+    network_pages(context, state, position);
+}
+
+void network_pages(services::Context& context, NetworkState& state, NetworkPosition& position) {
     console::Console& console = context.console;
-    edit_disk_definitions(console, state);
-    show_title(context);
-    show_network_page(console, state);
-    int field = 0;
+    const bool looking_only = context.current_file.read_only;
+    if (!position.past_disk_page) {
+        edit_disk_definitions(console, state, looking_only);
+        position.past_disk_page = true;
+    }
+    if (position.in_signature_list) {
+        if (signature_list(context, state, position.signatures) == kSignatureKeyQuit) return;
+        position.in_signature_list = false;
+    } else {
+        show_title(context);
+        show_network_page(console, state);
+    }
+    int& field = position.field;
     for (;;) {
-        int key = edit_network_field(console, state, field);
-        if (key == '+') key = signature_list(context, state);
+        int key = looking_only ? look_at_network_field(console, field)
+                               : edit_network_field(console, state, field);
+        if (key == '+') {
+            position.signatures = lists::Pager{kSignaturesPerPage};
+            position.in_signature_list = true;
+            key = signature_list(context, state, position.signatures);
+            if (key != kSignatureKeyQuit) position.in_signature_list = false;
+        }
         if (key == console::key_up && field > 0) --field;
         if (key == console::key_down && field < kNetworkFields - 1) ++field;
         if (key == 'Q') return;
@@ -51,12 +71,13 @@ public:
     const services::CreationRecipe* creation_recipe() const { return &recipe_; }
     void edit() {
         context_.target_machine = std::nullopt;
-        network_pages(context_, model_);
+        network_pages(context_, model_, position_);
     }
 
 private:
     services::Context& context_;
     services::CreationRecipe recipe_;
+    NetworkPosition position_;  // kept, so that Esc at the question comes back there
 };
 
 }  // namespace

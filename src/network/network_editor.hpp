@@ -1,6 +1,8 @@
 #pragma once
 
+#include "lists/pager.hpp"
 #include "network/network_state.hpp"
+#include "network/signature_list.hpp"
 #include "services/context.hpp"
 
 namespace orbiconf::network {
@@ -20,5 +22,18 @@ void save_network_file(services::Context& context, NetworkState& state);
 // page and the signature pages until "Q". The current field is kept across the signature
 // pages.
 void network_pages(services::Context& context, NetworkState& state);
+
+// Where the pages were left by Q, so that they are taken up again there (after Esc at the
+// validation question).
+struct NetworkPosition {
+    bool past_disk_page = false;
+    bool in_signature_list = false;
+    int field = 0;
+    lists::Pager signatures{kSignaturesPerPage};
+};
+
+// The same from the position given, which they keep up to date. A file opened only to be
+// looked at changes nowhere: its fields and drive types beep.
+void network_pages(services::Context& context, NetworkState& state, NetworkPosition& position);
 
 }  // namespace orbiconf::network

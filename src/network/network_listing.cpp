@@ -103,7 +103,7 @@ void signature_lines(Lines& out, const NetworkConfig& config, const SignatureRec
         out.add_formatted("%2d ", n);
         out.add(labels::kSignatureBytes);
         for (std::size_t i = 0; i < SignatureEntry::kSignatureSize; ++i) {
-            out.add_formatted(" %2x", static_cast<unsigned>(record[i]));
+            out.add_formatted(" %02x", static_cast<unsigned>(record[i]));
         }
         out.end_line();
     }

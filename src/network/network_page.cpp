@@ -338,6 +338,25 @@ int edit_network_field(console::Console& console, NetworkState& state, int field
     }
 }
 
+int look_at_network_field(console::Console& console, int field) {
+    if (field == 0) {
+        console.set_cursor(3, kReturnValueColumn);
+    } else if (field <= kPrinterPorts) {
+        console.set_cursor(field + 4, 28);
+    } else if (field == 5) {
+        console.set_cursor(10, kSpoolColumn);
+    } else if (field == 6) {
+        console.set_cursor(13, kTitlePageColumn);
+    } else {
+        console.set_cursor(kDiskRow, kFirstDiskColumn);
+    }
+    for (;;) {
+        const int key = read_field_key(console).command();
+        if (is_leaving_key(key)) return key;
+        console.beep();
+    }
+}
+
 void show_yes_no(console::Console& console, bool yes) {
     if (yes) {
         console.reverse_on();

@@ -16,6 +16,10 @@ void show_network_page(console::Console& console, const NetworkState& state);
 // down, "+", "Q", or another key that brings the same field back.
 int edit_network_field(console::Console& console, NetworkState& state, int field);
 
+// Field 0 to 7 of a file opened only to be looked at: the cursor on it, every key but those
+// that leave it (up, down, "+", "Q", returned) beeps and changes nothing.
+int look_at_network_field(console::Console& console, int field);
+
 // A yes/no selector at the cursor: "oui" or "non" in reverse video.
 void show_yes_no(console::Console& console, bool yes);
 

@@ -246,12 +246,23 @@ void show_signature_page(console::Console& console, const NetworkState& state,
 }
 
 int signature_list(services::Context& context, NetworkState& state) {
-    console::Console& console = context.console;
     lists::Pager pager{kSignaturesPerPage};
+    return signature_list(context, state, pager);
+}
+
+int signature_list(services::Context& context, NetworkState& state, lists::Pager& pager) {
+    console::Console& console = context.console;
     for (;;) {
         show_signature_page(console, state, pager);
         const console::Key key = console::read_key(console, kSignatureListHelp);
-        switch (key.command()) {
+        const int command = key.command();
+        // A file opened only to be looked at takes no change.
+        if ((command == 'A' || command == 'R' || command == 'M') &&
+            context.current_file.read_only) {
+            console.beep();
+            continue;
+        }
+        switch (command) {
             case '+':
                 pager.next(listed_signatures(state.config));
                 break;

@@ -15,6 +15,9 @@ inline constexpr int kSignaturesPerPage = 3;
 // list never reaches past the 16 records, whatever signature_count holds.
 int signature_list(services::Context& context, NetworkState& state);
 
+// The same from the page the pager shows, which it keeps when Q leaves the list.
+int signature_list(services::Context& context, NetworkState& state, lists::Pager& pager);
+
 // The list screen of the pager's page.
 void show_signature_page(console::Console& console, const NetworkState& state,
                          const lists::Pager& pager);

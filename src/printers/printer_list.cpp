@@ -160,9 +160,11 @@ void printer_list_loop(services::Context& context, PrinterState& state) {
         console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
         const console::Key key = console::read_key(console, kPrinterListHelp);
         if (key == 'Q') return;
-        if (key == 'M') {
+        // A file opened only to be looked at takes no change: M and P beep.
+        const bool may_change = !context.current_file.read_only;
+        if (key == 'M' && may_change) {
             modify_printer(context, state);
-        } else if (key == 'P') {
+        } else if (key == 'P' && may_change) {
             permute_printers(context, state);
         } else {
             console.beep();

@@ -18,6 +18,7 @@ struct CurrentFile {
     files::FileHandle handle;          // open and locked from the load to the close
     std::string path;                  // the name the file was found under (case matched)
     std::vector<std::uint8_t> loaded;  // its bytes as read at the load
+    bool read_only = false;            // opened for looking only: the screens change nothing
 };
 
 // What every editor gets from the shared services: the screen and keyboard, the file system, the

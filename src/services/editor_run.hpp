@@ -9,6 +9,7 @@
 #include "console/prompts.hpp"
 #include "files/file_format.hpp"
 #include "services/codec_file.hpp"
+#include "services/consultation.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
 #include "services/file_messages.hpp"
@@ -82,44 +83,86 @@ protected:
 // written as it stands), or over (declined, written, or the write failed and said so).
 enum class SaveStep { back_to_edit, run_over };
 
+// After a save, or at the end of a consultation, the printout the editor offers, if any:
+// its question on a clear screen, then on O the printout.
+template <EditorParts Parts>
+void offer_printout(Context& context, Parts& parts) {
+    if (!parts.offers_printout()) return;
+    console::Console& console = context.console;
+    console.clear_screen();
+    console.set_cursor(12, 1);
+    parts.show_printout_question();
+    if (console::ask_yes_no(console)) parts.print();
+}
+
 // The save step: the title and the validation question; on O the editor's own check, the
-// write, its message and, once written, the printout offered.
+// write, its message and, once written, the printout offered. Esc at the question goes
+// back to the screens with every change kept.
 template <EditorParts Parts>
 [[nodiscard]] SaveStep save_step(Context& context, Parts& parts) {
     console::Console& console = context.console;
     const std::string name = parts.shown_name();
     parts.show_title();
     show_validation_question(console, name.c_str());
-    if (!console::ask_yes_no(console)) return SaveStep::run_over;
+    switch (ask_validation(console)) {
+        case Validation::back:
+            return SaveStep::back_to_edit;
+        case Validation::discard:
+            return SaveStep::run_over;
+        case Validation::write:
+            break;
+    }
     if (!parts.ready_to_save()) return SaveStep::back_to_edit;
 
     console.clear_screen();
     console.set_cursor(10, 1);
     const SaveOutcome saved = save_region_bytes(context, parts.region(), parts.bytes());
     report_save_outcome(console, name.c_str(), saved, parts.name_style());
-    if (saved != SaveOutcome::saved || !parts.offers_printout()) return SaveStep::run_over;
-    console.clear_screen();
-    console.set_cursor(12, 1);
-    parts.show_printout_question();
-    if (console::ask_yes_no(console)) parts.print();
+    if (saved == SaveOutcome::saved) offer_printout(context, parts);
     return SaveStep::run_over;
+}
+
+// A read-only file looked at: opened for reading only and unlocked, the editor's screens
+// with every change refused, then instead of the validation question the message that
+// nothing was written, and the printout offered. A file that does not parse is reported as
+// a defective one.
+template <EditorParts Parts>
+void consult_file(Context& context, Parts& parts) {
+    if (open_current_file_to_look(context, parts.file_name()) != OpenOutcome::opened ||
+        parts.parse(context.current_file.loaded) != files::ParseResult::parsed) {
+        parts.show_title();
+        report_missing_file(context);
+        return;
+    }
+    ConsultationScope looking(context.current_file);
+    parts.edit();
+    report_consultation_end(context.console, parts.shown_name().c_str());
+    offer_printout(context, parts);
 }
 
 // A run from its file's name on: open or create (when the editor has a recipe), lock and
 // load, the screens and the save step until the save step ends the run, then the close.
-// A load that fails is reported here, after the editor's title; nothing else is done.
+// A load that fails is reported here, after the editor's title; a read-only file is then
+// looked at, and nothing else is done.
 template <EditorParts Parts>
 void run_editor(Context& context, Parts& parts) {
+    Opening opening = Opening::file_ready;
     if (const CreationRecipe* recipe = parts.creation_recipe()) {
-        if (open_or_create(context, *recipe) != Opening::file_ready) return;
+        opening = open_or_create(context, *recipe);
+        if (opening == Opening::run_ends) return;
     }
     CloseCurrentFileAtEnd close_at_end(context);
+    if (opening == Opening::read_only) {
+        consult_file(context, parts);
+        return;
+    }
     const OpenOutcome loaded = load_current_file(
         context, parts.file_name(),
         [&parts](std::span<const std::uint8_t> bytes) { return parts.parse(bytes); });
     if (loaded != OpenOutcome::opened) {
         parts.show_title();
         report_failed_load(context, loaded, parts.shown_name().c_str());
+        if (loaded == OpenOutcome::read_only) consult_file(context, parts);
         return;
     }
     do {

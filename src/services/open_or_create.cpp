@@ -100,7 +100,7 @@ Opening open_or_create(Context& context, const CreationRecipe& recipe) {
     console::Console& console = context.console;
     if (files::is_read_only_file(context.files, name)) {
         report_read_only_file(console, 18, name);
-        return Opening::run_ends;
+        return Opening::read_only;
     }
     // Missing or an unusable name: the same question for each.
     console.set_cursor(18, 1);

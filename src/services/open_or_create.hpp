@@ -24,10 +24,10 @@ struct CreationRecipe {
     std::function<void(std::vector<std::uint8_t>&)> shape;
 };
 
-// What the opening step leaves an editor run: a file for its loader, or the end of the run
-// (creation declined, file read-only, or a creation that failed: each already shown and
-// acknowledged).
-enum class Opening { file_ready, run_ends };
+// What the opening step leaves an editor run: a file for its loader, a read-only file to be
+// looked at (already said so), or the end of the run (creation declined, or a creation that
+// failed: each already shown and acknowledged).
+enum class Opening { file_ready, read_only, run_ends };
 
 // Checks that the current file opens for reading and writing (and closes it again: the
 // editor's loader opens it itself). A read-only file is said to be so at (18, 1). Any

@@ -1,8 +1,28 @@
 #include "services/save_prompts.hpp"
 
+#include "console/help.hpp"
+#include "console/input.hpp"
+#include "console/key.hpp"
 #include "console/prompts.hpp"
 
 namespace orbiconf::services {
+namespace {
+
+constexpr std::string_view kValidationLines[] = {
+    "O : \x82"
+    "crit les modifications dans le fichier",
+    "N : termine sans rien \x82"
+    "crire",
+    "\x90"
+    "chap : retour \x85 l'\x82"
+    "cran o\x97 Q a \x82t\x82 tap\x82,",
+    "  les modifications gard\x82"
+    "es",
+    "Toute autre touche : un bip",
+};
+constexpr console::HelpText kValidationHelp{"Validation des modifications", kValidationLines};
+
+}  // namespace
 
 void show_validation_question(console::Console& console, const char* name) {
     console.set_cursor(10, 1);
@@ -11,6 +31,18 @@ void show_validation_question(console::Console& console, const char* name) {
     console.print_formatted(" %s ", name);
     console.reverse_off();
     console.put_text(" (O/N)");
+}
+
+Validation ask_validation(console::Console& console) {
+    for (;;) {
+        const console::Key key = console::read_key(console, kValidationHelp);
+        if (key == console::key_escape) return Validation::back;
+        if (key == 'O' || key == 'N') {
+            console.put_char(key.code);
+            return key == 'O' ? Validation::write : Validation::discard;
+        }
+        console.beep();
+    }
 }
 
 void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome,

@@ -9,6 +9,13 @@ namespace orbiconf::services {
 // the cursor is left after it for the answer.
 void show_validation_question(console::Console& console, const char* name);
 
+// The answer to the validation question: O writes, N leaves without writing, Esc goes back
+// to the screen the question came from, every change kept.
+enum class Validation { write, discard, back };
+
+// Waits for O, N or Esc (beeping at anything else); O and N are echoed.
+[[nodiscard]] Validation ask_validation(console::Console& console);
+
 // How a save message writes the file's name: formatted in, so that the line feed after
 // "mis à jour" goes to the start of the next row, or as a fixed text of the editor's, whose
 // line feed keeps the column (the printer editor's).

@@ -17,36 +17,43 @@ TEST(CommandLine, SoundLines) {
         std::vector<std::string> arguments;
         Action action;
         std::string printer;
-        std::string report_file;
+        std::vector<std::string> report_files;
         std::string operand = "";
     };
     const Case cases[] = {
-        {{}, Action::edit, "PRN", ""},
-        {{"--printer", "out.prn"}, Action::edit, "out.prn", ""},
-        {{"--printer=|lp -o raw"}, Action::edit, "|lp -o raw", ""},
-        {{"--printer", "a", "--printer", "b"}, Action::edit, "b", ""},
+        {{}, Action::edit, "PRN", {}},
+        {{"--printer", "out.prn"}, Action::edit, "out.prn", {}},
+        {{"--printer=|lp -o raw"}, Action::edit, "|lp -o raw", {}},
+        {{"--printer", "a", "--printer", "b"}, Action::edit, "b", {}},
         // An argument that looks like an option is still the argument.
-        {{"--printer", "--help"}, Action::edit, "--help", ""},
-        {{"--print", "PRINTER.SYS"}, Action::report, "PRN", "PRINTER.SYS"},
-        {{"--print=x=y.dat"}, Action::report, "PRN", "x=y.dat"},
-        {{"--printer", "p", "--print", "f"}, Action::report, "p", "f"},
+        {{"--printer", "--help"}, Action::edit, "--help", {}},
+        {{"--print", "PRINTER.SYS"}, Action::report, "PRN", {"PRINTER.SYS"}},
+        {{"--print=x=y.dat"}, Action::report, "PRN", {"x=y.dat"}},
+        // More files to print, as operands or options, in their order.
+        {{"--print", "f", "salle1"}, Action::report, "PRN", {"f", "salle1"}},
+        {{"a.dat", "--print", "b.dat", "c.dat"},
+         Action::report,
+         "PRN",
+         {"a.dat", "b.dat", "c.dat"}},
+        {{"--print", "a", "--print=b"}, Action::report, "PRN", {"a", "b"}},
+        {{"--printer", "p", "--print", "f"}, Action::report, "p", {"f"}},
         {{
              "--",
          },
          Action::edit,
          "PRN",
-         ""},
-        {{"--version", "--help"}, Action::version, "PRN", ""},
-        {{"--help", "--version"}, Action::help, "PRN", ""},
-        {{"--print", "f", "--help"}, Action::help, "PRN", "f"},
-        {{"-h"}, Action::help, "PRN", ""},
-        {{"-V", "-h"}, Action::version, "PRN", ""},
-        {{"salle1"}, Action::edit, "PRN", "", "salle1"},
-        {{"--printer", "p", "OC3.DAT"}, Action::edit, "p", "", "OC3.DAT"},
-        {{"printer.sys", "--printer=p"}, Action::edit, "p", "", "printer.sys"},
+         {}},
+        {{"--version", "--help"}, Action::version, "PRN", {}},
+        {{"--help", "--version"}, Action::help, "PRN", {}},
+        {{"--print", "f", "--help"}, Action::help, "PRN", {"f"}},
+        {{"-h"}, Action::help, "PRN", {}},
+        {{"-V", "-h"}, Action::version, "PRN", {}},
+        {{"salle1"}, Action::edit, "PRN", {}, "salle1"},
+        {{"--printer", "p", "OC3.DAT"}, Action::edit, "p", {}, "OC3.DAT"},
+        {{"printer.sys", "--printer=p"}, Action::edit, "p", {}, "printer.sys"},
         // After "--" and alone, dashes are names.
-        {{"--", "--help"}, Action::edit, "PRN", "", "--help"},
-        {{"-"}, Action::edit, "PRN", "", "-"},
+        {{"--", "--help"}, Action::edit, "PRN", {}, "--help"},
+        {{"-"}, Action::edit, "PRN", {}, "-"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -56,7 +63,7 @@ TEST(CommandLine, SoundLines) {
         ASSERT_TRUE(parsed.ok) << parsed.error;
         EXPECT_EQ(parsed.command.action, c.action);
         EXPECT_EQ(parsed.command.printer, c.printer);
-        EXPECT_EQ(parsed.command.report_file, c.report_file);
+        EXPECT_EQ(parsed.command.report_files, c.report_files);
         EXPECT_EQ(parsed.command.operand, c.operand);
     }
 }
@@ -80,7 +87,7 @@ TEST(CommandLine, FaultsNameTheArgument) {
         {{"a", "b"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab b \xc2\xbb"},
         {{"a", "--", "b"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab b \xc2\xbb"},
         {{""}, "orbiconf: op\xc3\xa9rande vide"},
-        {{"--print", "f", "salle1"}, "orbiconf: op\xc3\xa9rande en trop \xc2\xab salle1 \xc2\xbb"},
+        {{"--print", "f", ""}, "orbiconf: op\xc3\xa9rande vide"},
         {{"--version", "--printer"},
          "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument"},
         {{"--print"}, "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument"},

@@ -51,6 +51,7 @@ enum class Effect {
     like_unwanted,  // exactly what "!", a key the screen has no use for, does there
     like_any_key,   // exactly what "x" does there (a prompt that takes any key)
     beep_only,      // one beep, nothing stored or drawn (a text entry)
+    back_to_list,   // the label list on screen again, as when it was reached
 };
 
 struct Screen {
@@ -61,7 +62,7 @@ struct Screen {
 
 const Screen kMenu{"main menu", "", "Menu principal"};
 const Screen kLabelList{"label list", "l\r", "Liste des libell"};
-const Screen kLabelSave{"label save question", "l\rq", "Question"};
+const Screen kLabelSave{"label save question", "l\rq", "Validation des modifications"};
 const Screen kNameDialogue{"name dialogue", "l", "Saisie d'un texte"};
 const Screen kLabelForm{"label form", "l\ra", "Saisie d'un texte"};
 const Screen kNumberLine{"removal number line", "l\rr", "Saisie d'un num"};
@@ -102,9 +103,10 @@ const ScreenKind kScreens[] = {
      Effect::like_unwanted},
     {kDiskPage, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
      Effect::like_unwanted},
-    // Yes/no questions beep at everything but O and N: End no longer answers yes.
+    // Yes/no questions beep at everything but O and N: End no longer answers yes. Esc
+    // takes the validation question back.
     {kLabelSave, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
-     Effect::like_unwanted},
+     Effect::back_to_list},
     {kCreateQuestion, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
      Effect::like_unwanted},
     {kPrinterQuestion, Effect::like_plus, Effect::like_minus, Effect::like_unwanted,
@@ -148,6 +150,10 @@ void check(const Screen& screen, const char* key_name, const std::string& key, E
             break;
         case Effect::beep_only:
             EXPECT_EQ(pressed, reached + "\a");
+            break;
+        case Effect::back_to_list:
+            EXPECT_TRUE(same_screen(VtermScreen(pressed), VtermScreen(run_keys(kLabelList.reach))));
+            EXPECT_EQ(beeps(pressed), beeps(reached));
             break;
     }
 }

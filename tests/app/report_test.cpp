@@ -182,7 +182,7 @@ std::string signature_cells(int seed) {
     std::string cells;
     char cell[8];
     for (int i = 0; i < 32; ++i) {
-        std::snprintf(cell, sizeof cell, " %2x", static_cast<unsigned>((seed + 7 * i) & 0xFF));
+        std::snprintf(cell, sizeof cell, " %02x", static_cast<unsigned>((seed + 7 * i) & 0xFF));
         cells += cell;
     }
     return cells;
@@ -290,26 +290,82 @@ TEST(Report, KindByExtension) {
     }
 }
 
+// The files in their order under their names; one that does not load is named and skipped,
+// and a write that fails ends the reports there.
+TEST(Report, SeveralFilesAndTheirFailures) {
+    ScopedTempDir dir;
+    write_file("OC3.DAT", typical_network().bytes);
+    write_file("B.DAT", typical_network().bytes);
+    files::FileOps files;
+    const std::string one = report_of("OC3.DAT").text;
+    struct Case {
+        const char* why;
+        std::vector<std::string> paths;
+        int failing_write;  // the write that fails, from 1; 0 for none
+        int status;
+        std::string out;
+        std::string errors;
+    };
+    const std::string kMissing =
+        "NONE.DAT : fichier absent ou d\xc3\xa9"
+        "fectueux|";
+    const Case cases[] = {
+        {"one file, no heading", {"OC3.DAT"}, 0, 0, one, ""},
+        {"two files",
+         {"OC3.DAT", "b.dat"},
+         0,
+         0,
+         "==> OC3.DAT <==\n" + one + "\n==> b.dat <==\n" + one,
+         ""},
+        {"the first missing", {"NONE.DAT", "OC3.DAT"}, 0, 1, "==> OC3.DAT <==\n" + one, kMissing},
+        {"the last missing", {"OC3.DAT", "NONE.DAT"}, 0, 1, "==> OC3.DAT <==\n" + one, kMissing},
+        {"the first write fails", {"OC3.DAT", "b.dat"}, 1, 1, "", ""},
+        {"the second write fails", {"OC3.DAT", "b.dat"}, 2, 1, "==> OC3.DAT <==\n" + one, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string out;
+        std::string errors;
+        int writes = 0;
+        const int status = app::write_reports(
+            files, c.paths,
+            [&](const std::string& text) {
+                if (++writes == c.failing_write) return false;
+                out += text;
+                return true;
+            },
+            [&](const std::string& error) { errors += error + "|"; });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(errors, c.errors);
+    }
+}
+
 TEST(Report, PrinterBytesToText) {
     struct Case {
         std::string bytes;
         std::string utf8;
     };
     const Case cases[] = {
-        {"\f\n\r\tA~", "\n\tA~"},
+        {"\f\n\r\tA~", "\n\n\tA~\n"},
         // Line breaks read from left to right: each pair, then each lone CR or LF.
-        {"a\r\nb\n\rc\rd\ne", "a\nb\nc\nd\ne"},
+        {"a\r\nb\n\rc\rd\ne", "a\nb\nc\nd\ne\n"},
         {"\n\r\n\r", "\n\n"},
         {"\r\n\r\n", "\n\n"},
-        {"x\n\n\ry", "x\n\ny"},
-        {"x\r\r\ny", "x\n\ny"},
+        {"x\n\n\ry", "x\n\ny\n"},
+        {"x\r\r\ny", "x\n\ny\n"},
         {"\n\r\r", "\n\n"},
         {"\r", "\n"},
-        {"\f\f", ""},
-        {"\x82\x8A\x85\x88", "\xc3\xa9\xc3\xa8\xc3\xa0\xc3\xaa"},
+        {"", ""},
+        // A form feed is a blank line, after the line it ends; the last line ends in LF.
+        {"\f\f", "\n\n"},
+        {"[ff] *****\f", "[ff] *****\n\n"},
+        {"a\r\n\fb", "a\n\nb\n"},
+        {"a\fb", "a\n\nb\n"},
+        {"\x82\x8A\x85\x88", "\xc3\xa9\xc3\xa8\xc3\xa0\xc3\xaa\n"},
         // Control bytes a label may hold are shown, never sent.
-        {"\x1b[2J", "\xe2\x86\x90[2J"},
-        {std::string("\x00\x7f\xff", 3), " \xe2\x8c\x82\xc2\xa0"},
+        {"\x1b[2J", "\xe2\x86\x90[2J\n"},
+        {std::string("\x00\x7f\xff", 3), " \xe2\x8c\x82\xc2\xa0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);

@@ -247,9 +247,8 @@ TEST(PrinterRun, ReadOnlyFileIsSaidSoAndNothingIsWritten) {
         write_file("Printer.Sys", bytes);
         ASSERT_EQ(::chmod("Printer.Sys", 0444), 0);
         Harness h;
-        h.terminal.keys("k");
-        ASSERT_TRUE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
-        EXPECT_TRUE(h.terminal.script_done());
+        // The input ends at the message: what follows it is the consultation's.
+        EXPECT_FALSE(h.run([&] { printers::printer_editor(h.context(), h.printers()); }));
         auto screen = h.screen();
         EXPECT_EQ(screen->trimmed_row(1), "                         CONFIGURATEUR DE PRINTER.SYS");
         EXPECT_EQ(screen->trimmed_row(13),

@@ -2,7 +2,9 @@
 // whose editor opens at once and whose run ends the program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,18 +95,21 @@ TEST(PtyCommandLine, MissingFileOperandOffersItsCreation) {
 }
 
 // A read-only data file is said to be so where the creation question or the missing-file
-// message would stand; a key ends the run with nothing written.
+// message would stand; the file is then looked at, and Q ends the run with nothing written.
 TEST(PtyCommandLine, ReadOnlyFilesAreSaidSo) {
     struct Case {
         const char* file;
         const char* keys;
         int row;
         const char* message;
+        const char* after_q;
     };
     const Case cases[] = {
-        {"xmenu.mo5", "l\r", 18, "Fichier XMENU.MO5 en lecture seule : modification impossible"},
-        {"oc3.dat", "s\r", 18, "Fichier OC3.DAT en lecture seule : modification impossible"},
-        {"printer.sys", "p", 13, "Fichier PRINTER.SYS en lecture seule : modification impossible"},
+        {"xmenu.mo5", "l\r", 18, "Fichier XMENU.MO5 en lecture seule : modification impossible",
+         "Q N"},
+        {"oc3.dat", "s\r", 18, "Fichier OC3.DAT en lecture seule : modification impossible", "+Q "},
+        {"printer.sys", "p", 13, "Fichier PRINTER.SYS en lecture seule : modification impossible",
+         "Q N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -121,12 +126,66 @@ TEST(PtyCommandLine, ReadOnlyFilesAreSaidSo) {
                    screen.trimmed_row(20) == "FRAPPEZ UN CARACTERE POUR CONTINUER";
         })) << screen.dump();
         EXPECT_EQ(session.output().find("Fichier inexistant"), std::string::npos);
+        // Looked at, then Q: nothing written, the printout (where one is offered) declined.
         ASSERT_TRUE(session.write("x"));
+        ASSERT_TRUE(session.write(c.after_q));
         ASSERT_TRUE(wait_for_main_menu(session));
         ASSERT_TRUE(session.write("q"));
         EXPECT_TRUE(session.wait_exit().exited_with(0));
         EXPECT_EQ(read_file(path), before);
         EXPECT_EQ(directory_listing("salle").size(), 4u);
+    }
+}
+
+// The real run, traced: a read-only file looked at in each editor is opened for reading
+// only, never for writing or creating, whatever the screens are asked.
+TEST(PtyCommandLine, ALookedAtFileIsNeverOpenedForWriting) {
+    const char* const kStrace = "/usr/bin/strace";
+    if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "no strace";
+    struct Case {
+        const char* file;
+        const char* keys;  // from the menu back to the menu, trying to change something
+    };
+    const Case cases[] = {
+        {"xmenu.mo5", "l\r xARQ N"},
+        {"oc3.dat", "s\r x+xAQ "},
+        {"printer.sys", "p xMPQ N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SampleDirectory samples;
+        const std::string directory = samples.dir.path() + "/salle";
+        const std::string path = directory + "/" + c.file;
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string before = read_file(path);
+        const std::string trace = samples.dir.path() + "/openat.log";
+        PtyOptions options = in_directory(directory, {});
+        options.binary = kStrace;
+        options.args = {"-f", "-qq", "-e", "trace=openat", "-o", trace, ORBICONF_BINARY};
+        // LeakSanitizer cannot work under ptrace and would fail the exit of a sanitized build.
+        options.env = {"ASAN_OPTIONS=detect_leaks=0"};
+        PtySession session(options);
+        ASSERT_TRUE(wait_for_main_menu(session));
+        ASSERT_TRUE(session.write(c.keys));
+        ASSERT_TRUE(session.wait_until([&] {
+            return session.output().find("consultation seule") != std::string::npos;
+        })) << session.screen().dump();
+        ASSERT_TRUE(session.write("q"));
+        EXPECT_TRUE(session.wait_exit().exited_with(0));
+        EXPECT_EQ(read_file(path), before);
+
+        // Every open of the file, as the kernel was asked for it.
+        int reads = 0;
+        std::istringstream lines(read_file(trace));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(std::string(c.file) + "\"") == std::string::npos) continue;
+            EXPECT_NE(line.find("O_RDONLY"), std::string::npos) << line;
+            EXPECT_EQ(line.find("O_RDWR"), std::string::npos) << line;
+            EXPECT_EQ(line.find("O_WRONLY"), std::string::npos) << line;
+            EXPECT_EQ(line.find("O_CREAT"), std::string::npos) << line;
+            ++reads;
+        }
+        EXPECT_GT(reads, 0) << read_file(trace);
     }
 }
 

@@ -91,10 +91,38 @@ TEST(PtyReport, SampleFilesPrintWhatTheEditorsPrint) {
         // Nothing for a terminal: no escape sequence, no alternate screen; plain lines.
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
         EXPECT_EQ(run.out.find_first_of("\r\f"), std::string::npos);
+        // A text file: the shell prompt never lands on its last line.
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(run.out.back(), '\n');
     }
     const BinaryRun network = run_binary({"--print", "oc3.dat"});
     EXPECT_EQ(network.status, 0);
     EXPECT_EQ(network.out.rfind("Fichier RETOUR au SYSTEME : ", 0), 0u) << network.out;
+    EXPECT_EQ(network.out.back(), '\n');
+}
+
+// Several files, as head gives them: each under its name as typed, a blank line between
+// two; a file that does not load is named on standard error, the others are still printed,
+// and the status says that one failed.
+TEST(PtyReport, SeveralFilesEachUnderItsName) {
+    ScopedTempDir dir;
+    ASSERT_EQ(std::system(ORBICONF_SAMPLES_BINARY " . >/dev/null"), 0);
+    const std::string printer = run_binary({"--print", "PRINTER.SYS"}).out;
+    const std::string menu = run_binary({"--print", "xmenu.mo5"}).out;
+    ASSERT_FALSE(printer.empty());
+    ASSERT_FALSE(menu.empty());
+
+    const BinaryRun both = run_binary({"--print", "PRINTER.SYS", "xmenu.mo5"});
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.err, "");
+    EXPECT_EQ(both.out, "==> PRINTER.SYS <==\n" + printer + "\n==> xmenu.mo5 <==\n" + menu);
+
+    const BinaryRun one_missing = run_binary({"--print", "absent.dat", "xmenu.mo5", "PRINTER.SYS"});
+    EXPECT_EQ(one_missing.status, 1);
+    EXPECT_EQ(one_missing.err,
+              "orbiconf: absent.dat : fichier absent ou d\xc3\xa9"
+              "fectueux\n");
+    EXPECT_EQ(one_missing.out, "==> xmenu.mo5 <==\n" + menu + "\n==> PRINTER.SYS <==\n" + printer);
 }
 
 TEST(PtyReport, FileThatDoesNotLoadAndCommandLineFaults) {
@@ -117,11 +145,10 @@ TEST(PtyReport, FileThatDoesNotLoadAndCommandLineFaults) {
     write_file("printer.sys", reference_printer_file());
     const BinaryRun full = run_binary({"--print", "printer.sys"}, "/dev/full");
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err.rfind("orbiconf: erreur d'\xc3\xa9"
-                             "criture sur la sortie standard",
-                             0),
-              0u)
-        << full.err;
+    // Said in French, whatever the C library's language.
+    EXPECT_EQ(full.err,
+              "orbiconf: erreur d'\xc3\xa9"
+              "criture sur la sortie standard : plus de place sur le p\xc3\xa9riph\xc3\xa9rique\n");
 
     const BinaryRun help = run_binary({"--help"});
     EXPECT_EQ(help.status, 0);

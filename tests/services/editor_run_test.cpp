@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/memory_file_ops.hpp"
+#include "support/watched_file_ops.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -191,10 +193,6 @@ TEST(EditorRun, AFailedStepEndsTheRunWithItsMessage) {
          "Le fichier REF.DAT doit se trouver dans le rèpertoire courant", ""},
         {"missing, never created", [](MemoryFileOps&) {}, false, " ", 13,
          "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT", "title "},
-        {"read-only, to be created", [](MemoryFileOps& f) { f.put_file("FAKE.DAT", kSound, 0444); },
-         true, " ", 18, "Fichier FAKE.DAT en lecture seule : modification impossible", ""},
-        {"read-only, never created", [](MemoryFileOps& f) { f.put_file("FAKE.DAT", kSound, 0444); },
-         false, " ", 13, "Fichier FAKE.DAT en lecture seule : modification impossible", "title "},
         {"defective", [](MemoryFileOps& f) { f.put_file("FAKE.DAT", kDefective); }, true, " ", 13,
          "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT", "parse title "},
         {"too short", [](MemoryFileOps& f) { f.put_file("FAKE.DAT", Bytes(7, 'F')); }, false, " ",
@@ -216,6 +214,88 @@ TEST(EditorRun, AFailedStepEndsTheRunWithItsMessage) {
         EXPECT_TRUE(files.changed_paths().empty());
         EXPECT_EQ(files.open_descriptors(), 0);
     }
+}
+
+// A read-only file, by its mode or its mount, is said to be so, then looked at: opened for
+// reading only and never locked, the screens marked read-only, no validation question but
+// the message that nothing was written, and the printout still offered.
+TEST(EditorRun, AReadOnlyFileIsLookedAtAndNothingIsWritten) {
+    struct Case {
+        const char* why;
+        bool creates;
+        bool mount;
+        int row;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"mode 0444, to be created", true, false, 18, "parse edit question print "},
+        {"mode 0444, never created", false, false, 13, "title parse edit question print "},
+        {"read-only mount, to be created", true, true, 18, "parse edit question print "},
+        {"read-only mount, never created", false, true, 13, "title parse edit question print "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MemoryFileOps memory;
+        ASSERT_TRUE(memory.put_file("FAKE.DAT", kSound, c.mount ? 0644 : 0444));
+        memory.forget_changes();
+        WatchedFileOps files(&memory);
+        files.read_only_mount = c.mount;
+        FakeRun run(&files);
+        run.editor.creates = c.creates;
+        bool read_only_in_screens = false;
+        run.editor.during_edit = [&] {
+            read_only_in_screens = run.h.context().current_file.read_only;
+        };
+        EXPECT_TRUE(run.go("  O"));
+        EXPECT_TRUE(run.h.terminal.script_done());
+        EXPECT_TRUE(read_only_in_screens);
+        EXPECT_FALSE(run.h.context().current_file.read_only);
+        EXPECT_EQ(run.editor.log, c.log);
+        const std::string output = run.h.terminal.output();
+        EXPECT_NE(output.find("Fichier FAKE.DAT en lecture seule : modification impossible"),
+                  std::string::npos);
+        EXPECT_NE(output.find("FAKE.DAT : consultation seule, rien n'a été écrit"),
+                  std::string::npos);
+        EXPECT_EQ(output.find("Validation"), std::string::npos);
+        EXPECT_EQ(memory.contents("FAKE.DAT"), kSound);
+        EXPECT_TRUE(memory.changed_paths().empty());
+        EXPECT_EQ(files.write_opens_made, 0);
+        EXPECT_EQ(files.locks, 0);
+        EXPECT_EQ(memory.open_descriptors(), 0);
+    }
+}
+
+// A read-only file that does not parse cannot be looked at: it is reported as defective.
+TEST(EditorRun, ADefectiveReadOnlyFileIsReportedAfterItsMode) {
+    MemoryFileOps files;
+    ASSERT_TRUE(files.put_file("FAKE.DAT", kDefective, 0444));
+    FakeRun run(&files);
+    EXPECT_TRUE(run.go("  "));
+    EXPECT_TRUE(run.h.terminal.script_done());
+    EXPECT_EQ(run.editor.log, "parse title ");
+    EXPECT_EQ(run.row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
+    EXPECT_NE(run.h.terminal.output().find("en lecture seule"), std::string::npos);
+    EXPECT_EQ(files.contents("FAKE.DAT"), kDefective);
+    EXPECT_EQ(files.open_descriptors(), 0);
+}
+
+// Esc at the validation question goes back to the screens with the model as it was; the
+// next O saves it whole. Other keys beep and leave the question waiting.
+TEST(EditorRun, EscAtTheValidationQuestionGoesBackWithTheChangesKept) {
+    MemoryFileOps files;
+    ASSERT_TRUE(files.put_file("FAKE.DAT", kSound));
+    FakeRun run(&files);
+    run.editor.printout = false;
+    // A lone Esc: nothing follows it within the time an escape sequence takes.
+    run.h.terminal.keys("x\x1b").pause(150);
+    EXPECT_TRUE(run.go("O "));
+    EXPECT_TRUE(run.h.terminal.script_done());
+    EXPECT_EQ(run.editor.log, "parse edit title edit title ready ");
+    // Edited twice, each time one up: both edits are written.
+    EXPECT_EQ(files.contents("FAKE.DAT"), (Bytes{'F', 'K', 3, 4, 5, 6, 'x', 'y', 'z'}));
+    const std::string output = run.h.terminal.output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 1);
+    EXPECT_EQ(files.open_descriptors(), 0);
 }
 
 TEST(EditorRun, AFileHeldByAnotherRunIsNotEdited) {

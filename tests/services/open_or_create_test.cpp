@@ -215,7 +215,7 @@ TEST(OpenOrCreate, ReadOnlyFileIsSaidSoAndNothingIsAsked) {
         const auto listing = directory_listing(".");
         Harness h;
         Creation run = open_or_create(h, c.name, c.kind, "x");
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.screen->trimmed_row(18), c.message);
         EXPECT_EQ(run.screen->trimmed_row(20), kKeyMessage);
         EXPECT_EQ(h.terminal.output().find("Fichier inexistant"), std::string::npos);

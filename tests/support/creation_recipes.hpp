@@ -15,6 +15,7 @@ inline services::CreationRecipe creation_recipe(int kind) {
 
 // 0 when the run goes on with its file, 1 when it ends: the values the tests compare.
 inline int opening_status(services::Opening opening) {
+    if (opening == services::Opening::read_only) return 2;
     return opening == services::Opening::file_ready ? 0 : 1;
 }
 
