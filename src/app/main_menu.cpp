@@ -19,11 +19,12 @@ void menu_item(console::Console& console, int row, const char* box, const char* 
 }
 
 constexpr std::string_view kMenuHelpLines[] = {
-    "S : signatures des programmes en ROM (OC3.DAT)",
+    "S : configuration du r\x82seau (OC3.DAT) : lecteurs, r\x82seau, signatures",
     "P : configuration des imprimantes (PRINTER.SYS)",
     "L : libell\x82s des programmes de la biblioth\x8Aque (XMENU)",
     "Q : quitte le programme",
-    "PgUp, PgDn et toute autre touche : sans effet",
+    "Page pr\x82"
+    "c., Page suiv. et toute autre touche : sans effet",
 };
 constexpr console::HelpText kMenuHelp{"Menu principal", kMenuHelpLines};
 

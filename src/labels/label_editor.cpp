@@ -70,7 +70,7 @@ void save_menu_file(services::Context& context, const LabelTable& table) {
     console.set_cursor(12, 1);
     console.put_text("Voulez-vous sortir sur imprimante");
     console.print_formatted(" le contenu de %s (O/N) ?", name);
-    if (console::ask_yes_no(console)) print_menu_file(console, table);
+    if (console::ask_yes_no(console, console::kPrintoutOfferHelp)) print_menu_file(console, table);
 }
 
 }  // namespace orbiconf::labels

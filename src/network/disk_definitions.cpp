@@ -18,9 +18,10 @@ constexpr std::string_view kDiskPageLines[] = {
     "che haut : lecteur suivant, lecteur pr\x82"
     "c\x82"
     "dent",
-    "+ ou PgDn : passe \x85 l'\x82"
+    "+ ou Page suiv. : passe \x85 l'\x82"
     "cran de configuration du r\x82seau",
-    "Toute autre touche, PgUp compris : un bip",
+    "Toute autre touche, Page pr\x82"
+    "c. comprise : un bip",
 };
 constexpr console::HelpText kDiskPageHelp{"Lecteurs MS-DOS", kDiskPageLines};
 

@@ -22,7 +22,8 @@ void offer_printout(services::Context& context, PrinterState& state) {
     console.set_cursor(12, 1);
     console.put_text("Voulez-vous sortir sur imprimante ");
     console.put_text("Le contenu de PRINTER.SYS (O/N) ?");
-    if (console::ask_yes_no(console)) print_printer_file(context, state);
+    if (console::ask_yes_no(console, console::kPrintoutOfferHelp))
+        print_printer_file(context, state);
 }
 
 }  // namespace
