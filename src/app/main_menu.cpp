@@ -72,24 +72,26 @@ void run_main_loop(Session& session, MenuShown shown) {
     }
 }
 
-void run_file_editor(Session& session, const StartPoint& start) {
+bool run_file_editor(Session& session, const StartPoint& start) {
+    bool edited = true;
     switch (start.editor) {
         case StartPoint::Editor::labels:
             prepare_label_run(session, start.name.c_str());
-            labels::label_editor_for_name(session.context, session.labels, start.machine);
+            edited = labels::label_editor_for_name(session.context, session.labels, start.machine);
             break;
         case StartPoint::Editor::network:
             prepare_network_run(session, start.name.c_str());
-            network::network_editor_for_name(session.context, session.network);
+            edited = network::network_editor_for_name(session.context, session.network);
             break;
         case StartPoint::Editor::printers:
-            printers::printer_editor(session.context, session.printers);
+            edited = printers::printer_editor(session.context, session.printers);
             break;
         case StartPoint::Editor::main_menu:
             run_main_loop(session);
-            return;
+            return true;
     }
     session.context.console.clear_screen();
+    return edited;
 }
 
 }  // namespace orbiconf::app

@@ -20,10 +20,11 @@ void show_title(services::Context& context) {
     console::title_menu_file(context.console, context.current_file.name.data());
 }
 
-void edit_menu_file(services::Context& context, LabelTable& table, services::MenuMachine machine) {
+// False when the file could not be edited: its list was never reached.
+bool edit_menu_file(services::Context& context, LabelTable& table, services::MenuMachine machine) {
     if (services::open_or_create(context, menu_creation_recipe(machine)) !=
         services::Opening::file_ready) {
-        return;
+        return false;
     }
     context.target_machine =
         machine == services::MenuMachine::to7 ? lists::kMachineTo7 : lists::kMachineMo5;
@@ -33,10 +34,11 @@ void edit_menu_file(services::Context& context, LabelTable& table, services::Men
     if (loaded != services::LoadOutcome::loaded) {
         show_title(context);
         services::report_failed_load(context, loaded, context.current_file.name.data());
-        return;
+        return false;
     }
     label_list(context, table);
     save_menu_file(context, table);
+    return true;
 }
 
 }  // namespace
@@ -45,13 +47,13 @@ void label_editor(services::Context& context, LabelTable& table) {
     show_title(context);
     const std::optional<services::MenuMachine> machine = services::choose_menu_file(context);
     if (!machine) return;
-    edit_menu_file(context, table, *machine);
+    (void)edit_menu_file(context, table, *machine);
 }
 
-void label_editor_for_name(services::Context& context, LabelTable& table,
+bool label_editor_for_name(services::Context& context, LabelTable& table,
                            services::MenuMachine machine) {
     show_title(context);
-    edit_menu_file(context, table, machine);
+    return edit_menu_file(context, table, machine);
 }
 
 void save_menu_file(services::Context& context, const LabelTable& table) {

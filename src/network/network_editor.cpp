@@ -38,21 +38,23 @@ void network_pages(services::Context& context, NetworkState& state) {
 
 namespace {
 
-void edit_network_file(services::Context& context, NetworkState& state) {
+// False when the file could not be edited: its pages were never reached.
+bool edit_network_file(services::Context& context, NetworkState& state) {
     if (services::open_or_create(context, network_creation_recipe()) !=
         services::Opening::file_ready) {
-        return;
+        return false;
     }
     services::CloseCurrentFileAtEnd close_at_end(context);
     const services::LoadOutcome loaded = load_network_file(context, state);
     if (loaded != services::LoadOutcome::loaded) {
         show_title(context);
         services::report_failed_load(context, loaded, context.current_file.name.data());
-        return;
+        return false;
     }
     context.target_machine = lists::kMachineEither;
     network_pages(context, state);
     save_network_file(context, state);
+    return true;
 }
 
 }  // namespace
@@ -60,12 +62,12 @@ void edit_network_file(services::Context& context, NetworkState& state) {
 void network_editor(services::Context& context, NetworkState& state) {
     show_title(context);
     if (!services::choose_network_file(context)) return;
-    edit_network_file(context, state);
+    (void)edit_network_file(context, state);
 }
 
-void network_editor_for_name(services::Context& context, NetworkState& state) {
+bool network_editor_for_name(services::Context& context, NetworkState& state) {
     show_title(context);
-    edit_network_file(context, state);
+    return edit_network_file(context, state);
 }
 
 }  // namespace orbiconf::network

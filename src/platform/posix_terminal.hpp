@@ -41,6 +41,11 @@ public:
     // Safe to call more than once.
     void stop() override;
 
+    // The title, pushed on the terminal's title stack (XTWINOPS 22) and set by OSC 2 with
+    // the alternate screen, popped (XTWINOPS 23) when it is left. Not on the Linux console
+    // nor a dumb terminal, which have no title.
+    void set_title(const std::string& title) override;
+
     ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
     bool write(const char* data, std::size_t size) override;
     TerminalEvents take_events() override;

@@ -28,18 +28,19 @@ void offer_printout(services::Context& context, PrinterState& state) {
 
 }  // namespace
 
-void printer_editor(services::Context& context, PrinterState& state) {
+bool printer_editor(services::Context& context, PrinterState& state) {
     services::CloseCurrentFileAtEnd close_at_end(context);
     const services::LoadOutcome loaded = load_printer_file(context, state);
     if (loaded != services::LoadOutcome::loaded) {
         console::title_printer_file(context.console);
         services::report_failed_load(context, loaded, "PRINTER.SYS");
-        return;
+        return false;
     }
     unpack_tables(state.config);
     do {
         printer_list_loop(context, state);
     } while (save_printer_file(context, state) == SaveStep::back_to_list);
+    return true;
 }
 
 SaveStep save_printer_file(services::Context& context, PrinterState& state) {
@@ -67,6 +68,11 @@ SaveStep save_printer_file(services::Context& context, PrinterState& state) {
         console.put_text("PRINTER.SYS mis \x85 jour\n");
         console::press_any_key(console);
         offer_printout(context, state);
+    } else if (saved == services::SaveOutcome::declined) {
+        console.put_text(
+            "PRINTER.SYS : rien n'a \x82t\x82 \x82"
+            "crit");
+        console::press_any_key(console);
     } else {
         console.put_text("mise \x85 jour de PRINTER.SYS impossible");
         console::press_any_key(console);

@@ -7,8 +7,9 @@
 
 namespace orbiconf::printers {
 
-// The P run: load PRINTER.SYS, the printer list and the save step, then close.
-void printer_editor(services::Context& context, PrinterState& state);
+// The P run: load PRINTER.SYS, the printer list and the save step, then close. False when
+// nothing could be edited (defective, held elsewhere).
+bool printer_editor(services::Context& context, PrinterState& state);
 
 // Where the save step leaves the P run: back at the list (the tables are too large for the
 // file), or over (declined, written, or the write failed and said so).

@@ -10,7 +10,8 @@ namespace orbiconf::services {
 void show_validation_question(console::Console& console, const char* name);
 
 // The message of a save flow's write at (10, 1), where a question about a file changed on
-// disk may have moved the cursor from: "%s mis à jour" or its failure, then a key.
+// disk may have moved the cursor from: "%s mis à jour", "%s : rien n'a été écrit" when the
+// replacement was declined, or the failure, then a key.
 void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome);
 
 // The question of a save that finds the file changed on disk since its load, at (12, 1):
