@@ -9,11 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/key_decoder.hpp"
 #include "platform/posix_signals.hpp"
@@ -346,9 +344,6 @@ bool PosixTerminal::enter_screen() {
 }
 
 void PosixTerminal::set_title(const std::string& title) {
-    const char* term = std::getenv("TERM");
-    const std::string_view name = term != nullptr ? term : "";
-    if (name.empty() || name == "dumb" || name.starts_with("linux")) return;
     std::string sequence = "\x1b[22;0t\x1b]2;";
     for (const char c : title.substr(0, sizeof g_state.title_on - 32)) {
         const auto byte = static_cast<unsigned char>(c);
