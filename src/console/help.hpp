@@ -18,6 +18,18 @@ struct HelpText {
     bool file_written = false;  // after a save: Ctrl+C then loses nothing
 };
 
+// Lines that the boxes of several screens share.
+inline constexpr std::string_view kNextPageLine = "+ ou Page suiv. : page suivante";
+inline constexpr std::string_view kPreviousPageLine =
+    "- ou Page pr\x82"
+    "c. : page pr\x82"
+    "c\x82"
+    "dente";
+inline constexpr std::string_view kQuitToValidationLine =
+    "Q : termine (question de validation des modifications)";
+inline constexpr std::string_view kOtherKeysBeepLine = "Toute autre touche : un bip";
+inline constexpr std::string_view kOtherKeysIgnoredLine = "Toute autre touche : sans effet";
+
 // The editing keys of every text entry and number line.
 inline constexpr std::string_view kTextEntryLines[] = {
     "Retour arri\x8Are ou fl\x8A"
@@ -48,6 +60,14 @@ inline constexpr std::string_view kPrintoutOfferLines[] = {
     "chap compris : un bip",
 };
 inline constexpr HelpText kPrintoutOfferHelp{"Impression", kPrintoutOfferLines, {}, {}, true};
+
+// The key awaited once the file is written.
+inline constexpr std::string_view kSavedLines[] = {
+    "Le fichier est \x82"
+    "crit.",
+    "Toute touche : continue",
+};
+inline constexpr HelpText kSavedHelp{"Message", kSavedLines, {}, {}, true};
 
 // Makes help the one F1 shows for the life of the object, then puts the previous one back.
 class HelpScope {

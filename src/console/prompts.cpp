@@ -34,9 +34,13 @@ bool ask_yes_no(Console& console, const HelpText& help) {
 }
 
 void press_any_key(Console& console) {
+    press_any_key(console, kAnyKeyHelp);
+}
+
+void press_any_key(Console& console, const HelpText& help) {
     console.set_cursor(20, 1);
     console.put_text("FRAPPEZ UN CARACTERE POUR CONTINUER");
-    HelpScope help(console, kAnyKeyHelp);
+    HelpScope scope(console, help);
     read_key(console);
 }
 

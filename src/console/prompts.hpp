@@ -14,4 +14,7 @@ bool ask_yes_no(Console& console, const HelpText& help);
 // "FRAPPEZ UN CARACTERE POUR CONTINUER" at (20, 1), then one key, extended keys whole.
 void press_any_key(Console& console);
 
+// press_any_key with help as the help of F1.
+void press_any_key(Console& console, const HelpText& help);
+
 }  // namespace orbiconf::console

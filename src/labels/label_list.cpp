@@ -17,15 +17,12 @@ namespace orbiconf::labels {
 namespace {
 
 constexpr std::string_view kLabelListLines[] = {
-    "+ ou Page suiv. : page suivante",
-    "- ou Page pr\x82"
-    "c. : page pr\x82"
-    "c\x82"
-    "dente",
+    console::kNextPageLine,
+    console::kPreviousPageLine,
     "A : ajoute un libell\x82 (libell\x82, r\x82pertoire, fichier)",
     "R : retire un libell\x82 (son num\x82ro est demand\x82)",
-    "Q : termine (question de validation des modifications)",
-    "Toute autre touche : un bip",
+    console::kQuitToValidationLine,
+    console::kOtherKeysBeepLine,
 };
 constexpr console::HelpText kLabelListHelp{"Liste des libell\x82s", kLabelListLines};
 

@@ -27,7 +27,7 @@ constexpr std::string_view kNetworkPageLines[] = {
     "ches gauche et droite pour choisir le",
     "  disque, A \x85 J son lecteur, Espace pour aucun",
     "+ ou Page suiv. : liste des signatures",
-    "Q : termine (question de validation des modifications)",
+    console::kQuitToValidationLine,
 };
 constexpr console::HelpText kNetworkPageHelp{"Configuration du r\x82seau", kNetworkPageLines};
 

@@ -22,7 +22,7 @@ static_assert(SignatureEntry::kDriveOffset == lists::FileReference::kDriveOffset
 static_assert(SignatureEntry::kFileNameOffset == lists::FileReference::kNameOffset);
 static_assert(SignatureEntry::kFileExtOffset == lists::FileReference::kExtOffset);
 constexpr std::string_view kSignatureListLines[] = {
-    "+ ou Page suiv. : page suivante",
+    console::kNextPageLine,
     "- ou Page pr\x82"
     "c. : page pr\x82"
     "c\x82"
@@ -32,8 +32,8 @@ constexpr std::string_view kSignatureListLines[] = {
     "A : ajoute une signature et son fichier",
     "R : retire une signature (son num\x82ro est demand\x82)",
     "M : change le fichier associ\x82 \x85 une signature de la page",
-    "Q : termine (question de validation des modifications)",
-    "Toute autre touche : un bip",
+    console::kQuitToValidationLine,
+    console::kOtherKeysBeepLine,
 };
 constexpr console::HelpText kSignatureListHelp{"Liste des signatures", kSignatureListLines};
 
@@ -50,7 +50,7 @@ constexpr std::string_view kSignatureGridLines[] = {
     "La saisie finit apr\x8As le 32e octet",
     "\x90"
     "chap : abandonne l'ajout et revient \x85 la liste, rien n'est chang\x82",
-    "Toute autre touche : sans effet",
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kSignatureGridHelp{"Saisie d'une signature", kSignatureGridLines};
 

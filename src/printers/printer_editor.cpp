@@ -66,7 +66,7 @@ SaveStep save_printer_file(services::Context& context, PrinterState& state) {
     console.set_cursor(10, 1);
     if (saved == services::SaveOutcome::saved) {
         console.put_text("PRINTER.SYS mis \x85 jour\n");
-        console::press_any_key(console);
+        console::press_any_key(console, console::kSavedHelp);
         offer_printout(context, state);
     } else if (saved == services::SaveOutcome::declined) {
         console.put_text(

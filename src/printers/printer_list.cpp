@@ -19,7 +19,7 @@ constexpr std::string_view kPrinterListLines[] = {
     "P : permute deux imprimantes (leurs num\x82ros sont demand\x82s)",
     "M : modifie une imprimante (nom, type, IBM, num\x82ro physique,",
     "  table de transcodage)",
-    "Q : termine (question de validation des modifications)",
+    console::kQuitToValidationLine,
     "Toute autre touche, Page pr\x82"
     "c. et Page suiv. compris : un bip",
 };
@@ -34,7 +34,7 @@ constexpr std::string_view kPrinterDigitLines[] = {
     "e n'est pas demand\x82"
     "e)",
     kLeaveChangeLine,
-    "Toute autre touche : sans effet",
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kPrinterDigitHelp{"Num\x82ro d'imprimante", kPrinterDigitLines};
 
@@ -44,7 +44,7 @@ constexpr std::string_view kChoiceLines[] = {
     "e : garde la valeur affich\x82"
     "e et passe \x85 la suite",
     kLeaveChangeLine,
-    "Toute autre touche : sans effet",
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kChoiceHelp{"Choix d'une valeur", kChoiceLines};
 

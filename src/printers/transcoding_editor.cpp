@@ -13,15 +13,12 @@ namespace orbiconf::printers {
 namespace {
 
 constexpr std::string_view kTranscodingPageLines[] = {
-    "+ ou Page suiv. : page suivante",
-    "- ou Page pr\x82"
-    "c. : page pr\x82"
-    "c\x82"
-    "dente",
+    console::kNextPageLine,
+    console::kPreviousPageLine,
     "M : modifie les codes de la page",
     "R : annule toutes les modifications faites depuis l'ouverture de la table",
     "Q : termine la table",
-    "Toute autre touche : un bip",
+    console::kOtherKeysBeepLine,
 };
 constexpr console::HelpText kTranscodingPageHelp{"Table de transcodage", kTranscodingPageLines};
 
@@ -41,7 +38,7 @@ constexpr std::string_view kTranscodingEditLines[] = {
     "Le mode modification finit apr\x8As le dernier code de la page",
     "\x90"
     "chap : quitte le mode modification, la page comme avant",
-    "Toute autre touche : sans effet",
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kTranscodingEditHelp{"Mode modification page", kTranscodingEditLines};
 

@@ -17,7 +17,10 @@ void report_save_outcome(console::Console& console, const char* name, SaveOutcom
     console.set_cursor(10, 1);
     if (outcome == SaveOutcome::saved) {
         console.print_formatted("%s mis \x85 jour\n", name);
-    } else if (outcome == SaveOutcome::declined) {
+        console::press_any_key(console, console::kSavedHelp);
+        return;
+    }
+    if (outcome == SaveOutcome::declined) {
         console.print_formatted(
             "%s : rien n'a \x82t\x82 \x82"
             "crit",

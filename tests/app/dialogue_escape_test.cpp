@@ -76,11 +76,12 @@ TEST(DialogueEscape, NameDialogueKeepsItsName) {
 TEST(PromptHelp, KeysDoWhatTheHelpSays) {
     const struct {
         const char* name;
-        std::string reach;      // keys to the prompt
-        const char* help_line;  // what its help says
-        std::string keys;       // the keys that line names
-        const char* shown;      // a text on the screen after them
-        long more_beeps;        // beeps the keys add
+        std::string reach;          // keys to the prompt
+        const char* help_line;      // what its help says
+        std::string keys;           // the keys that line names
+        const char* shown;          // a text on the screen after them
+        long more_beeps;            // beeps the keys add
+        bool file_written = false;  // Ctrl+C then writes nothing more, but loses nothing
     } cases[] = {
         {"name dialogue", "l",
          "Entr\xC3\xA9"
@@ -104,7 +105,11 @@ TEST(PromptHelp, KeysDoWhatTheHelpSays) {
         {"printout offer", "l\rqox",
          "(le fichier est d\xC3\xA9j\xC3\xA0 \xC3\xA9"
          "crit)",
-         "", "sortir sur imprimante", 0},
+         "", "sortir sur imprimante", 0, true},
+        {"saved message", "l\rqo",
+         "(le fichier est d\xC3\xA9j\xC3\xA0 \xC3\xA9"
+         "crit)",
+         "x", "sortir sur imprimante", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +119,7 @@ TEST(PromptHelp, KeysDoWhatTheHelpSays) {
         EXPECT_EQ(row_holding(help,
                               "sans rien \xC3\xA9"
                               "crire") > 0,
-                  std::string(c.name) != "printout offer")
+                  !c.file_written)
             << help.dump();
         const ReferenceRun pressed = run_keys(c.reach + c.keys);
         VtermScreen after(pressed.output);
