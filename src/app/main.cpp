@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +46,20 @@ int print_reports(const std::vector<std::string>& paths) {
     });
 }
 
+// "orbiconf — DIR", the directory the program works in.
+std::string window_title() {
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::current_path(error);
+    if (error) return "orbiconf";
+    const std::u8string name = directory.u8string();
+    return "orbiconf \xe2\x80\x94 " + std::string(name.begin(), name.end());
+}
+
 int run_editor(const std::string& printer, const app::StartPoint& start) {
     const std::unique_ptr<platform::SystemTerminal> system_terminal =
         platform::make_system_terminal();
     platform::SystemTerminal& terminal = *system_terminal;
+    terminal.set_title(window_title());
     if (!terminal.start()) return 1;
     int status = 0;
     try {
@@ -65,7 +76,7 @@ int run_editor(const std::string& printer, const app::StartPoint& start) {
             app::run_main_loop(*session, app::MenuShown::yes);
         } else {
             auto session = std::make_unique<app::Session>(console, files);
-            app::run_file_editor(*session, start);
+            if (!app::run_file_editor(*session, start)) status = 1;
         }
         console.flush();
     } catch (const console::InputClosed&) {

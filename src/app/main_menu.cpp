@@ -19,11 +19,12 @@ void menu_item(console::Console& console, int row, const char* box, const char* 
 }
 
 constexpr std::string_view kMenuHelpLines[] = {
-    "S : signatures des programmes en ROM (OC3.DAT)",
+    "S : configuration du r\x82seau (OC3.DAT) : lecteurs, r\x82seau, signatures",
     "P : configuration des imprimantes (PRINTER.SYS)",
     "L : libell\x82s des programmes de la biblioth\x8Aque (XMENU)",
     "Q : quitte le programme",
-    "PgUp, PgDn et toute autre touche : sans effet",
+    "Page pr\x82"
+    "c., Page suiv. et toute autre touche : sans effet",
 };
 constexpr console::HelpText kMenuHelp{"Menu principal", kMenuHelpLines};
 
@@ -71,24 +72,26 @@ void run_main_loop(Session& session, MenuShown shown) {
     }
 }
 
-void run_file_editor(Session& session, const StartPoint& start) {
+bool run_file_editor(Session& session, const StartPoint& start) {
+    bool edited = true;
     switch (start.editor) {
         case StartPoint::Editor::labels:
             prepare_named_run(session, start.name.c_str());
-            labels::label_editor_for_name(session.context, session.labels, start.machine);
+            edited = labels::label_editor_for_name(session.context, session.labels, start.machine);
             break;
         case StartPoint::Editor::network:
             prepare_named_run(session, start.name.c_str());
-            network::network_editor_for_name(session.context, session.network);
+            edited = network::network_editor_for_name(session.context, session.network);
             break;
         case StartPoint::Editor::printers:
-            printers::printer_editor(session.context, session.printers);
+            edited = printers::printer_editor(session.context, session.printers);
             break;
         case StartPoint::Editor::main_menu:
             run_main_loop(session);
-            return;
+            return true;
     }
     session.context.console.clear_screen();
+    return edited;
 }
 
 }  // namespace orbiconf::app

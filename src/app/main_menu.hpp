@@ -17,6 +17,7 @@ void run_main_loop(Session& session, MenuShown shown = MenuShown::no);
 
 // The one editor run a file named on the command line asks for, as if it had been chosen
 // from the menu and its name typed at the dialogue; then the screen is cleared, as after Q.
-void run_file_editor(Session& session, const StartPoint& start);
+// False when nothing could be edited there, so that the program ends with status 1.
+[[nodiscard]] bool run_file_editor(Session& session, const StartPoint& start);
 
 }  // namespace orbiconf::app

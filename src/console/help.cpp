@@ -14,6 +14,13 @@ constexpr std::string_view kCommonLines[] = {
     "Ctrl+C : quitte le programme sans rien \x82"
     "crire",
 };
+// Once the file is written, Ctrl+C no longer loses anything.
+constexpr std::string_view kCommonLinesAfterSave[] = {
+    kCommonLines[0],
+    kCommonLines[1],
+    "Ctrl+C : quitte le programme (le fichier est d\x82j\x85 \x82"
+    "crit)",
+};
 constexpr std::string_view kCloseLine = "Une touche pour revenir";
 
 constexpr HelpText kNoHelp{"Aide", {}};
@@ -35,10 +42,13 @@ constexpr std::size_t kMaxInnerWidth = kScreenColumns - 4;
 
 std::vector<OverlayLine> help_box(const HelpText& help, int cursor_row) {
     const std::size_t room = kScreenRows - kFixedRows;
-    const auto shown = help.lines.first(std::min(help.lines.size(), room));
-    std::vector<std::string_view> body(shown.begin(), shown.end());
+    std::vector<std::string_view> body(help.lines.begin(), help.lines.end());
+    body.insert(body.end(), help.shared.begin(), help.shared.end());
+    body.insert(body.end(), help.editing.begin(), help.editing.end());
+    body.resize(std::min(body.size(), room));
     if (!body.empty()) body.emplace_back();
-    body.insert(body.end(), std::begin(kCommonLines), std::end(kCommonLines));
+    const auto& common = help.file_written ? kCommonLinesAfterSave : kCommonLines;
+    body.insert(body.end(), std::begin(common), std::end(common));
     body.emplace_back();
     body.push_back(kCloseLine);
 

@@ -7,12 +7,84 @@
 
 namespace orbiconf::console {
 
-// The keys of a screen or a prompt, in French (code page 437), shown over it on F1. The
-// keys every screen shares (Ctrl+L, Ctrl+Z, Ctrl+C) are added below them.
+// The keys of a screen or a prompt, in French (code page 437), shown over it on F1: its own
+// lines, the lines it shares with the prompts of its kind, the editing keys of a text
+// entry, then the keys every screen shares (Ctrl+L, Ctrl+Z, Ctrl+C).
 struct HelpText {
     std::string_view title;
     std::span<const std::string_view> lines;
+    std::span<const std::string_view> shared = {};
+    std::span<const std::string_view> editing = {};
+    bool file_written = false;  // after a save: Ctrl+C then loses nothing
 };
+
+// Lines that the boxes of several screens share.
+inline constexpr std::string_view kNextPageLine = "+ ou Page suiv. : page suivante";
+inline constexpr std::string_view kPreviousPageLine =
+    "- ou Page pr\x82"
+    "c. : page pr\x82"
+    "c\x82"
+    "dente";
+inline constexpr std::string_view kQuitToValidationLine =
+    "Q : termine (question de validation des modifications)";
+// A file only looked at: Q ends without the validation question.
+inline constexpr std::string_view kQuitConsultationLine =
+    "Q : termine (consultation seule, rien n'est \x82"
+    "crit)";
+inline constexpr std::string_view kOtherKeysBeepLine = "Toute autre touche : un bip";
+inline constexpr std::string_view kOtherKeysIgnoredLine = "Toute autre touche : sans effet";
+
+// The editing keys of every text entry and number line.
+inline constexpr std::string_view kTextEntryLines[] = {
+    "Retour arri\x8Are ou fl\x8A"
+    "che gauche : efface le dernier caract\x8Are",
+    "Autres fl\x8A"
+    "ches, Page pr\x82"
+    "c., Page suiv., D\x82"
+    "but, Fin, Inser, Suppr,",
+    "  touches de fonction : refus\x82"
+    "es (un bip)",
+};
+
+// The two answers of every yes-or-no question.
+inline constexpr std::string_view kYesNoLines[] = {
+    "O : oui",
+    "N : non",
+    "Toute autre touche, \x90"
+    "chap compris : un bip, la question attend O ou N",
+};
+
+// The answers of the question that offers a printout.
+inline constexpr std::string_view kPrintoutAnswerLines[] = {
+    "O : imprime son contenu",
+    "N : pas d'impression",
+    "Toute autre touche, \x90"
+    "chap compris : un bip",
+};
+
+// The question that offers a printout once the file is written.
+inline constexpr std::string_view kPrintoutOfferLines[] = {
+    "Le fichier est \x82"
+    "crit.",
+};
+inline constexpr HelpText kPrintoutOfferHelp{
+    "Impression", kPrintoutOfferLines, kPrintoutAnswerLines, {}, true};
+
+// The same question at the end of a file only looked at.
+inline constexpr std::string_view kConsultationPrintoutLines[] = {
+    "Consultation seule : rien n'a \x82t\x82 \x82"
+    "crit.",
+};
+inline constexpr HelpText kConsultationPrintoutHelp{"Impression", kConsultationPrintoutLines,
+                                                    kPrintoutAnswerLines};
+
+// The key awaited once the file is written.
+inline constexpr std::string_view kSavedLines[] = {
+    "Le fichier est \x82"
+    "crit.",
+    "Toute touche : continue",
+};
+inline constexpr HelpText kSavedHelp{"Message", kSavedLines, {}, {}, true};
 
 // Makes help the one F1 shows for the life of the object, then puts the previous one back.
 class HelpScope {

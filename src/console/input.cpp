@@ -1,7 +1,10 @@
 #include "console/input.hpp"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include "console/dialogue_left.hpp"
 #include "console/help.hpp"
 #include "console/key_mapping.hpp"
 #include "platform/control_bytes.hpp"
@@ -15,33 +18,6 @@ void erase_last_character(Console& console) {
     console.put_char(' ');
     console.put_char(platform::kBackspace);
 }
-
-constexpr std::string_view kTextFieldLines[] = {
-    "Lettres, chiffres, signes : s'inscrivent dans la zone",
-    "Retour arri\x8Are ou fl\x8A"
-    "che gauche : efface le dernier caract\x8Are",
-    "Entr\x82"
-    "e : termine la saisie",
-    "Zone pleine : la touche suivante termine la saisie",
-    "\x90"
-    "chap, PgUp, PgDn, Origine, Fin, Inser, Suppr, autres fl\x8A"
-    "ches,",
-    "touches de fonction : refus\x82"
-    "es (un bip)",
-};
-constexpr HelpText kTextFieldHelp{"Saisie d'un texte", kTextFieldLines};
-
-constexpr std::string_view kNumberLineLines[] = {
-    "Chiffres : le num\x82ro",
-    "Retour arri\x8Are : efface le dernier chiffre",
-    "Entr\x82"
-    "e : valide le num\x82ro",
-    "\x90"
-    "chap, PgUp, PgDn, fl\x8A"
-    "ches, touches de fonction : refus\x82"
-    "es (un bip)",
-};
-constexpr HelpText kNumberLineHelp{"Saisie d'un num\x82ro", kNumberLineLines};
 
 // The next key as the keyboard gives it, past any F1: F1 shows the help and reads on.
 platform::DosKey read_past_help(Console& console) {
@@ -63,15 +39,21 @@ Key read_key(Console& console, const HelpText& help) {
     return read_key(console);
 }
 
-void input_text_field(Console& console, int max, char* buffer) {
-    HelpScope help(console, kTextFieldHelp);
+void input_text_field(Console& console, int max, char* buffer, const HelpText& help) {
+    HelpScope scope(console, help);
+    // What the buffer held, put back when Esc abandons the entry.
+    const std::vector<char> before(buffer, buffer + max + 1);
     int stored = 0;
     for (;;) {
         const Key key = read_key(console);
+        if (key == key_escape) {
+            std::memcpy(buffer, before.data(), before.size());
+            throw DialogueLeft{};
+        }
         if (key == key_enter || stored == max) break;
-        if ((!key.typed() && !(key == key_left)) || key == key_escape) {
+        if (!key.typed() && !(key == key_left)) {
             // Arrows, Home, End, Del, function keys and PgUp/PgDn would land in the text as
-            // letters or control bytes; Esc would start a printer command in a printer name.
+            // letters or control bytes.
             console.beep();
             continue;
         }
@@ -110,6 +92,7 @@ int hex_digit_value(int key) {
 int input_hex_digit(Console& console, const HexGrid& grid, int& cell) {
     for (;;) {
         const int key = read_key(console).command();
+        if (key == key_escape) throw DialogueLeft{};
         if (key == key_ctrl_y || key == key_down) return key;
         if (key == key_left) {
             if (grid.arrows_locked || cell == 0) continue;
@@ -137,8 +120,8 @@ void place_hex_cursor(Console& console, const HexGrid& grid, int cell) {
     }
 }
 
-std::string read_line(Console& console, std::size_t max_length) {
-    HelpScope help(console, kNumberLineHelp);
+std::string read_line(Console& console, const HelpText& help, std::size_t max_length) {
+    HelpScope scope(console, help);
     std::string line;
     for (;;) {
         const platform::DosKey pressed = read_past_help(console);
@@ -152,6 +135,7 @@ std::string read_line(Console& console, std::size_t max_length) {
             console.put_char('\n');
             return line;
         }
+        if (byte == key_escape) throw DialogueLeft{};
         if (byte == platform::kBackspace) {
             if (line.empty()) {
                 console.beep();

@@ -19,8 +19,9 @@ Key read_key(Console& console, const HelpText& help);
 // Blanks count columns from the cursor, in the current video mode, and comes back.
 void blank_ahead(Console& console, int count);
 
-// Edits at most max characters into buffer (max + 1 bytes at least), from the cursor.
-void input_text_field(Console& console, int max, char* buffer);
+// Edits at most max characters into buffer (max + 1 bytes at least), from the cursor, with
+// help as the help of F1. Esc puts the buffer back as it was and throws DialogueLeft.
+void input_text_field(Console& console, int max, char* buffer, const HelpText& help);
 
 // A grid of two-digit hexadecimal cells, three columns apart: cells 0..15 on row, cells
 // from 16 on row + row_step.
@@ -33,7 +34,8 @@ struct HexGrid {
 };
 
 // Waits for a hexadecimal digit (returned as '0'..'9', 'A'..'F', written in reverse video),
-// key_down or key_ctrl_y; the arrows move cell along the grid unless it is locked.
+// key_down or key_ctrl_y; the arrows move cell along the grid unless it is locked. Esc
+// throws DialogueLeft.
 int input_hex_digit(Console& console, const HexGrid& grid, int& cell);
 
 // True for the digits that input_hex_digit takes: '0'..'9' and 'A'..'F'.
@@ -46,7 +48,8 @@ int hex_digit_value(int key);
 void place_hex_cursor(Console& console, const HexGrid& grid, int cell);
 
 // The console's line input: characters echoed as typed, Backspace erases (a beep on an
-// empty line or a full one), Enter ends the line and moves to the next row.
-std::string read_line(Console& console, std::size_t max_length = 127);
+// empty line or a full one), Enter ends the line and moves to the next row; Esc throws
+// DialogueLeft. help is the help of F1.
+std::string read_line(Console& console, const HelpText& help, std::size_t max_length = 127);
 
 }  // namespace orbiconf::console

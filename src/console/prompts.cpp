@@ -8,11 +8,6 @@
 namespace orbiconf::console {
 namespace {
 
-constexpr std::string_view kYesNoLines[] = {
-    "O : oui",
-    "N : non",
-    "Toute autre touche : un bip, la question attend O ou N",
-};
 constexpr HelpText kYesNoHelp{"Question", kYesNoLines};
 
 constexpr std::string_view kAnyKeyLines[] = {
@@ -23,7 +18,11 @@ constexpr HelpText kAnyKeyHelp{"Message", kAnyKeyLines};
 }  // namespace
 
 bool ask_yes_no(Console& console) {
-    HelpScope help(console, kYesNoHelp);
+    return ask_yes_no(console, kYesNoHelp);
+}
+
+bool ask_yes_no(Console& console, const HelpText& help) {
+    HelpScope scope(console, help);
     for (;;) {
         const Key key = read_key(console);
         if (key == 'O' || key == 'N') {
@@ -35,9 +34,13 @@ bool ask_yes_no(Console& console) {
 }
 
 void press_any_key(Console& console) {
+    press_any_key(console, kAnyKeyHelp);
+}
+
+void press_any_key(Console& console, const HelpText& help) {
     console.set_cursor(20, 1);
     console.put_text("FRAPPEZ UN CARACTERE POUR CONTINUER");
-    HelpScope help(console, kAnyKeyHelp);
+    HelpScope scope(console, help);
     read_key(console);
 }
 

@@ -59,14 +59,14 @@ void label_editor(services::Context& context, LabelTable& table) {
     const std::optional<services::Machine> machine = services::choose_menu_file(context);
     if (!machine) return;
     MenuEditor editor(context, table, *machine);
-    services::run_editor(context, editor);
+    (void)services::run_editor(context, editor);
 }
 
-void label_editor_for_name(services::Context& context, LabelTable& table,
+bool label_editor_for_name(services::Context& context, LabelTable& table,
                            services::Machine machine) {
     show_title(context);
     MenuEditor editor(context, table, machine);
-    services::run_editor(context, editor);
+    return services::run_editor(context, editor);
 }
 
 void save_menu_file(services::Context& context, LabelTable& table) {

@@ -11,8 +11,9 @@ void label_editor(services::Context& context, LabelTable& table);
 
 // The L run on the current file's name as if it had just been typed at the dialogue and
 // accepted as a file of that family: the title shows it, then open or create, and so on.
-void label_editor_for_name(services::Context& context, LabelTable& table,
-                           services::Machine machine);
+// False when nothing could be edited (not created, read-only, defective, held elsewhere).
+[[nodiscard]] bool label_editor_for_name(services::Context& context, LabelTable& table,
+                                         services::Machine machine);
 
 // The L run's save step: asks whether to write the labels; on O writes them and, once
 // written, offers the printout. A failed or declined write says so and offers nothing.

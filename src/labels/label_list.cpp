@@ -10,22 +10,73 @@
 #include "console/titles.hpp"
 #include "labels/label_commands.hpp"
 #include "labels/menu_file.hpp"
+#include "lists/entry_number.hpp"
 #include "lists/file_reference.hpp"
 
 namespace orbiconf::labels {
 namespace {
 
 constexpr std::string_view kLabelListLines[] = {
-    "+ ou PgDn : page suivante",
-    "- ou PgUp : page pr\x82"
-    "c\x82"
-    "dente",
+    console::kNextPageLine,
+    console::kPreviousPageLine,
     "A : ajoute un libell\x82 (libell\x82, r\x82pertoire, fichier)",
     "R : retire un libell\x82 (son num\x82ro est demand\x82)",
-    "Q : termine (question de validation des modifications)",
-    "Toute autre touche : un bip",
+    console::kQuitToValidationLine,
+    console::kOtherKeysBeepLine,
 };
 constexpr console::HelpText kLabelListHelp{"Liste des libell\x82s", kLabelListLines};
+
+constexpr std::string_view kLookedAtLabelListLines[] = {
+    console::kNextPageLine,
+    console::kPreviousPageLine,
+    "A, R : refus\x82s (un bip), le fichier est en consultation seule",
+    console::kQuitConsultationLine,
+    console::kOtherKeysBeepLine,
+};
+constexpr console::HelpText kLookedAtLabelListHelp{"Liste des libell\x82s",
+                                                   kLookedAtLabelListLines};
+
+// The line every field of the form shares: how to give up the new entry.
+constexpr std::string_view kFormEscapeLine =
+    "\x90"
+    "chap : abandonne l'ajout et revient \x85 la liste, rien n'est chang\x82";
+
+constexpr std::string_view kLabelFieldLines[] = {
+    "Le libell\x82 du programme, 32 caract\x8Ares au plus",
+    "Entr\x82"
+    "e seule : le libell\x82 est redemand\x82",
+    kFormEscapeLine,
+};
+constexpr console::HelpText kLabelFieldHelp{
+    "Libell\x82", kLabelFieldLines, {}, console::kTextEntryLines};
+
+constexpr std::string_view kDirectoryFieldLines[] = {
+    "Le r\x82pertoire du fichier, 64 caract\x8Ares au plus : des noms s\x82par\x82s",
+    "  par /, faits de lettres, de chiffres et de $ _ ^ ~ ` { } | [ ] \\",
+    "  (pas de \\ en t\x88te)",
+    "Entr\x82"
+    "e seule : aucun r\x82pertoire",
+    "Un r\x82pertoire refus\x82 : un bip, il est redemand\x82",
+    kFormEscapeLine,
+};
+constexpr console::HelpText kDirectoryFieldHelp{
+    "R\x82pertoire", kDirectoryFieldLines, {}, console::kTextEntryLines};
+
+constexpr std::string_view kFileFieldLines[] = {
+    "Le fichier \x85 charger : NOM.MO5 ou d:NOM.MO5 (NOM.TO7 pour un menu TO7)",
+    "Un nom refus\x82 (Entr\x82"
+    "e seule comprise) : un bip, il est redemand\x82",
+    kFormEscapeLine,
+};
+constexpr console::HelpText kFileFieldHelp{"Fichier \x85 charger", kFileFieldLines,
+                                           lists::kFileReferenceLines, console::kTextEntryLines};
+
+constexpr std::string_view kRemovalLines[] = {
+    "Le num\x82ro d'un libell\x82 de la liste, puis Entr\x82"
+    "e",
+};
+constexpr console::HelpText kRemovalHelp{"Libell\x82 \x85 retirer", kRemovalLines,
+                                         lists::kRemovalNumberLines, console::kTextEntryLines};
 
 constexpr int kFileAnswerSize = 13;
 
@@ -98,27 +149,34 @@ void label_form(services::Context& context, LabelTable& table, int n) {
     do {
         clear_line(console, 10);
         console.put_text("Libell\x82 :");
-        console::input_text_field(console, static_cast<int>(LabelEntry::kLabelSize), answer.data());
+        console::input_text_field(console, static_cast<int>(LabelEntry::kLabelSize), answer.data(),
+                                  kLabelFieldHelp);
     } while (answer[0] == '\0');
     store_text(record, LabelEntry::kLabelOffset, LabelEntry::kLabelSize, answer.data());
 
-    do {
+    for (;;) {
         clear_line(console, 12);
         console.put_text("R\x82pertoire : ");
         console::input_text_field(console, static_cast<int>(LabelEntry::kDirectorySize),
-                                  answer.data());
-    } while (!valid_directory(answer.data()));
+                                  answer.data(), kDirectoryFieldHelp);
+        if (valid_directory(answer.data())) break;
+        console.beep();
+    }
     store_text(record, LabelEntry::kDirectoryOffset, LabelEntry::kDirectorySize, answer.data());
 
-    do {
+    for (;;) {
         // Cleared, so that a one-character answer is never read past its end.
         answer.fill('\0');
         lists::forget_extension(record.bytes);
         console.set_cursor(14, 1);
         console.put_text("Fichier \x85 charger : ");
         console.clear_to_end_of_line();
-        console::input_text_field(console, kFileAnswerSize, answer.data());
-    } while (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine));
+        console::input_text_field(console, kFileAnswerSize, answer.data(), kFileFieldHelp);
+        if (lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
+            break;
+        }
+        console.beep();
+    }
 }
 
 void label_list(services::Context& context, LabelTable& table) {
@@ -135,7 +193,9 @@ void label_list(services::Context& context, LabelTable& table, lists::Pager& pag
             "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\x82"
             "c\x82"
             "dente,[+] page suivante");
-        switch (console::read_key(console, kLabelListHelp).command()) {
+        const console::HelpText& help =
+            context.current_file.read_only ? kLookedAtLabelListHelp : kLabelListHelp;
+        switch (console::read_key(console, help).command()) {
             case '+':
                 pager.next(table.count);
                 break;
@@ -147,8 +207,9 @@ void label_list(services::Context& context, LabelTable& table, lists::Pager& pag
                     console.beep();
                     break;
                 }
-                add_entry(console, table, [&](int n) { label_form(context, table, n); });
-                pager.to_last(table.count);
+                if (add_entry(console, table, [&](int n) { label_form(context, table, n); })) {
+                    pager.to_last(table.count);
+                }
                 break;
             case 'R':
                 if (context.current_file.read_only) {
@@ -156,7 +217,7 @@ void label_list(services::Context& context, LabelTable& table, lists::Pager& pag
                     break;
                 }
                 ask_and_remove_entry(console, table, pager,
-                                     "Num\x82ro du libell\x82 \x85 supprimer ? ");
+                                     "Num\x82ro du libell\x82 \x85 supprimer ? ", kRemovalHelp);
                 break;
             case 'Q':
                 return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/dialogue_left.hpp"
 #include "console/help.hpp"
 #include "console/input.hpp"
 
@@ -43,7 +44,7 @@ std::optional<int> parse_entry_number(const std::string& line) {
     return negative ? -value : value;
 }
 
-std::optional<int> read_entry_number(console::Console& console) {
+std::optional<int> read_entry_number(console::Console& console, const console::HelpText& help) {
     // The line stays on the prompt's row: it takes no more than the row can show, and a
     // blank line is typed again in the same place, so the screen never scrolls.
     const int row = console.mirror().row();
@@ -51,7 +52,11 @@ std::optional<int> read_entry_number(console::Console& console) {
     const std::size_t room = column < 80 ? static_cast<std::size_t>(80 - column) : 1;
     std::string line;
     for (;;) {
-        line = console::read_line(console, room);
+        try {
+            line = console::read_line(console, help, room);
+        } catch (const console::DialogueLeft&) {
+            return std::nullopt;  // Esc: no number, as a line that names none
+        }
         if (!std::all_of(line.begin(), line.end(), is_blank)) break;
         console.set_cursor(row, column);
         console.clear_to_end_of_line();

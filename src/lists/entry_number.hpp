@@ -5,8 +5,20 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/help.hpp"
 
 namespace orbiconf::lists {
+
+// What the number line of a removal does with a line, in the help of each list's R.
+inline constexpr std::string_view kRemovalNumberLines[] = {
+    "Entr\x82"
+    "e seule : le num\x82ro est redemand\x82",
+    "Une ligne qui ne commence pas par un num\x82ro (x puis Entr\x82"
+    "e) :",
+    "  rien n'est retir\x82 ; un num\x82ro hors de la liste : un bip",
+    "\x90"
+    "chap : revient \x85 la liste sans rien retirer",
+};
 
 // The number at the start of a typed line, after blanks: an optional sign and digits, two
 // characters at most; nothing when the line does not start with one.
@@ -14,8 +26,9 @@ namespace orbiconf::lists {
 
 // Reads an entry number on one typed line at the cursor (the caller has drawn the prompt).
 // Blank lines are typed again in the same place; a line that does not start with a number
-// gives nothing.
-[[nodiscard]] std::optional<int> read_entry_number(console::Console& console);
+// gives nothing, and so does Esc. help is the help of F1.
+[[nodiscard]] std::optional<int> read_entry_number(console::Console& console,
+                                                   const console::HelpText& help);
 
 // The R command's prompt: clears rows 24 and 23 and shows the prompt at (23, 1).
 void show_removal_prompt(console::Console& console, std::string_view prompt);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "services/machine.hpp"
@@ -19,6 +20,12 @@ struct FileReference {
     static constexpr std::size_t kExtOffset = 41;  // 3 bytes: "MO5" or "TO7"
     static constexpr std::size_t kExtSize = 3;
     static constexpr std::size_t kEnd = kExtOffset + kExtSize;
+};
+
+// How a file reference is typed, in the help of every prompt that takes one.
+inline constexpr std::string_view kFileReferenceLines[] = {
+    "NOM.EXT ou d:NOM.EXT, d le disque (0 \x85 9) ; sans d: le disque 0",
+    "NOM : 8 lettres, chiffres ou $ _ ^ ~ ` { } | [ ] \\ au plus",
 };
 
 // The functions below take a whole record; one shorter than FileReference::kEnd holds no

@@ -18,11 +18,23 @@ constexpr std::string_view kDiskPageLines[] = {
     "che haut : lecteur suivant, lecteur pr\x82"
     "c\x82"
     "dent",
-    "+ ou PgDn : passe \x85 l'\x82"
+    "+ ou Page suiv. : passe \x85 l'\x82"
     "cran de configuration du r\x82seau",
-    "Toute autre touche, PgUp compris : un bip",
+    "Toute autre touche, Page pr\x82"
+    "c. comprise : un bip",
 };
 constexpr console::HelpText kDiskPageHelp{"Lecteurs MS-DOS", kDiskPageLines};
+
+constexpr std::string_view kLookedAtDiskPageLines[] = {
+    "Fl\x8A"
+    "ches droite et gauche : refus\x82"
+    "es (un bip), le fichier est en",
+    "  consultation seule",
+    kDiskPageLines[std::size(kDiskPageLines) - 3],
+    kDiskPageLines[std::size(kDiskPageLines) - 2],
+    kDiskPageLines[std::size(kDiskPageLines) - 1],
+};
+constexpr console::HelpText kLookedAtDiskPageHelp{"Lecteurs MS-DOS", kLookedAtDiskPageLines};
 
 constexpr int kDrivesPerColumn = 5;
 
@@ -149,7 +161,8 @@ void edit_disk_definitions(console::Console& console, NetworkState& state, bool 
     for (;;) {
         console.set_cursor(drive_row(drive), selector_column(drive));
         show_drive_type(console, state, drive);
-        const console::Key key = console::read_key(console, kDiskPageHelp);
+        const console::Key key =
+            console::read_key(console, looking_only ? kLookedAtDiskPageHelp : kDiskPageHelp);
         DriveCode& code = state.drive_types[static_cast<std::size_t>(drive)];
         // Looking only, a change of type is a key like any other unwanted one.
         if (key == console::key_right && !looking_only) {

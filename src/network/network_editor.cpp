@@ -86,13 +86,13 @@ void network_editor(services::Context& context, NetworkState& state) {
     show_title(context);
     if (!services::choose_network_file(context)) return;
     NetworkEditor editor(context, state);
-    services::run_editor(context, editor);
+    (void)services::run_editor(context, editor);
 }
 
-void network_editor_for_name(services::Context& context, NetworkState& state) {
+bool network_editor_for_name(services::Context& context, NetworkState& state) {
     show_title(context);
     NetworkEditor editor(context, state);
-    services::run_editor(context, editor);
+    return services::run_editor(context, editor);
 }
 
 void save_network_file(services::Context& context, NetworkState& state) {

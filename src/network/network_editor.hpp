@@ -12,8 +12,9 @@ namespace orbiconf::network {
 void network_editor(services::Context& context, NetworkState& state);
 
 // The S run on the current file's name as if it had just been typed at the dialogue and
-// accepted: the title shows it, then open or create, and so on.
-void network_editor_for_name(services::Context& context, NetworkState& state);
+// accepted: the title shows it, then open or create, and so on. False when nothing could be
+// edited (not created, read-only, defective, held elsewhere).
+bool network_editor_for_name(services::Context& context, NetworkState& state);
 
 // The S run's save step: the validation question, then on O the write and its message.
 void save_network_file(services::Context& context, NetworkState& state);

@@ -17,13 +17,7 @@ constexpr std::string_view kNetworkPageLines[] = {
     "che haut : champ suivant, champ pr\x82"
     "c\x82"
     "dent",
-    "Fichier de retour : le texte tap\x82, Retour arri\x8Are ou fl\x8A"
-    "che gauche",
-    "  efface, Entr\x82"
-    "e ou fl\x8A"
-    "che bas le termine (\x90"
-    "chap, touches de",
-    "  fonction : un bip)",
+    "Fichier de retour : F1 pendant sa saisie en dit plus",
     "Imprimantes, page de titre, saut de page : fl\x8A"
     "che gauche oui,",
     "  fl\x8A"
@@ -32,10 +26,40 @@ constexpr std::string_view kNetworkPageLines[] = {
     "Disques ORBICLASSE : fl\x8A"
     "ches gauche et droite pour choisir le",
     "  disque, A \x85 J son lecteur, Espace pour aucun",
-    "+ ou PgDn : liste des signatures",
-    "Q : termine (question de validation des modifications)",
+    "+ ou Page suiv. : liste des signatures",
+    console::kQuitToValidationLine,
 };
 constexpr console::HelpText kNetworkPageHelp{"Configuration du r\x82seau", kNetworkPageLines};
+
+constexpr std::string_view kLookedAtNetworkPageLines[] = {
+    kNetworkPageLines[0],
+    "Les champs ne changent pas (un bip) : le fichier est en consultation",
+    "  seule",
+    "+ ou Page suiv. : liste des signatures",
+    console::kQuitConsultationLine,
+};
+constexpr console::HelpText kLookedAtNetworkPageHelp{"Configuration du r\x82seau",
+                                                     kLookedAtNetworkPageLines};
+
+constexpr std::string_view kReturnFileLines[] = {
+    "Le fichier de retour : NOM ou d:NOM (d, le disque, 1 \x85 9 ; sans d:",
+    "  disque 0), NOM fait de lettres et de chiffres, 8 au plus",
+    "Entr\x82"
+    "e ou fl\x8A"
+    "che bas : garde ce qui est tap\x82, passe au champ suivant",
+    "Entr\x82"
+    "e seule : le fichier ne change pas",
+    "+ ou Page suiv. : garde ce qui est tap\x82, liste des signatures",
+    "Q : garde ce qui est tap\x82 et termine toute la configuration",
+    "  (question de validation des modifications)",
+    "Un nom refus\x82 : un bip, le fichier ne change pas",
+    "\x90"
+    "chap, fl\x8A"
+    "ches haut et droite : refus\x82"
+    "es (un bip)",
+};
+constexpr console::HelpText kReturnFileHelp{
+    "Fichier de retour", kReturnFileLines, {}, console::kTextEntryLines};
 
 console::Key read_field_key(console::Console& console) {
     return console::read_key(console, kNetworkPageHelp);
@@ -129,7 +153,11 @@ void show_disk_map(console::Console& console, const NetworkConfig& config) {
 // The typed entry of field 0, stored only when it names a disk and a file correctly.
 void store_return_file(console::Console& console, NetworkConfig& config, const char* entry,
                        int count) {
-    if (count == 0 || entry[0] == ':') return;
+    if (count == 0) return;
+    if (entry[0] == ':') {
+        console.beep();
+        return;
+    }
     int name_start = 0;
     std::uint8_t disk = 1;  // a name alone is on disk 0
     if (entry[1] == ':') {
@@ -140,7 +168,10 @@ void store_return_file(console::Console& console, NetworkConfig& config, const c
         name_start = 2;
         disk = static_cast<std::uint8_t>(entry[0] - '0' + 1);
     }
-    if (!check_name_chars(entry, name_start)) return;
+    if (!check_name_chars(entry, name_start)) {
+        console.beep();
+        return;
+    }
     config.return_disk() = disk;
     // Up to eight characters of the name, NUL padded: nothing of an erased key is kept.
     std::uint8_t* name = config.return_name();
@@ -167,7 +198,7 @@ int edit_return_file(console::Console& console, NetworkConfig& config) {
     console::Key key;
     console.reverse_on();
     for (;;) {
-        key = read_field_key(console);
+        key = console::read_key(console, kReturnFileHelp);
         if (key == console::key_enter || key == '+' || key == 'Q' || key == console::key_down) {
             break;
         }
@@ -351,7 +382,7 @@ int look_at_network_field(console::Console& console, int field) {
         console.set_cursor(kDiskRow, kFirstDiskColumn);
     }
     for (;;) {
-        const int key = read_field_key(console).command();
+        const int key = console::read_key(console, kLookedAtNetworkPageHelp).command();
         if (is_leaving_key(key)) return key;
         console.beep();
     }

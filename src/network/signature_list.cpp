@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/dialogue_left.hpp"
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
@@ -21,8 +22,9 @@ static_assert(SignatureEntry::kDriveOffset == lists::FileReference::kDriveOffset
 static_assert(SignatureEntry::kFileNameOffset == lists::FileReference::kNameOffset);
 static_assert(SignatureEntry::kFileExtOffset == lists::FileReference::kExtOffset);
 constexpr std::string_view kSignatureListLines[] = {
-    "+ ou PgDn : page suivante",
-    "- ou PgUp : page pr\x82"
+    console::kNextPageLine,
+    "- ou Page pr\x82"
+    "c. : page pr\x82"
     "c\x82"
     "dente ; sur la premi\x8Are page, retour \x85",
     "  l'\x82"
@@ -30,10 +32,21 @@ constexpr std::string_view kSignatureListLines[] = {
     "A : ajoute une signature et son fichier",
     "R : retire une signature (son num\x82ro est demand\x82)",
     "M : change le fichier associ\x82 \x85 une signature de la page",
-    "Q : termine (question de validation des modifications)",
-    "Toute autre touche : un bip",
+    console::kQuitToValidationLine,
+    console::kOtherKeysBeepLine,
 };
 constexpr console::HelpText kSignatureListHelp{"Liste des signatures", kSignatureListLines};
+
+constexpr std::string_view kLookedAtSignatureListLines[] = {
+    kSignatureListLines[0],
+    kSignatureListLines[1],
+    kSignatureListLines[2],
+    "A, R, M : refus\x82s (un bip), le fichier est en consultation seule",
+    console::kQuitConsultationLine,
+    console::kOtherKeysBeepLine,
+};
+constexpr console::HelpText kLookedAtSignatureListHelp{"Liste des signatures",
+                                                       kLookedAtSignatureListLines};
 
 constexpr std::string_view kSignatureGridLines[] = {
     "0 \x85 9, A \x85 F : les deux chiffres hexad\x82"
@@ -46,9 +59,48 @@ constexpr std::string_view kSignatureGridLines[] = {
     "dent ou suivant (avant",
     "  le premier chiffre) ; droite sur le dernier octet : fin",
     "La saisie finit apr\x8As le 32e octet",
-    "Toute autre touche : sans effet",
+    "\x90"
+    "chap : abandonne l'ajout et revient \x85 la liste, rien n'est chang\x82",
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kSignatureGridHelp{"Saisie d'une signature", kSignatureGridLines};
+
+constexpr std::string_view kFormFileLines[] = {
+    "Le fichier associ\x82 \x85 la nouvelle signature, EXT : MO5 ou TO7",
+    "Entr\x82"
+    "e seule : le nom est redemand\x82 ; un nom refus\x82 : un bip",
+    "\x90"
+    "chap : abandonne l'ajout et revient \x85 la liste, rien n'est chang\x82",
+};
+constexpr console::HelpText kFormFileHelp{"Fichier associ\x82", kFormFileLines,
+                                          lists::kFileReferenceLines, console::kTextEntryLines};
+
+constexpr std::string_view kModifiedFileLines[] = {
+    "Le nouveau fichier associ\x82 \x85 la signature, EXT : MO5 ou TO7",
+    "Entr\x82"
+    "e seule : garde le fichier ; un nom refus\x82 : un bip, rien n'est chang\x82",
+    "\x90"
+    "chap : revient \x85 la liste, rien n'est chang\x82",
+};
+constexpr console::HelpText kModifiedFileHelp{"Fichier associ\x82", kModifiedFileLines,
+                                              lists::kFileReferenceLines, console::kTextEntryLines};
+
+constexpr std::string_view kModifiedNumberLines[] = {
+    "Le num\x82ro d'une signature de la page, puis Entr\x82"
+    "e",
+    "Tout autre num\x82ro, ou une ligne sans num\x82ro : redemand\x82",
+    "\x90"
+    "chap : revient \x85 la liste, rien n'est chang\x82",
+};
+constexpr console::HelpText kModifiedNumberHelp{
+    "Signature \x85 modifier", kModifiedNumberLines, {}, console::kTextEntryLines};
+
+constexpr std::string_view kRemovalLines[] = {
+    "Le num\x82ro d'une signature de la liste, puis Entr\x82"
+    "e",
+};
+constexpr console::HelpText kRemovalHelp{"Signature \x85 retirer", kRemovalLines,
+                                         lists::kRemovalNumberLines, console::kTextEntryLines};
 
 constexpr int kGridRow = 12;
 constexpr int kGridColumn = 11;
@@ -135,15 +187,15 @@ void input_signature(console::Console& console, std::uint8_t* signature) {
 }
 
 // The entry number typed for a modification: one of the page's places, and one of the 16
-// records, asked again until it is.
+// records, asked again until it is. Esc throws DialogueLeft.
 int ask_modified_number(console::Console& console, const lists::Pager& pager) {
     const lists::PageSpan places = pager.span(kSignatureRecords);
     for (;;) {
         console.set_cursor(24, 1);
         console.clear_to_end_of_line();
         console.put_text(kNumberPrompt);
-        const std::optional<int> number =
-            lists::parse_entry_number(console::read_line(console, kNumberLineMax));
+        const std::optional<int> number = lists::parse_entry_number(
+            console::read_line(console, kModifiedNumberHelp, kNumberLineMax));
         if (number && *number >= places.first && *number <= places.last) return *number;
     }
 }
@@ -158,24 +210,33 @@ void signature_form(services::Context& context, SignatureEntry& record) {
         console.set_cursor(7, 1);
         console.put_text("Fichier associ\x82 : ");
         console.clear_to_end_of_line();
-        console::input_text_field(console, kFormAnswerMax, answer.data());
+        console::input_text_field(console, kFormAnswerMax, answer.data(), kFormFileHelp);
         if (answer[0] == '\0') continue;
         if (lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
             break;
         }
+        console.beep();
     }
     draw_empty_grid(console);
     input_signature(console, record.bytes.data() + SignatureEntry::kSignatureOffset);
 }
 
-// A: the form of a new signature; the list then shows its last page.
+// A: the form of a new signature; the list then shows its last page. Esc leaves the list
+// as it was.
 void add_signature(services::Context& context, NetworkState& state, lists::Pager& pager) {
     const int listed = listed_signatures(state.config);
+    const SignatureEntry before =
+        listed < kSignatureRecords ? record_of(state, listed + 1) : SignatureEntry{};
     if (!lists::append_record(state.signatures, listed, listed + 1)) {
         lists::report_no_room(context.console);
         return;
     }
-    signature_form(context, record_of(state, listed + 1));
+    try {
+        signature_form(context, record_of(state, listed + 1));
+    } catch (const console::DialogueLeft&) {
+        record_of(state, listed + 1) = before;
+        return;
+    }
     pager.to_last(listed + 1);
     state.config.signature_count() = static_cast<std::uint8_t>(listed + 1);
 }
@@ -185,7 +246,7 @@ void add_signature(services::Context& context, NetworkState& state, lists::Pager
 void remove_signature(console::Console& console, NetworkState& state, lists::Pager& pager) {
     lists::show_removal_prompt(console, "Num\x82ro de la signature \x85 supprimer ? ");
     const int listed = listed_signatures(state.config);
-    const std::optional<int> number = lists::read_entry_number(console);
+    const std::optional<int> number = lists::read_entry_number(console, kRemovalHelp);
     if (!number) return;
     if (!lists::remove_record(state.signatures, listed, *number)) {
         console.beep();
@@ -196,7 +257,7 @@ void remove_signature(console::Console& console, NetworkState& state, lists::Pag
 }
 
 // Replaces the file reference of one signature of the page shown; a refused reference is
-// undone.
+// undone with a beep. Esc at the number or the name changes nothing.
 void modify_signature_file(services::Context& context, NetworkState& state,
                            const lists::Pager& pager) {
     console::Console& console = context.console;
@@ -207,7 +268,12 @@ void modify_signature_file(services::Context& context, NetworkState& state,
     console.clear_to_end_of_line();
     console.set_cursor(23, 1);
     console.put_text("Modifier le nom du fichier associ\x82 \x85 une signature.");
-    const int n = ask_modified_number(console, pager);
+    int n = 0;
+    try {
+        n = ask_modified_number(console, pager);
+    } catch (const console::DialogueLeft&) {
+        return;
+    }
 
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
@@ -216,10 +282,15 @@ void modify_signature_file(services::Context& context, NetworkState& state,
     lists::show_file_reference(console, record.bytes);
     console.set_cursor(24, 10);
     const SignatureEntry before = record;
-    console::input_text_field(console, kModifyAnswerMax, answer.data());
+    try {
+        console::input_text_field(console, kModifyAnswerMax, answer.data(), kModifiedFileHelp);
+    } catch (const console::DialogueLeft&) {
+        return;
+    }
     if (answer[0] == '\0') return;
     if (!lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
         record = before;
+        console.beep();
     }
 }
 
@@ -254,7 +325,9 @@ int signature_list(services::Context& context, NetworkState& state, lists::Pager
     console::Console& console = context.console;
     for (;;) {
         show_signature_page(console, state, pager);
-        const console::Key key = console::read_key(console, kSignatureListHelp);
+        const console::Key key =
+            console::read_key(console, context.current_file.read_only ? kLookedAtSignatureListHelp
+                                                                      : kSignatureListHelp);
         const int command = key.command();
         // A file opened only to be looked at takes no change.
         if ((command == 'A' || command == 'R' || command == 'M') &&

@@ -17,6 +17,9 @@ public:
     virtual bool start() = 0;
     // Gives the terminal back as it was found. Safe to call more than once.
     virtual void stop() = 0;
+    // The window's title while the program runs (UTF-8), set by start() and given back as
+    // it was on every way out. To be called before start(); control bytes become '?'.
+    virtual void set_title(const std::string& title) = 0;
 };
 
 std::unique_ptr<SystemTerminal> make_system_terminal();

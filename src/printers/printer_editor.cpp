@@ -51,9 +51,9 @@ private:
 
 }  // namespace
 
-void printer_editor(services::Context& context, PrinterState& state) {
+bool printer_editor(services::Context& context, PrinterState& state) {
     PrinterEditor editor(context, state);
-    services::run_editor(context, editor);
+    return services::run_editor(context, editor);
 }
 
 services::SaveStep save_printer_file(services::Context& context, PrinterState& state) {

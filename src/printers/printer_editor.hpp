@@ -8,8 +8,9 @@
 
 namespace orbiconf::printers {
 
-// The P run: load PRINTER.SYS, the printer list and the save step, then close.
-void printer_editor(services::Context& context, PrinterState& state);
+// The P run: load PRINTER.SYS, the printer list and the save step, then close. False when
+// nothing could be edited (read-only and only looked at, defective, held elsewhere).
+bool printer_editor(services::Context& context, PrinterState& state);
 
 // The P run's save step: the validation question, the capacity check (back to the list
 // when the tables are too large for the file), the write and the printout.

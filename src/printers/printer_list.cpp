@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "console/dialogue_left.hpp"
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/prompts.hpp"
@@ -16,16 +17,33 @@ namespace {
 
 constexpr std::string_view kPrinterListLines[] = {
     "P : permute deux imprimantes (leurs num\x82ros sont demand\x82s)",
-    "M : modifie une imprimante (nom, type, Ibm, num\x82ro physique,",
+    "M : modifie une imprimante (nom, type, IBM, num\x82ro physique,",
     "  table de transcodage)",
-    "Q : termine (question de validation des modifications)",
-    "Toute autre touche, PgUp et PgDn compris : un bip",
+    console::kQuitToValidationLine,
+    "Toute autre touche, Page pr\x82"
+    "c. et Page suiv. compris : un bip",
 };
 constexpr console::HelpText kPrinterListHelp{"Liste des imprimantes", kPrinterListLines};
 
+constexpr std::string_view kLookedAtPrinterListLines[] = {
+    "P, M : refus\x82s (un bip), le fichier est en consultation seule",
+    console::kQuitConsultationLine,
+    "Toute autre touche, Page pr\x82"
+    "c. et Page suiv. compris : un bip",
+};
+constexpr console::HelpText kLookedAtPrinterListHelp{"Liste des imprimantes",
+                                                     kLookedAtPrinterListLines};
+
+constexpr std::string_view kLeaveChangeLine =
+    "\x90"
+    "chap : revient \x85 la liste des imprimantes, rien n'est chang\x82";
+
 constexpr std::string_view kPrinterDigitLines[] = {
-    "0 \x85 3 : le num\x82ro de l'imprimante",
-    "Toute autre touche : sans effet",
+    "0 \x85 3 : le num\x82ro de l'imprimante (Entr\x82"
+    "e n'est pas demand\x82"
+    "e)",
+    kLeaveChangeLine,
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kPrinterDigitHelp{"Num\x82ro d'imprimante", kPrinterDigitLines};
 
@@ -34,9 +52,36 @@ constexpr std::string_view kChoiceLines[] = {
     "Entr\x82"
     "e : garde la valeur affich\x82"
     "e et passe \x85 la suite",
-    "Toute autre touche : sans effet",
+    kLeaveChangeLine,
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kChoiceHelp{"Choix d'une valeur", kChoiceLines};
+
+constexpr std::string_view kNameLines[] = {
+    "Le nom de l'imprimante, 17 caract\x8Ares au plus",
+    "Entr\x82"
+    "e seule : garde le nom affich\x82",
+    kLeaveChangeLine,
+};
+constexpr console::HelpText kNameHelp{
+    "Nom de l'imprimante", kNameLines, {}, console::kTextEntryLines};
+
+// The next key of a choice between values; Esc abandons the modification.
+console::Key read_choice_key(console::Console& console) {
+    const console::Key key = console::read_key(console, kChoiceHelp);
+    if (key == console::key_escape) throw console::DialogueLeft{};
+    return key;
+}
+
+// Runs a modification or permutation; Esc in it brings the list back, nothing changed.
+void unless_left(console::Console& console, void (*dialogue)(services::Context&, PrinterState&),
+                 services::Context& context, PrinterState& state) {
+    try {
+        dialogue(context, state);
+    } catch (const console::DialogueLeft&) {
+        console.reverse_off();
+    }
+}
 
 constexpr std::uint16_t kIbmYes = 0xFF;
 
@@ -138,7 +183,7 @@ void edit_ibm(services::Context& context, PrinterState& state, int printer) {
     for (;;) {
         console.set_cursor(11, 11);
         console.put_text(ibm == kIbmYes ? "Oui" : "Non");
-        const console::Key key = console::read_key(console, kChoiceHelp);
+        const console::Key key = read_choice_key(console);
         if (key == console::key_enter) break;
         if (key == ' ') ibm = ibm == kIbmYes ? 0 : kIbmYes;
     }
@@ -158,14 +203,15 @@ void printer_list_loop(services::Context& context, PrinterState& state) {
         }
         console.set_cursor(23, 1);
         console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
-        const console::Key key = console::read_key(console, kPrinterListHelp);
+        const console::Key key = console::read_key(
+            console, context.current_file.read_only ? kLookedAtPrinterListHelp : kPrinterListHelp);
         if (key == 'Q') return;
         // A file opened only to be looked at takes no change: M and P beep.
         const bool may_change = !context.current_file.read_only;
         if (key == 'M' && may_change) {
-            modify_printer(context, state);
+            unless_left(console, modify_printer, context, state);
         } else if (key == 'P' && may_change) {
-            permute_printers(context, state);
+            unless_left(console, permute_printers, context, state);
         } else {
             console.beep();
         }
@@ -181,6 +227,7 @@ int read_printer_digit(services::Context& context) {
         console.put_char(0x08);
         console.put_char(0x08);
         const int key = console::read_key(console, kPrinterDigitHelp).command();
+        if (key == console::key_escape) throw console::DialogueLeft{};
         if (key >= '0' && key <= '3') {
             console.put_char(static_cast<std::uint8_t>(key));
             return key;
@@ -225,7 +272,7 @@ void edit_name(services::Context& context, PrinterState& state, int printer) {
     console.set_cursor(7, 12);
     name_input.fill('\0');
     console::input_text_field(console, static_cast<int>(PrinterRecord::kNameProperSize),
-                              name_input.data());
+                              name_input.data(), kNameHelp);
     console.reverse_off();
 }
 
@@ -239,7 +286,7 @@ void edit_type(services::Context& context, PrinterState& state, int printer) {
     for (;;) {
         console.set_cursor(9, 11);
         console.put_text(type == 'S' ? "Serie    " : "Parall\x8Ale");
-        const console::Key key = console::read_key(console, kChoiceHelp);
+        const console::Key key = read_choice_key(console);
         if (key == console::key_enter) break;
         if (key == ' ') type = type == 'P' ? 'S' : 'P';
     }
@@ -257,7 +304,7 @@ void edit_physical_number(services::Context& context, PrinterState& state, int p
         console.set_cursor(14, 11);
         console.print_formatted(" %c ",
                                 static_cast<unsigned char>(0x30 + pending.pending_physical_number));
-        const console::Key key = console::read_key(console, kChoiceHelp);
+        const console::Key key = read_choice_key(console);
         if (key == console::key_enter) break;
         if (key != ' ') continue;
         // The bound follows the type chosen just before: 0-2 parallel, 0-3 otherwise.

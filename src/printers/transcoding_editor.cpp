@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/dialogue_left.hpp"
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
@@ -12,14 +13,12 @@ namespace orbiconf::printers {
 namespace {
 
 constexpr std::string_view kTranscodingPageLines[] = {
-    "+ ou PgDn : page suivante",
-    "- ou PgUp : page pr\x82"
-    "c\x82"
-    "dente",
+    console::kNextPageLine,
+    console::kPreviousPageLine,
     "M : modifie les codes de la page",
     "R : annule toutes les modifications faites depuis l'ouverture de la table",
     "Q : termine la table",
-    "Toute autre touche : un bip",
+    console::kOtherKeysBeepLine,
 };
 constexpr console::HelpText kTranscodingPageHelp{"Table de transcodage", kTranscodingPageLines};
 
@@ -37,7 +36,9 @@ constexpr std::string_view kTranscodingEditLines[] = {
     "Ctrl+Y : efface la fin de la ligne en cours de modification",
     "Code FF : la table finit l\x85",
     "Le mode modification finit apr\x8As le dernier code de la page",
-    "Toute autre touche : sans effet",
+    "\x90"
+    "chap : quitte le mode modification, la page comme avant",
+    console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kTranscodingEditHelp{"Mode modification page", kTranscodingEditLines};
 
@@ -131,7 +132,8 @@ int show_page(services::Context& context, PrinterState& state, int page) {
     return shown;
 }
 
-void modify_page(services::Context& context, PrinterState& state, int page) {
+// The codes of a page and their bytes, one slot after the other.
+void modify_page_codes(services::Context& context, PrinterState& state, int page) {
     console::Console& console = context.console;
     TranscodingGrid& grid = state.grid;
     console.set_cursor(24, 1);
@@ -157,6 +159,16 @@ void modify_page(services::Context& context, PrinterState& state, int page) {
             if (slot.cell(0) != 0xFF) break;
         }
         recount_slot(state.grid.slot(number));
+    }
+}
+
+// The modification mode of a page; Esc (DialogueLeft) puts the table back as it was.
+void modify_page(services::Context& context, PrinterState& state, int page) {
+    const TranscodingGrid before = state.grid;
+    try {
+        modify_page_codes(context, state, page);
+    } catch (const console::DialogueLeft&) {
+        state.grid = before;
     }
 }
 

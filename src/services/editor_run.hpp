@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/help.hpp"
 #include "console/prompts.hpp"
 #include "files/file_format.hpp"
 #include "services/codec_file.hpp"
@@ -84,15 +85,15 @@ protected:
 enum class SaveStep { back_to_edit, run_over };
 
 // After a save, or at the end of a consultation, the printout the editor offers, if any:
-// its question on a clear screen, then on O the printout.
+// its question on a clear screen, then on O the printout. help is the question's F1 help.
 template <EditorParts Parts>
-void offer_printout(Context& context, Parts& parts) {
+void offer_printout(Context& context, Parts& parts, const console::HelpText& help) {
     if (!parts.offers_printout()) return;
     console::Console& console = context.console;
     console.clear_screen();
     console.set_cursor(12, 1);
     parts.show_printout_question();
-    if (console::ask_yes_no(console)) parts.print();
+    if (console::ask_yes_no(console, help)) parts.print();
 }
 
 // The save step: the title and the validation question; on O the editor's own check, the
@@ -118,7 +119,7 @@ template <EditorParts Parts>
     console.set_cursor(10, 1);
     const SaveOutcome saved = save_region_bytes(context, parts.region(), parts.bytes());
     report_save_outcome(console, name.c_str(), saved, parts.name_style());
-    if (saved == SaveOutcome::saved) offer_printout(context, parts);
+    if (saved == SaveOutcome::saved) offer_printout(context, parts, console::kPrintoutOfferHelp);
     return SaveStep::run_over;
 }
 
@@ -137,24 +138,25 @@ void consult_file(Context& context, Parts& parts) {
     ConsultationScope looking(context.current_file);
     parts.edit();
     report_consultation_end(context.console, parts.shown_name().c_str());
-    offer_printout(context, parts);
+    offer_printout(context, parts, console::kConsultationPrintoutHelp);
 }
 
 // A run from its file's name on: open or create (when the editor has a recipe), lock and
 // load, the screens and the save step until the save step ends the run, then the close.
 // A load that fails is reported here, after the editor's title; a read-only file is then
-// looked at, and nothing else is done.
+// looked at, and nothing else is done. True when the file was edited: its screens were
+// reached with changes allowed (a file only looked at was not edited).
 template <EditorParts Parts>
-void run_editor(Context& context, Parts& parts) {
+[[nodiscard]] bool run_editor(Context& context, Parts& parts) {
     Opening opening = Opening::file_ready;
     if (const CreationRecipe* recipe = parts.creation_recipe()) {
         opening = open_or_create(context, *recipe);
-        if (opening == Opening::run_ends) return;
+        if (opening == Opening::run_ends) return false;
     }
     CloseCurrentFileAtEnd close_at_end(context);
     if (opening == Opening::read_only) {
         consult_file(context, parts);
-        return;
+        return false;
     }
     const OpenOutcome loaded = load_current_file(
         context, parts.file_name(),
@@ -163,11 +165,12 @@ void run_editor(Context& context, Parts& parts) {
         parts.show_title();
         report_failed_load(context, loaded, parts.shown_name().c_str());
         if (loaded == OpenOutcome::read_only) consult_file(context, parts);
-        return;
+        return false;
     }
     do {
         parts.edit();
     } while (save_step(context, parts) == SaveStep::back_to_edit);
+    return true;
 }
 
 }  // namespace orbiconf::services

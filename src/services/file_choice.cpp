@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/dialogue_left.hpp"
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/prompts.hpp"
 
@@ -16,11 +18,41 @@ const char* extension_of(const char* name) {
     return dot != nullptr ? dot + 1 : nullptr;
 }
 
+constexpr std::string_view kEscapeLine =
+    "\x90"
+    "chap : revient au menu, rien n'est chang\x82";
+
+constexpr std::string_view kMenuNameLines[] = {
+    "Le nom du fichier des libell\x82s : NOM.MO5 ou NOM.TO7, 16 caract\x8Ares",
+    "  au plus (un autre type : message, puis retour au menu)",
+    "Entr\x82"
+    "e seule : garde XMENU.MO5",
+    kEscapeLine,
+};
+constexpr console::HelpText kMenuNameHelp{
+    "Nom du fichier", kMenuNameLines, {}, console::kTextEntryLines};
+
+constexpr std::string_view kNetworkNameLines[] = {
+    "Le nom du fichier du r\x82seau : NOM.DAT, 16 caract\x8Ares au plus",
+    "  (un autre type : message, puis retour au menu)",
+    "Entr\x82"
+    "e seule : garde OC3.DAT",
+    kEscapeLine,
+};
+constexpr console::HelpText kNetworkNameHelp{
+    "Nom du fichier", kNetworkNameLines, {}, console::kTextEntryLines};
+
 // Runs the dialogue; an empty answer takes the default name. A name that accepted refuses
-// is refused: the refusal is shown and acknowledged. Returns whether the name was accepted.
+// is refused: the refusal is shown and acknowledged. Returns whether the name was accepted;
+// Esc leaves the name as it was and accepts nothing.
 bool choose_file(Context& context, const char* default_name, bool (*accepted)(const char*),
-                 const char* refusal) {
-    enter_file_name(context);
+                 const char* refusal, const console::HelpText& help) {
+    try {
+        enter_file_name(context, help);
+    } catch (const console::DialogueLeft&) {
+        context.console.reverse_off();
+        return false;
+    }
     if (context.current_file.name[0] == '\0') {
         set_current_name(context.current_file, default_name);
         return true;
@@ -38,7 +70,7 @@ bool is_menu_file_name(const char* name) {
 
 }  // namespace
 
-void enter_file_name(Context& context) {
+void enter_file_name(Context& context, const console::HelpText& help) {
     auto& console = context.console;
     console.set_cursor(13, 1);
     console.put_text("modification de : ");
@@ -47,7 +79,7 @@ void enter_file_name(Context& context) {
     console.reverse_off();
     console.set_cursor(13, 19);
     console.reverse_on();
-    console::input_text_field(console, 16, context.current_file.name.data());
+    console::input_text_field(console, 16, context.current_file.name.data(), help);
     console.reverse_off();
 }
 
@@ -66,7 +98,7 @@ bool is_network_file_name(const char* name) {
 
 std::optional<Machine> choose_menu_file(Context& context) {
     if (!choose_file(context, "XMENU.MO5", is_menu_file_name,
-                     "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]")) {
+                     "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]", kMenuNameHelp)) {
         return std::nullopt;
     }
     return menu_machine_of(context.current_file.name.data());
@@ -74,7 +106,7 @@ std::optional<Machine> choose_menu_file(Context& context) {
 
 bool choose_network_file(Context& context) {
     return choose_file(context, "OC3.DAT", is_network_file_name,
-                       "Erreur sur le type de fichier [.DAT autoris\x82]");
+                       "Erreur sur le type de fichier [.DAT autoris\x82]", kNetworkNameHelp);
 }
 
 }  // namespace orbiconf::services

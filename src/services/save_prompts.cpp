@@ -48,11 +48,21 @@ Validation ask_validation(console::Console& console) {
 void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome,
                          NameStyle style) {
     console.set_cursor(10, 1);
-    if (outcome == SaveOutcome::saved && style == NameStyle::fixed_text) {
-        console.put_text(name);
-        console.put_text(" mis \x85 jour\n");
-    } else if (outcome == SaveOutcome::saved) {
-        console.print_formatted("%s mis \x85 jour\n", name);
+    if (outcome == SaveOutcome::saved) {
+        if (style == NameStyle::fixed_text) {
+            console.put_text(name);
+            console.put_text(" mis \x85 jour\n");
+        } else {
+            console.print_formatted("%s mis \x85 jour\n", name);
+        }
+        console::press_any_key(console, console::kSavedHelp);
+        return;
+    }
+    if (outcome == SaveOutcome::declined) {
+        console.print_formatted(
+            "%s : rien n'a \x82t\x82 \x82"
+            "crit",
+            name);
     } else {
         console.print_formatted("mise \x85 jour de %s impossible", name);
     }

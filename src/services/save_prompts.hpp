@@ -22,7 +22,8 @@ enum class Validation { write, discard, back };
 enum class NameStyle { formatted, fixed_text };
 
 // The message of a save flow's write at (10, 1), where a question about a file changed on
-// disk may have moved the cursor from: "%s mis à jour" or its failure, then a key.
+// disk may have moved the cursor from: "%s mis à jour", "%s : rien n'a été écrit" when the
+// replacement was declined, or the failure, then a key.
 void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome,
                          NameStyle style);
 

@@ -10,6 +10,7 @@
 #include "app/main_menu.hpp"
 #include "support/harness.hpp"
 #include "support/reference_screens.hpp"
+#include "support/same_screen.hpp"
 #include "support/watched_file_ops.hpp"
 
 namespace orbiconf::testing {
@@ -106,6 +107,42 @@ TEST(Consultation, TheNextRunEditsAWritableFileAgain) {
     EXPECT_TRUE(h.run([&] { app::run_main_loop(*h.session); }));
     EXPECT_NE(read_file("xmenu.mo5"), reference_menu_file());
     EXPECT_NE(h.terminal.output().find("XMENU.MO5 mis à jour"), std::string::npos);
+}
+
+// F1 while looking at a file: each screen's help says the file is only looked at, and none
+// promises the validation question or a written file, which Q never leads to here.
+TEST(Consultation, TheHelpOfEveryScreenSaysTheFileIsOnlyLookedAt) {
+    const std::string kF1 = "\x1bOP";
+    const struct {
+        const char* screen;
+        const char* file;
+        std::string reach;  // from the menu, past the read-only message
+        const char* said;   // a text of the help box
+    } cases[] = {
+        {"printer list", "printer.sys", "p ", "P, M : refus"},
+        {"printout question", "printer.sys", "p Q ", "Consultation seule : rien n'a"},
+        {"label list", "xmenu.mo5", "l\r ", "A, R : refus"},
+        {"disk page", "oc3.dat", "s\r ", "gauche : refus"},
+        {"network page", "oc3.dat", "s\r +", "Les champs ne changent pas"},
+        {"signature list", "oc3.dat", "s\r ++", "A, R, M : refus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        ScopedTempDir dir;
+        write_file("xmenu.mo5", reference_menu_file());
+        write_file("oc3.dat", reference_network_file());
+        write_file("printer.sys", reference_printer_file());
+        ASSERT_EQ(::chmod(c.file, 0444), 0);
+        Harness h;
+        h.terminal.keys(c.reach + kF1);
+        EXPECT_FALSE(h.run([&] { app::run_main_loop(*h.session); }));
+        const VtermScreen shown(h.terminal.output());
+        EXPECT_GT(row_holding(shown, c.said), 0) << shown.dump();
+        EXPECT_GT(row_holding(shown, "Une touche pour revenir"), 0) << shown.dump();
+        EXPECT_EQ(row_holding(shown, "validation"), 0) << shown.dump();
+        EXPECT_EQ(row_holding(shown, "Le fichier est"), 0) << shown.dump();
+        EXPECT_EQ(row_holding(shown, "le fichier est d"), 0) << shown.dump();
+    }
 }
 
 }  // namespace

@@ -157,7 +157,9 @@ TEST(FileEditorRun, RunsTheOneEditorItNames) {
         start.name = c.name;
         start.machine = c.machine;
         h.terminal.keys(c.keys);
-        EXPECT_TRUE(h.run([&] { app::run_file_editor(*h.session, start); }));
+        bool edited = false;
+        EXPECT_TRUE(h.run([&] { edited = app::run_file_editor(*h.session, start); }));
+        EXPECT_TRUE(edited);
         EXPECT_TRUE(h.terminal.script_done());
         EXPECT_STREQ(h.context().current_file.name.data(), c.name);
         EXPECT_EQ(h.context().target_machine, c.target);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
 namespace {
+
+constexpr console::HelpText kEntryHelp{"Saisie", {}};
 
 TEST(ConsoleOutput, SetCursorWritesTwoDigitsEach) {
     struct Case {
@@ -199,7 +202,7 @@ TEST(ConsoleOutput, FieldTypedAfterARepaintStaysInReverseVideo) {
         "ab\x0c"
         "c\r");
     char field[17] = {};
-    ASSERT_TRUE(h.run([&] { console::input_text_field(h.console, 16, field); }));
+    ASSERT_TRUE(h.run([&] { console::input_text_field(h.console, 16, field, kEntryHelp); }));
     h.console.reverse_off();
     EXPECT_STREQ(field, "ABC");
     // The screen as the terminal shows it after the redraw alone, and as it shows it all.

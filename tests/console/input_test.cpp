@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
+#include "console/dialogue_left.hpp"
 #include "console/help.hpp"
 #include "support/harness.hpp"
 #include "support/same_screen.hpp"
@@ -12,6 +14,8 @@ namespace orbiconf::testing {
 namespace {
 
 using namespace console;
+
+constexpr HelpText kEntryHelp{"Saisie", {}};
 
 TEST(ReadKey, FoldsLettersAndMapsExtendedKeys) {
     struct Case {
@@ -117,7 +121,7 @@ FieldRun run_field(const std::string& keys, int max = 16) {
     h.console.reverse_on();
     h.console.put_text("OLD");
     h.console.set_cursor(13, 19);
-    run.returned = h.run([&] { input_text_field(h.console, max, run.buffer.data()); });
+    run.returned = h.run([&] { input_text_field(h.console, max, run.buffer.data(), kEntryHelp); });
     h.console.reverse_off();
     run.screen = h.screen();
     run.output = h.terminal.output();
@@ -169,9 +173,36 @@ TEST(InputTextField, FullFieldEndsAtTheNextKeyWhichIsLost) {
     Harness h;
     std::array<char, 20> buffer{};
     h.terminal.keys("abcdefghijklmnopZq");
-    ASSERT_TRUE(h.run([&] { input_text_field(h.console, 16, buffer.data()); }));
+    ASSERT_TRUE(h.run([&] { input_text_field(h.console, 16, buffer.data(), kEntryHelp); }));
     EXPECT_STREQ(buffer.data(), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(read_key(h.console), 'Q');  // Z was consumed
+}
+
+// Esc abandons the entry: the buffer holds again what it held, the dialogue is told.
+TEST(InputTextField, EscapePutsTheBufferBackAndLeaves) {
+    for (const char* keys : {"\x1b", "ab\x1b", "abcdefghijklmnop\x1b"}) {
+        SCOPED_TRACE(keys);
+        Harness h;
+        std::array<char, 20> buffer{};
+        std::strcpy(buffer.data(), "OC3.DAT");
+        h.terminal.keys(keys);
+        bool left = false;
+        ASSERT_TRUE(h.run([&] {
+            try {
+                input_text_field(h.console, 16, buffer.data(), kEntryHelp);
+            } catch (const DialogueLeft&) {
+                left = true;
+            }
+        }));
+        EXPECT_TRUE(left);  // a full field too: Esc is not the key that ends it
+        EXPECT_STREQ(buffer.data(), "OC3.DAT");
+    }
+}
+
+TEST(ReadLine, EscapeLeavesTheLine) {
+    Harness h;
+    h.terminal.keys("12\x1b");
+    EXPECT_TRUE(h.run([&] { EXPECT_THROW(read_line(h.console, kEntryHelp), DialogueLeft); }));
 }
 
 TEST(InputTextField, ControlKeysAreStoredAsTheirCodes) {
@@ -193,10 +224,6 @@ TEST(InputTextField, SpecialKeysBeepAndStoreNothing) {
          5},
         {"up, PgUp, PgDn, Ins, F2, F12, Shift+Tab",
          "\x1b[A\x1b[5~\x1b[6~\x1b[2~\x1bOQ\x1b[24~\x1b[Zx\r", "X", 7},
-        {"Esc is no part of a text",
-         "a\x1b"
-         "b\r",
-         "AB", 1},
         {"F1 shows the help and the key that closes it is lost", "a\x1bOPbc\r", "AC", 0},
         {"special keys first do not blank the field", "\x1b[H\r", "", 1},
         {"left arrow still erases", "ab\x1b[Dc\r", "AC", 0},
@@ -307,7 +334,7 @@ TEST(ReadLine, EchoesEditsAndEndsOnEnter) {
     h.terminal.keys("1\x7f\x7f 12x\r");
     h.console.set_cursor(22, 30);
     std::string line;
-    ASSERT_TRUE(h.run([&] { line = read_line(h.console); }));
+    ASSERT_TRUE(h.run([&] { line = read_line(h.console, kEntryHelp); }));
     EXPECT_EQ(line, " 12x");
     auto screen = h.screen();
     EXPECT_EQ(screen->text(22, 30, 4), " 12x");

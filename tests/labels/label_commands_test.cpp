@@ -52,7 +52,9 @@ TEST(LabelTableRemoveByNumber, TypedLines) {
         LabelTable table = label_table(c.count);
         lists::Pager pager = first_page();
         h.terminal.keys(c.keys);
-        ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
+        ASSERT_TRUE(h.run([&] {
+            labels::remove_by_number(h.console, table, pager, {"Num\x82ro", {}});
+        }));
         EXPECT_TRUE(h.terminal.script_done());
         EXPECT_EQ(table.count, c.removed != 0 ? c.count - 1 : c.count);
         if (c.removed != 0) {
@@ -86,7 +88,9 @@ TEST(LabelTableRemoveByNumber, PageThatLostItsLastEntryGoesBack) {
         LabelTable table = label_table(c.count);
         lists::Pager pager{labels::kLabelsPerPage, c.page};
         h.terminal.keys(c.keys);
-        ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
+        ASSERT_TRUE(h.run([&] {
+            labels::remove_by_number(h.console, table, pager, {"Num\x82ro", {}});
+        }));
         EXPECT_EQ(pager.page, c.page_after);
     }
 }
@@ -98,7 +102,9 @@ TEST(LabelTableRemoveByNumber, EchoesTheLine) {
     h.console.set_cursor(23, 1);
     h.console.put_text("Num\x82ro ? ");
     h.terminal.keys("3\r");
-    ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
+    ASSERT_TRUE(h.run([&] {
+        labels::remove_by_number(h.console, table, pager, {"Num\x82ro", {}});
+    }));
     EXPECT_EQ(h.screen()->trimmed_row(23), "Numéro ? 3");
 }
 
@@ -112,7 +118,9 @@ TEST(LabelTableRemoveByNumber, LineStaysOnThePromptRow) {
     h.console.put_text("Num\x82ro ? ");
     // Blank lines, then more digits than the row can show after the prompt.
     h.terminal.keys("\r \r\r" + std::string(75, '9') + "\r");
-    ASSERT_TRUE(h.run([&] { labels::remove_by_number(h.console, table, pager); }));
+    ASSERT_TRUE(h.run([&] {
+        labels::remove_by_number(h.console, table, pager, {"Num\x82ro", {}});
+    }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(1), "TOP") << screen->dump();
     EXPECT_EQ(screen->trimmed_row(23), "Numéro ? " + std::string(70, '9'));

@@ -489,7 +489,7 @@ TEST(LabelSave, FileChangedMeanwhileAndNotReplaced) {
     ASSERT_TRUE(run.save("ONx"));
     auto screen = run.h.screen();
     EXPECT_EQ(screen->trimmed_row(12), "Fichier modifié depuis sa lecture, le remplacer (O/N) ?N");
-    EXPECT_EQ(screen->trimmed_row(10), "mise à jour de XMENU.MO5 impossible");
+    EXPECT_EQ(screen->trimmed_row(10), "XMENU.MO5 : rien n'a été écrit");
     EXPECT_EQ(read_file("XMENU.MO5"), changed);
     EXPECT_EQ(run.h.terminal.output().find("imprimante"), std::string::npos);
 }

@@ -236,7 +236,7 @@ TEST(NetworkSave, FileChangedMeanwhileIsReplacedOnlyOnRequest) {
         const std::string saved = read_file("OC3.DAT");
         EXPECT_EQ(saved[25], c.replaced ? 9 : 7);
         EXPECT_EQ(screen->trimmed_row(10),
-                  c.replaced ? "OC3.DAT mis à jour" : "mise à jour de OC3.DAT impossible");
+                  c.replaced ? "OC3.DAT mis à jour" : "OC3.DAT : rien n'a été écrit");
     }
 }
 

@@ -348,6 +348,7 @@ TEST(SignatureList, ModificationKeepsOrUndoes) {
         std::string stored;  // bytes 32 to 43 of entry 2
     };
     const std::string before = reference(2, "PROG1", "TO7");
+    // A refused name is undone with a beep; an empty one keeps the file silently.
     const Case cases[] = {
         {"\r", before},
         {"NEWNAME\r", reference(1, "NEWNAME", "TO7")},
@@ -366,7 +367,8 @@ TEST(SignatureList, ModificationKeepsOrUndoes) {
         ASSERT_EQ(run_list(h, "M2\r" + c.answer + "Q"), 'Q');
         EXPECT_EQ(reference_of(h, 2), c.stored);
         EXPECT_EQ(entry_bytes(h, 2).substr(0, 32), signature);
-        EXPECT_EQ(beeps(h), 0u);
+        const bool refused = c.stored == before && c.answer != "\r";
+        EXPECT_EQ(beeps(h), refused ? 1u : 0u);
     }
 }
 

@@ -1,6 +1,8 @@
 // The operand of the real binary's command line: a directory to work in, or a data file
 // whose editor opens at once and whose run ends the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +91,8 @@ TEST(PtyCommandLine, MissingFileOperandOffersItsCreation) {
     })) << screen.dump();
     EXPECT_TRUE(shows_file_title(screen, 25, "SALLE2.DAT")) << screen.dump();
     ASSERT_TRUE(session.write("n"));
-    EXPECT_TRUE(session.wait_exit().exited_with(0));
+    // Nothing could be edited: a script can tell.
+    EXPECT_TRUE(session.wait_exit().exited_with(1));
     EXPECT_EQ(directory_listing("salle"),
               (std::vector<std::string>{"oc3.dat", "printer.sys", "xmenu.mo5", "xmenu.to7"}));
 }
@@ -186,6 +189,66 @@ TEST(PtyCommandLine, ALookedAtFileIsNeverOpenedForWriting) {
             ++reads;
         }
         EXPECT_GT(reads, 0) << read_file(trace);
+    }
+}
+
+// A FILE run ends 0 once its editor was reached, whatever was answered, and 1 when nothing
+// could be edited there, so that a script can tell.
+TEST(PtyCommandLine, FileRunStatusSaysWhetherTheFileWasEdited) {
+    enum class Setup { none, missing, read_only, defective, locked };
+    const struct {
+        const char* name;
+        const char* file;
+        Setup setup;
+        const char* keys;  // through the run to its end
+        int status;
+    } cases[] = {
+        {"edited, not saved", "xmenu.mo5", Setup::none, "qn", 0},
+        {"edited and saved", "printer.sys", Setup::none, "qo\x1b[5~xn", 0},
+        {"missing, created", "salle2.dat", Setup::missing, "o+qn", 0},
+        {"missing, not created", "salle2.dat", Setup::missing, "n", 1},
+        {"read-only, looked at", "oc3.dat", Setup::read_only, " x+xAQ ", 1},
+        {"read-only, printout offered", "printer.sys", Setup::read_only, " xMPQ n", 1},
+        {"defective", "printer.sys", Setup::defective, "x", 1},
+        {"held by another editor", "xmenu.to7", Setup::locked, "x", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleDirectory samples;
+        const std::string path = std::string("salle/") + c.file;
+        int held = -1;
+        switch (c.setup) {
+            case Setup::none:
+            case Setup::missing:
+                break;
+            case Setup::read_only:
+                ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+                break;
+            case Setup::defective:
+                write_file(path, std::string(1024, '\xFF'));
+                break;
+            case Setup::locked:
+                held = ::open(path.c_str(), O_RDWR);
+                ASSERT_GE(held, 0);
+                ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+                break;
+        }
+        const std::string before = c.setup == Setup::missing ? "" : read_file(path);
+        PtySession session(in_directory(samples.dir.path(), {path}));
+        // Each key once the program waits for it: a key typed early would be another's.
+        for (const char key : std::string(c.keys)) {
+            const auto read_before = session.bytes_read();
+            ASSERT_TRUE(read_before.has_value());
+            session.pump_for(200ms);
+            if (session.wait_exit(0ms).kind != ExitStatus::Kind::running) break;
+            ASSERT_TRUE(session.write(std::string(1, key)));
+        }
+        const ExitStatus status = session.wait_exit();
+        EXPECT_TRUE(status.exited_with(c.status)) << status.describe() << session.screen().dump();
+        if (c.setup != Setup::none && c.setup != Setup::missing) {
+            EXPECT_EQ(read_file(path), before);
+        }
+        if (held >= 0) ::close(held);
     }
 }
 

@@ -25,7 +25,9 @@ TEST(PtyHelp, F1ShowsTheKeysAndTheScreenComesBackCellForCell) {
         {"name dialogue, a letter typed", "lX",
          "Retour arri\xc3\xa8re ou fl\xc3\xa8"
          "che gauche"},
-        {"network page", "s\r+", "+ ou PgDn : liste des signatures"},
+        {"network page, return file", "s\r+",
+         "Q : garde ce qui est tap\xc3\xa9 et termine toute la configuration"},
+        {"network page, printer field", "s\r+\x1b[B", "+ ou Page suiv. : liste des signatures"},
         {"printer list", "p", "P : permute deux imprimantes"},
     };
     for (const auto& c : cases) {

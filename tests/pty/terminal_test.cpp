@@ -132,6 +132,70 @@ TEST(PtyTerminal, SignalsEndTheProgramAtOnceWhenOutputIsStopped) {
     }
 }
 
+// Output stopped (XOFF, Scroll Lock) when the signal comes: the program starts it again
+// itself before its restore sequences, so the shell does not come back inside the
+// alternate screen, though nobody resumes the output.
+TEST(PtyTerminal, StoppedOutputIsStartedAgainAtExit) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        PtySession session(program());
+        ASSERT_TRUE(wait_for_main_menu(session));
+        session.stop_output();
+        ASSERT_TRUE(session.write("x"));  // a beep the stopped terminal holds back
+        session.pump_for(100ms);
+        session.send_signal(signal);
+        const ExitStatus status = session.wait_exit(2s);
+        EXPECT_TRUE(status.killed_by(signal)) << status.describe();
+        session.pump_for(100ms);
+        EXPECT_TRUE(user_screen_back(session.output()));
+        const std::string& output = session.output();
+        const std::size_t left = output.rfind("\x1b[?1049l");
+        ASSERT_NE(left, std::string::npos);
+        EXPECT_NE(output.find("\x1b[23;0t", left), std::string::npos) << "title not given back";
+    }
+}
+
+// The window's title names the program and its directory while it runs, and the title the
+// terminal had comes back (XTWINOPS 23 after 22) however the program ends.
+TEST(PtyTerminal, TitleNamesTheDirectoryAndIsGivenBack) {
+    const struct {
+        const char* name;
+        const char* typed;  // nullptr: SIGTERM
+        bool exits;         // with status 0 (else killed by the signal)
+        int signal;
+    } cases[] = {
+        {"Q", "q", true, 0},
+        {"Ctrl+C", "\x03", false, SIGINT},
+        {"SIGTERM", nullptr, false, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session(program());
+        ASSERT_TRUE(wait_for_main_menu(session));
+        const std::string title = "\x1b[22;0t\x1b]2;orbiconf \xe2\x80\x94 " +
+                                  std::filesystem::canonical(session.directory()).string() +
+                                  "\x1b\\";
+        const std::size_t set = session.output().find(title);
+        EXPECT_NE(set, std::string::npos) << "no title naming the directory";
+        EXPECT_LT(session.output().find("\x1b[?1049h"), set);
+        EXPECT_EQ(session.output().find("\x1b[23;0t"), std::string::npos);
+        if (c.typed != nullptr) {
+            ASSERT_TRUE(session.write(c.typed));
+        } else {
+            session.send_signal(c.signal);
+        }
+        const ExitStatus status = session.wait_exit();
+        EXPECT_TRUE(c.exits ? status.exited_with(0) : status.killed_by(c.signal))
+            << status.describe();
+        session.pump_for(50ms);
+        const std::string& output = session.output();
+        const std::size_t given_back = output.rfind("\x1b[23;0t");
+        ASSERT_NE(given_back, std::string::npos) << "title not given back";
+        EXPECT_GT(given_back, output.rfind("\x1b]2;"));
+        EXPECT_GT(given_back, output.rfind("\x1b[?1049l"));
+    }
+}
+
 TEST(PtyTerminal, HangUpOfTheTerminalEndsTheProgram) {
     PtySession session(program());
     ASSERT_TRUE(wait_for_main_menu(session));

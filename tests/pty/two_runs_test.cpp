@@ -16,7 +16,7 @@ const char kBusy[] = "Fichier en cours de modification sur un autre terminal";
 const char kChangedQuestion[] = "Fichier modifié depuis sa lecture, le remplacer (O/N) ?";
 const char kListCommands[] = "[Q]uitter,[P]ermuter,[M]odifier";
 const char kPrintQuestion[] = "Voulez-vous sortir sur imprimante Le contenu de PRINTER.SYS (O/N) ?";
-const char kWriteFailed[] = "mise à jour de PRINTER.SYS impossible";
+const char kNothingWritten[] = "PRINTER.SYS : rien n'a été écrit";
 
 std::string initial_file() {
     return four_printers().bytes;
@@ -113,7 +113,7 @@ TEST(PtyTwoRuns, AFileChangedMeanwhileIsReplacedOnlyAfterTheQuestion) {
             EXPECT_EQ(read_file("printer.sys"), switched_file());
             ASSERT_TRUE(session.write("n"));
         } else {
-            ASSERT_TRUE(row_is(session, 10, kWriteFailed)) << session.screen().dump();
+            ASSERT_TRUE(row_is(session, 10, kNothingWritten)) << session.screen().dump();
             EXPECT_EQ(read_file("printer.sys"), other.bytes);
             ASSERT_TRUE(session.write("x"));
         }

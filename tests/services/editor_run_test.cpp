@@ -93,12 +93,13 @@ struct FakeRun {
     }
     bool go(const std::string& keys) {
         h.terminal.keys(keys);
-        return h.run([&] { services::run_editor(h.context(), editor); });
+        return h.run([&] { edited = services::run_editor(h.context(), editor); });
     }
     std::string row(int r) { return h.screen()->trimmed_row(r); }
 
     Harness h;
     FakeEditor editor;
+    bool edited = false;  // what the run returned: its screens reached with changes allowed
 };
 
 // The whole course on a sound file: each part in its turn, the region written with the
@@ -130,6 +131,7 @@ TEST(EditorRun, ASoundFileGoesThroughEveryStep) {
         run.editor.refusals = c.refusals;
         EXPECT_TRUE(run.go(c.keys));
         EXPECT_TRUE(run.h.terminal.script_done());
+        EXPECT_TRUE(run.edited);
         EXPECT_EQ(run.editor.log, c.log);
         const Bytes edited = {'F',
                               'K',
@@ -159,8 +161,7 @@ TEST(EditorRun, SaveMessagesNameTheFileInTheEditorsStyle) {
         FakeRun run(&files);
         run.editor.style = style;
         run.editor.printout = false;
-        run.h.terminal.keys("O");
-        EXPECT_FALSE(run.h.run([&] { services::run_editor(run.h.context(), run.editor); }));
+        EXPECT_FALSE(run.go("O"));
         EXPECT_EQ(run.row(10), "FAKE.DAT mis à jour");
         EXPECT_EQ(run.row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
         const std::string& out = run.h.terminal.output();
@@ -208,6 +209,7 @@ TEST(EditorRun, AFailedStepEndsTheRunWithItsMessage) {
         run.editor.creates = c.creates;
         EXPECT_TRUE(run.go(c.keys));
         EXPECT_TRUE(run.h.terminal.script_done());
+        EXPECT_FALSE(run.edited);
         EXPECT_EQ(run.row(c.row), c.message);
         EXPECT_EQ(run.editor.log, c.log);
         EXPECT_EQ(files.contents("FAKE.DAT"), before);
@@ -248,6 +250,8 @@ TEST(EditorRun, AReadOnlyFileIsLookedAtAndNothingIsWritten) {
         };
         EXPECT_TRUE(run.go("  O"));
         EXPECT_TRUE(run.h.terminal.script_done());
+        // Looked at only: nothing could be edited.
+        EXPECT_FALSE(run.edited);
         EXPECT_TRUE(read_only_in_screens);
         EXPECT_FALSE(run.h.context().current_file.read_only);
         EXPECT_EQ(run.editor.log, c.log);
@@ -272,6 +276,7 @@ TEST(EditorRun, ADefectiveReadOnlyFileIsReportedAfterItsMode) {
     FakeRun run(&files);
     EXPECT_TRUE(run.go("  "));
     EXPECT_TRUE(run.h.terminal.script_done());
+    EXPECT_FALSE(run.edited);
     EXPECT_EQ(run.editor.log, "parse title ");
     EXPECT_EQ(run.row(13), "FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");
     EXPECT_NE(run.h.terminal.output().find("en lecture seule"), std::string::npos);
@@ -306,6 +311,7 @@ TEST(EditorRun, AFileHeldByAnotherRunIsNotEdited) {
               services::OpenOutcome::opened);
     FakeRun run(&files);
     EXPECT_TRUE(run.go(" "));
+    EXPECT_FALSE(run.edited);
     EXPECT_EQ(run.row(18), "Fichier en cours de modification sur un autre terminal");
     EXPECT_EQ(run.editor.log, "title ");
     services::close_current_file(other.context());
@@ -318,6 +324,7 @@ TEST(EditorRun, ACreatedFileIsEditedAtOnce) {
     ASSERT_TRUE(files.put_file("REF.DAT", kReference));
     FakeRun run(&files);
     EXPECT_TRUE(run.go("OO O"));
+    EXPECT_TRUE(run.edited);
     EXPECT_EQ(run.editor.log, "parse edit title ready question print ");
     EXPECT_EQ(files.contents("FAKE.DAT"), (Bytes{'F', 'K', 10, 10, 10, 10, 'r', 'e', 'f'}));
     EXPECT_EQ(files.open_descriptors(), 0);
@@ -354,8 +361,7 @@ TEST(EditorRun, AFileChangedDuringTheScreensIsReplacedOnlyOnYes) {
                       (replace ? "O" : "N"));
         EXPECT_EQ(files.contents("FAKE.DAT"),
                   replace ? (Bytes{'F', 'K', 2, 3, 4, 5, 'o', 't', 'h'}) : theirs);
-        EXPECT_EQ(run.row(10),
-                  replace ? "FAKE.DAT mis à jour" : "mise à jour de FAKE.DAT impossible");
+        EXPECT_EQ(run.row(10), replace ? "FAKE.DAT mis à jour" : "FAKE.DAT : rien n'a été écrit");
     }
 }
 

@@ -9,6 +9,8 @@
 namespace orbiconf::testing {
 namespace {
 
+constexpr console::HelpText kNameHelp{"Nom", {}};
+
 struct Choice {
     std::string name;
     int status = -1;
@@ -93,7 +95,7 @@ TEST(FileChoice, DialogueShowsTheNameInAReverseBox) {
     Harness h;
     services::set_current_name(h.context().current_file, "OC3.DAT");
     h.terminal.keys("\r");
-    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context()); }));
+    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context(), kNameHelp); }));
     auto screen = h.screen();
     EXPECT_EQ(screen->trimmed_row(13), "modification de :  OC3.DAT");
     EXPECT_TRUE(screen->reverse_span(13, 19, 27));
@@ -109,7 +111,7 @@ TEST(FileChoice, TypedNameFillsASixteenColumnBar) {
     h.terminal.keys(
         "ab\x7f"
         "c\r");
-    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context()); }));
+    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context(), kNameHelp); }));
     auto screen = h.screen();
     EXPECT_STREQ(h.context().current_file.name.data(), "AC");
     EXPECT_EQ(screen->text(13, 19, 17), "AC               ");
@@ -121,7 +123,7 @@ TEST(FileChoice, BackspaceOnAnEmptyFieldBeeps) {
     Harness h;
     services::set_current_name(h.context().current_file, "OC3.DAT");
     h.terminal.keys("\x7f\r");
-    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context()); }));
+    ASSERT_TRUE(h.run([&] { services::enter_file_name(h.context(), kNameHelp); }));
     EXPECT_NE(h.terminal.output().find('\a'), std::string::npos);
 }
 

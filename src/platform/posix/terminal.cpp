@@ -37,7 +37,13 @@ struct SignalState {
     volatile sig_atomic_t active = 0;  // started: a resumed process takes raw mode back
     volatile sig_atomic_t resumed = 0;
     volatile sig_atomic_t resized = 0;
+    // The window title's sequences, written with the alternate screen's.
+    char title_on[1100] = {};
+    std::size_t title_on_size = 0;
 };
+
+// Gives back the title that the terminal had before title_on.
+constexpr char kTitleOff[] = "\x1b[23;0t";
 
 SignalState g_state;
 
@@ -56,25 +62,39 @@ void write_without_waiting(int fd, const char* data, std::size_t size) {
     if (switched) fcntl(fd, F_SETFL, flags);
 }
 
+// Async-signal-safe: the alternate screen and the program's title.
+void write_enter_screen(int fd) {
+    write_signal_safe(fd, kEnterScreen, sizeof kEnterScreen - 1);
+    write_signal_safe(fd, g_state.title_on, g_state.title_on_size);
+}
+
+// Async-signal-safe. Output stopped by TCOOFF (XOFF, Scroll Lock) is started again first, or
+// the sequences would be dropped and the shell would come back inside the alternate screen.
+void write_leave_screen(int fd) {
+    tcflow(fd, TCOON);
+    write_without_waiting(fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+    if (g_state.title_on_size > 0) write_without_waiting(fd, kTitleOff, sizeof kTitleOff - 1);
+}
+
 // Async-signal-safe: attributes off, main screen back, the user's settings back at once
 // (TCSANOW: nothing waits for the output to drain).
 void leave_raw_mode() {
     if (g_state.screen_only) {
         g_state.screen_only = 0;
-        write_without_waiting(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+        write_leave_screen(g_state.output_fd);
         return;
     }
     if (!g_state.raw_active) return;
     g_state.raw_active = 0;
     tcsetattr(g_state.input_fd, TCSANOW, &g_state.saved);
-    write_without_waiting(g_state.output_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+    write_leave_screen(g_state.output_fd);
 }
 
 // Async-signal-safe.
 bool enter_raw_mode() {
     if (tcsetattr(g_state.input_fd, TCSANOW, &g_state.raw) != 0) return false;
     g_state.raw_active = 1;
-    write_signal_safe(g_state.output_fd, kEnterScreen, sizeof kEnterScreen - 1);
+    write_enter_screen(g_state.output_fd);
     return true;
 }
 
@@ -313,9 +333,20 @@ bool PosixTerminal::enter_screen() {
         // The terminal's settings stay as they are, but the user's screen is kept aside
         // and comes back, in normal video, however the program ends.
         g_state.screen_only = 1;
-        write_signal_safe(output_fd_, kEnterScreen, sizeof kEnterScreen - 1);
+        write_enter_screen(output_fd_);
     }
     return true;
+}
+
+void PosixTerminal::set_title(const std::string& title) {
+    std::string sequence = "\x1b[22;0t\x1b]2;";
+    for (const char c : title.substr(0, sizeof g_state.title_on - 32)) {
+        const auto byte = static_cast<unsigned char>(c);
+        sequence.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+    sequence += "\x1b\\";  // ST rather than BEL: no bell on a terminal that ignores OSC
+    std::copy(sequence.begin(), sequence.end(), g_state.title_on);
+    g_state.title_on_size = sequence.size();
 }
 
 void PosixTerminal::stop() {

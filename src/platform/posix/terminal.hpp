@@ -41,6 +41,11 @@ public:
     // Safe to call more than once.
     void stop() override;
 
+    // The terminal's title is pushed on its title stack (XTWINOPS 22) and set by OSC 2 with
+    // the alternate screen, and popped (XTWINOPS 23) when the screen is left. Terminals
+    // without titles (the Linux console) ignore both sequences.
+    void set_title(const std::string& title) override;
+
     ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
     bool write(const char* data, std::size_t size) override;
     TerminalEvents take_events() override;

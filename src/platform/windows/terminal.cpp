@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <optional>
 
 #include "platform/screen_sequences.hpp"
@@ -28,6 +29,9 @@ struct SavedConsole {
     bool have_input_mode = false;
     bool have_output_mode = false;
     std::atomic<bool> screen_entered{false};
+    // The console's own title, put back at exit.
+    wchar_t title[1024] = {};
+    std::atomic<bool> have_title{false};
 };
 
 SavedConsole g_saved;
@@ -37,6 +41,7 @@ void restore_console() {
     if (g_saved.screen_entered.exchange(false)) {
         write_all(g_saved.output, kLeaveScreen, sizeof kLeaveScreen - 1);
     }
+    if (g_saved.have_title.exchange(false)) SetConsoleTitleW(g_saved.title);
     if (g_saved.have_output_mode) {
         SetConsoleMode(g_saved.output, g_saved.output_mode);
         SetConsoleOutputCP(g_saved.output_code_page);
@@ -112,6 +117,11 @@ bool WindowsTerminal::start() {
             return false;
         }
     }
+    if (output_is_console_ && !title_.empty() &&
+        GetConsoleTitleW(g_saved.title, static_cast<DWORD>(std::size(g_saved.title))) > 0) {
+        g_saved.have_title = true;
+        SetConsoleTitleW(title_.c_str());
+    }
     if (input_is_console_ || output_is_console_) {
         g_saved.screen_entered = true;
         if (!write_all(output_, kEnterScreen, sizeof kEnterScreen - 1)) {
@@ -126,6 +136,20 @@ bool WindowsTerminal::start() {
     }
     window_.end_start();
     return true;
+}
+
+void WindowsTerminal::set_title(const std::string& title) {
+    std::string shown = title;
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, shown.data(), static_cast<int>(shown.size()), nullptr, 0);
+    if (size <= 0) return;
+    title_.assign(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, shown.data(), static_cast<int>(shown.size()), title_.data(),
+                        size);
 }
 
 void WindowsTerminal::stop() {

@@ -29,6 +29,9 @@ public:
 
     bool start() override;
     void stop() override;
+    // The console's title (SetConsoleTitleW) while the program runs; the one it had comes
+    // back with the console's modes.
+    void set_title(const std::string& title) override;
     ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
     bool write(const char* data, std::size_t size) override;
     TerminalEvents take_events() override;
@@ -60,6 +63,7 @@ private:
     bool started_ = false;
     WindowPhase window_;
     InputCalls input_calls_;
+    std::wstring title_;                     // empty: the console's title is left alone
     std::optional<PipeReader> pipe_reader_;  // standard input when it is no console
     std::string keys_;                       // bytes made of key events, not yet read
     BlindKeys blind_keys_;                   // keys typed while the window is too small
