@@ -36,6 +36,11 @@ constexpr std::string_view kLookedAtLabelListLines[] = {
 constexpr console::HelpText kLookedAtLabelListHelp{"Liste des libell\x82s",
                                                    kLookedAtLabelListLines};
 
+// A file only looked at takes no change, and Q asks no validation question.
+const console::HelpText& label_list_help(const services::Context& context) {
+    return context.current_file.read_only ? kLookedAtLabelListHelp : kLabelListHelp;
+}
+
 // The line every field of the form shares: how to give up the new entry.
 constexpr std::string_view kFormEscapeLine =
     "\x90"
@@ -193,9 +198,7 @@ void label_list(services::Context& context, LabelTable& table, lists::Pager& pag
             "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\x82"
             "c\x82"
             "dente,[+] page suivante");
-        const console::HelpText& help =
-            context.current_file.read_only ? kLookedAtLabelListHelp : kLabelListHelp;
-        switch (console::read_key(console, help).command()) {
+        switch (console::read_key(console, label_list_help(context)).command()) {
             case '+':
                 pager.next(table.count);
                 break;

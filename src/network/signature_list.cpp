@@ -48,6 +48,11 @@ constexpr std::string_view kLookedAtSignatureListLines[] = {
 constexpr console::HelpText kLookedAtSignatureListHelp{"Liste des signatures",
                                                        kLookedAtSignatureListLines};
 
+// A file only looked at takes no change, and Q asks no validation question.
+const console::HelpText& signature_list_help(const services::Context& context) {
+    return context.current_file.read_only ? kLookedAtSignatureListHelp : kSignatureListHelp;
+}
+
 constexpr std::string_view kSignatureGridLines[] = {
     "0 \x85 9, A \x85 F : les deux chiffres hexad\x82"
     "cimaux d'un octet",
@@ -325,9 +330,7 @@ int signature_list(services::Context& context, NetworkState& state, lists::Pager
     console::Console& console = context.console;
     for (;;) {
         show_signature_page(console, state, pager);
-        const console::Key key =
-            console::read_key(console, context.current_file.read_only ? kLookedAtSignatureListHelp
-                                                                      : kSignatureListHelp);
+        const console::Key key = console::read_key(console, signature_list_help(context));
         const int command = key.command();
         // A file opened only to be looked at takes no change.
         if ((command == 'A' || command == 'R' || command == 'M') &&
