@@ -45,6 +45,18 @@ bool disk_holds(Context& context, const std::vector<std::uint8_t>& expected) {
     return holds;
 }
 
+// Reads the open file whole and makes it the current file; failed when it cannot be read.
+OpenOutcome take_as_current(Context& context, files::FileHandle handle,
+                            const std::string& matched) {
+    std::vector<std::uint8_t> content;
+    if (!files::read_whole_file(context.files, handle.get(), content)) return OpenOutcome::failed;
+    CurrentFile& current = context.current_file;
+    current.handle = std::move(handle);
+    current.path = matched;
+    current.loaded = std::move(content);
+    return OpenOutcome::opened;
+}
+
 }  // namespace
 
 OpenOutcome open_current_file(Context& context, const std::string& name) {
@@ -79,14 +91,19 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
         if (files.fstat(fd, &locked) != 0) return OpenOutcome::failed;
         if (files.stat(matched.c_str(), &named) != 0) continue;
         if (locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) continue;
-        std::vector<std::uint8_t> content;
-        if (!files::read_whole_file(files, fd, content)) return OpenOutcome::failed;
-        current.handle = std::move(handle);
-        current.path = matched;
-        current.loaded = std::move(content);
-        return OpenOutcome::opened;
+        return take_as_current(context, std::move(handle), matched);
     }
     return OpenOutcome::busy;
+}
+
+OpenOutcome open_current_file_to_look(Context& context, const std::string& name) {
+    files::FileOps& files = context.files;
+    context.current_file.handle.reset();
+    context.current_file.loaded.clear();
+    const std::string matched = files::match_file_name(files, name);
+    const int fd = files::open_read_only(files, matched);
+    if (fd < 0) return OpenOutcome::failed;
+    return take_as_current(context, files::FileHandle(files, fd), matched);
 }
 
 SaveOutcome save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,

@@ -20,6 +20,25 @@ enum class OpenOutcome {
 // the handle, the lock and a copy of its bytes go into the current file.
 [[nodiscard]] OpenOutcome open_current_file(Context& context, const std::string& name);
 
+// Matches the name without regard to case and opens that file for reading only, for a run
+// that only looks at it: never locked (a lock is for writers), its bytes in the current
+// file. failed when it does not open or cannot be read.
+[[nodiscard]] OpenOutcome open_current_file_to_look(Context& context, const std::string& name);
+
+// Marks the current file read-only for the screens while it lives, and writable again after.
+class ConsultationScope {
+public:
+    explicit ConsultationScope(CurrentFile& file) : file_(file) { file_.read_only = true; }
+    ~ConsultationScope() { file_.read_only = false; }
+    ConsultationScope(const ConsultationScope&) = delete;
+    ConsultationScope& operator=(const ConsultationScope&) = delete;
+    ConsultationScope(ConsultationScope&&) = delete;
+    ConsultationScope& operator=(ConsultationScope&&) = delete;
+
+private:
+    CurrentFile& file_;
+};
+
 enum class SaveOutcome {
     saved,
     failed,    // nothing or, after the rename, only the directory sync failed

@@ -10,7 +10,6 @@
 #include "console/prompts.hpp"
 #include "files/file_format.hpp"
 #include "services/codec_file.hpp"
-#include "services/consultation.hpp"
 #include "services/context.hpp"
 #include "services/current_file.hpp"
 #include "services/file_messages.hpp"

@@ -75,4 +75,14 @@ bool ask_to_replace_changed_file(console::Console& console) {
     return console::ask_yes_no(console);
 }
 
+void report_consultation_end(console::Console& console, const char* name) {
+    console.clear_screen();
+    console.set_cursor(10, 1);
+    console.print_formatted(
+        "%s : consultation seule, rien n'a \x82t\x82 \x82"
+        "crit",
+        name);
+    console::press_any_key(console);
+}
+
 }  // namespace orbiconf::services

@@ -27,6 +27,10 @@ enum class NameStyle { formatted, fixed_text };
 void report_save_outcome(console::Console& console, const char* name, SaveOutcome outcome,
                          NameStyle style);
 
+// Where a save says "mis à jour", on a clear screen: that the file was only looked at and
+// nothing was written, then a key.
+void report_consultation_end(console::Console& console, const char* name);
+
 // The question of a save that finds the file changed on disk since its load, at (12, 1):
 // true when the user answers that it may be replaced.
 [[nodiscard]] bool ask_to_replace_changed_file(console::Console& console);
