@@ -3,11 +3,12 @@
 set -e
 # tmux runs the real-terminal suite; dpkg-dev, file and gzip build and check the Debian
 # package; groff, mandoc and man-db check the manual page; clang and its runtime build the
-# fuzz targets; dosfstools and fusefat mount the FAT image of the FAT tests; MinGW-w64 builds
-# orbiconf.exe, Wine runs its tests, zip packs it.
+# fuzz targets; dosfstools and fusefat mount the FAT image of the FAT tests, and with mtools
+# and dosbox check the disk images of --image; MinGW-w64 builds orbiconf.exe, Wine runs its
+# tests, zip packs it.
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang-format clang-tidy tmux dpkg-dev
 file gzip groff mandoc man-db clang libclang-rt-14-dev dosfstools fusefat g++-mingw-w64-x86-64-posix
-wine wine64 zip"
+wine wine64 zip mtools dosbox"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
