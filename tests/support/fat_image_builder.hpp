@@ -12,16 +12,21 @@ namespace orbiconf::testing {
 // in order. Offsets are written out here, apart from the code under test.
 class FatImageBuilder {
 public:
-    enum class Type { fat12_floppy, fat16 };
+    enum class Type { fat12_floppy, fat16, fat12_tiny };
 
     explicit FatImageBuilder(Type type) : type_(type) {
         // 1.44 MiB floppy: 2880 sectors, 1 per cluster, FATs of 9 sectors, 224 root entries.
         // FAT16: 8 MiB, 2 sectors per cluster, FATs of 32 sectors, 512 root entries.
+        // Tiny FAT12 (the fuzz seeds): 64 KiB, 1 sector per cluster, FATs of 1 sector, 16
+        // root entries.
+        const bool tiny = type == Type::fat12_tiny;
         const bool floppy = type == Type::fat12_floppy;
-        total_sectors_ = floppy ? 2880 : 16384;
-        sectors_per_cluster_ = floppy ? 1 : 2;
-        fat_sectors_ = floppy ? 9 : 32;
-        root_entries_ = floppy ? 224 : 512;
+        const bool fat12 = type != Type::fat16;
+        total_sectors_ = tiny ? 128 : floppy ? 2880 : 16384;
+        sectors_per_cluster_ = type == Type::fat16 ? 2 : 1;
+        fat_sectors_ = tiny ? 1 : floppy ? 9 : 32;
+        root_entries_ = tiny ? 16 : floppy ? 224 : 512;
+        if (tiny) type_ = Type::fat12_floppy;  // FAT12 entries, as the floppy's
         bytes_.assign(std::size_t{total_sectors_} * 512, 0);
         std::uint8_t* boot = bytes_.data();
         boot[0] = 0xEB;
@@ -40,11 +45,11 @@ public:
         put16(26, 2);
         boot[38] = 0x29;  // extended block
         std::memcpy(boot + 43, "NO NAME    ", 11);
-        std::memcpy(boot + 54, floppy ? "FAT12   " : "FAT16   ", 8);
+        std::memcpy(boot + 54, fat12 ? "FAT12   " : "FAT16   ", 8);
         boot[510] = 0x55;
         boot[511] = 0xAA;
-        set_fat(0, floppy ? 0xFF0 : 0xFFF8);
-        set_fat(1, floppy ? 0xFFF : 0xFFFF);
+        set_fat(0, fat12 ? 0xF00u | boot[21] : 0xFFF8);
+        set_fat(1, fat12 ? 0xFFF : 0xFFFF);
     }
 
     std::vector<std::uint8_t>& bytes() { return bytes_; }
@@ -78,9 +83,9 @@ public:
     }
     std::uint32_t fat(int copy, std::uint32_t cluster) const {
         const std::uint8_t* table = bytes_.data() + fat_offset(copy);
-        if (type_ == Type::fat16) return table[cluster * 2] | (table[cluster * 2 + 1] << 8);
-        const std::uint32_t pair =
-            table[cluster + cluster / 2] | (table[cluster + cluster / 2 + 1] << 8);
+        const auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(table[i]); };
+        if (type_ == Type::fat16) return at(cluster * 2) | (at(cluster * 2 + 1) << 8);
+        const std::uint32_t pair = at(cluster + cluster / 2) | (at(cluster + cluster / 2 + 1) << 8);
         return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
     }
 

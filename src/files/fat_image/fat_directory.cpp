@@ -137,13 +137,21 @@ bool write_entry(Volume& volume, std::uint64_t offset, const DirectoryEntry& ent
 std::optional<std::uint64_t> add_entry(Volume& volume, DirectoryPlace directory,
                                        const DirectoryEntry& entry) {
     std::optional<std::uint64_t> slot;
+    std::optional<std::uint64_t> after_end;  // the slot after an end marker taken
     if (!for_each_slot(volume, directory, [&](std::uint64_t offset, const RawEntry& raw) {
+            if (slot) {
+                if (raw[0] != kEndOfDirectory) after_end = offset;
+                return false;
+            }
             if (raw[0] != kEndOfDirectory && raw[0] != kDeleted) return true;
             slot = offset;
-            return false;
+            return raw[0] == kEndOfDirectory;
         })) {
         return std::nullopt;
     }
+    // Nothing lies past an end marker: taking its slot moves the marker one slot on, so that
+    // whatever bytes the slot after it holds never show as entries.
+    if (after_end && !volume.store.write(*after_end, &kEndOfDirectory, 1)) return std::nullopt;
     if (!slot) {
         if (directory.first_cluster == 0) {
             errno = ENOSPC;

@@ -211,6 +211,28 @@ TEST(FatImageFiles, CreationMakesANewShortEntryAndNeverReplaces) {
     EXPECT_EQ(read_all(*disk.image->files, "NEW.MO5"), content);
 }
 
+TEST(FatImageFiles, CreationAtTheEndMarkerKeepsWhatLiesPastItHidden) {
+    FatImageBuilder fat(Type::fat12_floppy);
+    fat.add_file(0, "OC3     DAT", pattern(100, 18));
+    // Past the end marker (slot 1), bytes that would read as an entry.
+    const std::size_t stale = fat.root_offset() + 64;
+    fat.add_entry(0, "SLOT    ONE", 0x20, 0, 0);
+    fat.add_entry(0, "OC3     DAT", 0x20, 2, 100);
+    std::fill(fat.bytes().begin() + static_cast<long>(fat.root_offset() + 32),
+              fat.bytes().begin() + static_cast<long>(fat.root_offset() + 64), 0);
+    ASSERT_EQ(fat.bytes()[stale], 'O');
+    ImageOnMemory disk(fat.bytes());
+    files::FileOps* files = disk.open();
+    ASSERT_NE(files, nullptr);
+    const int fd = files->open("NEW.DAT", O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(files->close(fd), 0);
+    auto names = files->list_directory("/");
+    ASSERT_TRUE(names);
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{"NEW.DAT", "OC3.DAT"}));
+}
+
 TEST(FatImageFiles, ReadOnlyAttributeRefusesWriting) {
     FatImageBuilder fat(Type::fat12_floppy);
     fat.add_file(0, "OC3     DAT", pattern(732, 13), 0x21);
