@@ -7,7 +7,6 @@
 
 #include "files/fat_image/little_endian.hpp"
 #include "files/file_handle.hpp"
-#include "files/file_names.hpp"
 #include "files/file_reading.hpp"
 #include "files/write_steps.hpp"
 
@@ -55,11 +54,26 @@ bool read_journal(FileOps& host, const std::string& path, std::vector<std::uint8
     return read_whole_file(host, file.get(), bytes);
 }
 
+// Where the last separator of a path is, Windows' backslash and drive colon included.
+std::size_t last_separator(const std::string& path) {
+    return path.find_last_of("/\\:");
+}
+
+// The directory that holds the journal, for its syncs.
+std::string directory_of(const std::string& path) {
+    const std::size_t separator = last_separator(path);
+    if (separator == std::string::npos) return ".";
+    if (separator == 0) return path.substr(0, 1);
+    return path.substr(0, path[separator] == ':' ? separator + 1 : separator);
+}
+
 }  // namespace
 
 std::string journal_path_for(const std::string& image_path) {
-    const NameParts parts = split_name(image_path);
-    return parts.prefix + "." + parts.base + ".orbiconf-journal";
+    // Windows paths separate with backslashes too, and may start with a drive ("C:disk.img").
+    const std::size_t separator = last_separator(image_path);
+    const std::size_t base = separator == std::string::npos ? 0 : separator + 1;
+    return image_path.substr(0, base) + "." + image_path.substr(base) + ".orbiconf-journal";
 }
 
 std::vector<std::uint8_t> encode_journal(const std::vector<SavedSpan>& spans) {
@@ -103,8 +117,7 @@ bool decode_journal(const std::vector<std::uint8_t>& bytes, std::uint64_t image_
 
 bool write_journal(FileOps& host, const std::string& path, const std::vector<SavedSpan>& spans) {
     const std::vector<std::uint8_t> bytes = encode_journal(spans);
-    FileHandle directory(host,
-                         host.open(split_name(path).directory.c_str(), O_RDONLY | O_DIRECTORY));
+    FileHandle directory(host, host.open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY));
     FileHandle file(host, host.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600));
     if (!file.is_open()) return false;
     if (!write_all(host, file.get(), bytes.data(), bytes.size()) || host.fsync(file.get()) != 0 ||
@@ -119,8 +132,7 @@ bool write_journal(FileOps& host, const std::string& path, const std::vector<Sav
 }
 
 bool remove_journal(FileOps& host, const std::string& path) {
-    FileHandle directory(host,
-                         host.open(split_name(path).directory.c_str(), O_RDONLY | O_DIRECTORY));
+    FileHandle directory(host, host.open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY));
     if (host.unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     return !directory.is_open() || sync_directory(host, directory);
 }

@@ -42,6 +42,19 @@ bool save(files::FileOps& files, const std::string& name, std::size_t offset,
 
 constexpr const char* kJournal = ".disk.img.orbiconf-journal";
 
+TEST(FatDiskImage, JournalLiesBesideTheImage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"disk.img", ".disk.img.orbiconf-journal"},
+        {"/srv/pc/disk.img", "/srv/pc/.disk.img.orbiconf-journal"},
+        {"C:\\images\\serveur.img", "C:\\images\\.serveur.img.orbiconf-journal"},
+        {"C:serveur.img", "C:.serveur.img.orbiconf-journal"},
+    };
+    for (const auto& [image, journal] : cases) {
+        SCOPED_TRACE(image);
+        EXPECT_EQ(files::fat::journal_path_for(image), journal);
+    }
+}
+
 TEST(FatDiskImage, RefusedWhenMarkedDirtyAndNothingWritten) {
     struct Case {
         const char* why;
