@@ -54,58 +54,54 @@ BootSectorReading refused(const char* reason) {
     return reading;
 }
 
-}  // namespace
-
-BootSectorReading read_boot_sector(const std::uint8_t* sector, std::uint64_t volume_bytes) {
+// The units: sector and cluster sizes, reserved sectors, FAT copies, media byte. The fault,
+// or nullptr.
+const char* read_units(const std::uint8_t* sector, VolumeGeometry& g) {
     const std::uint32_t jump = get(sector, bpb::jump);
-    if (jump != 0xEB && jump != 0xE9) return refused("pas de secteur de d\xc3\xa9marrage FAT");
-    VolumeGeometry g;
+    if (jump != 0xEB && jump != 0xE9) return "pas de secteur de d\xc3\xa9marrage FAT";
     g.bytes_per_sector = get(sector, bpb::bytes_per_sector);
     if (!power_of_two(g.bytes_per_sector) || g.bytes_per_sector < 512 ||
         g.bytes_per_sector > 4096) {
-        return refused("taille de secteur invalide");
+        return "taille de secteur invalide";
     }
     g.sectors_per_cluster = get(sector, bpb::sectors_per_cluster);
     if (!power_of_two(g.sectors_per_cluster) || g.cluster_bytes() > 64u * 1024) {
-        return refused("taille de cluster invalide");
+        return "taille de cluster invalide";
     }
     g.reserved_sectors = get(sector, bpb::reserved_sectors);
-    if (g.reserved_sectors == 0) return refused("aucun secteur r\xc3\xa9serv\xc3\xa9");
+    if (g.reserved_sectors == 0) return "aucun secteur r\xc3\xa9serv\xc3\xa9";
     g.fat_count = get(sector, bpb::fat_count);
-    if (g.fat_count == 0 || g.fat_count > 4) return refused("nombre de FAT invalide");
+    if (g.fat_count == 0 || g.fat_count > 4) return "nombre de FAT invalide";
     const std::uint32_t media = get(sector, bpb::media);
-    if (media != 0xF0 && media < 0xF8) return refused("octet de support invalide");
+    if (media != 0xF0 && media < 0xF8) return "octet de support invalide";
+    return nullptr;
+}
+
+// The regions: FATs, fixed root, data clusters, and the type their count gives.
+const char* lay_out_regions(const std::uint8_t* sector, std::uint64_t volume_bytes,
+                            VolumeGeometry& g) {
     g.root_entries = get(sector, bpb::root_entries);
     g.total_sectors = get(sector, bpb::total_sectors_16);
     if (g.total_sectors == 0) g.total_sectors = get(sector, bpb::total_sectors_32);
     const std::uint32_t fat_sectors_16 = get(sector, bpb::fat_sectors_16);
     const bool fat32_layout = fat_sectors_16 == 0;
     g.fat_sectors = fat32_layout ? get(sector, bpb::fat_sectors_32) : fat_sectors_16;
-    if (g.fat_sectors == 0) return refused("FAT de taille nulle");
+    if (g.fat_sectors == 0) return "FAT de taille nulle";
     if (g.total_sectors == 0 || g.volume_bytes() > volume_bytes) {
-        return refused("volume plus grand que l'image");
+        return "volume plus grand que l'image";
     }
-
     const std::uint64_t root_sectors =
-        (static_cast<std::uint64_t>(g.root_entries) * kDirectoryEntryBytes + g.bytes_per_sector -
-         1) /
+        (std::uint64_t{g.root_entries} * kDirectoryEntryBytes + g.bytes_per_sector - 1) /
         g.bytes_per_sector;
-    const std::uint64_t data_start = static_cast<std::uint64_t>(g.reserved_sectors) +
-                                     static_cast<std::uint64_t>(g.fat_count) * g.fat_sectors +
-                                     root_sectors;
+    const std::uint64_t data_start = std::uint64_t{g.reserved_sectors} +
+                                     std::uint64_t{g.fat_count} * g.fat_sectors + root_sectors;
     if (data_start >= g.total_sectors)
-        return refused(
-            "aucune zone de donn\xc3\xa9"
-            "es");
+        return "aucune zone de donn\xc3\xa9"
+               "es";
     g.root_sector = static_cast<std::uint32_t>(data_start - root_sectors);
     g.data_sector = static_cast<std::uint32_t>(data_start);
     g.cluster_count =
         static_cast<std::uint32_t>((g.total_sectors - data_start) / g.sectors_per_cluster);
-    if (g.cluster_count == 0)
-        return refused(
-            "aucun cluster de donn\xc3\xa9"
-            "es");
-
     // The type follows from the number of clusters alone, as every FAT driver decides it.
     if (g.cluster_count < 4085) {
         g.type = FatType::fat12;
@@ -114,42 +110,52 @@ BootSectorReading read_boot_sector(const std::uint8_t* sector, std::uint64_t vol
     } else {
         g.type = FatType::fat32;
     }
-    if ((g.type == FatType::fat32) != fat32_layout) {
-        return refused("type de FAT incoh\xc3\xa9rent");
-    }
+    if ((g.type == FatType::fat32) != fat32_layout) return "type de FAT incoh\xc3\xa9rent";
     // The FAT must hold an entry for every cluster.
-    const std::uint64_t entries_needed = static_cast<std::uint64_t>(g.cluster_count) + 2;
-    const std::uint64_t fat_bits =
-        static_cast<std::uint64_t>(g.fat_sectors) * g.bytes_per_sector * 8;
     const std::uint64_t bits_per_entry =
         g.type == FatType::fat12 ? 12 : (g.type == FatType::fat16 ? 16 : 32);
-    if (fat_bits < entries_needed * bits_per_entry) return refused("FAT trop petite");
+    const std::uint64_t fat_bits = std::uint64_t{g.fat_sectors} * g.bytes_per_sector * 8;
+    if (fat_bits < (std::uint64_t{g.cluster_count} + 2) * bits_per_entry) return "FAT trop petite";
+    return nullptr;
+}
 
-    if (g.type == FatType::fat32) {
-        if (g.root_entries != 0) return refused("FAT32 avec racine fixe");
-        if (get(sector, bpb::version) != 0) return refused("version FAT32 inconnue");
-        g.root_cluster = get(sector, bpb::root_cluster);
-        if (g.root_cluster < 2 || g.root_cluster > g.cluster_count + 1) {
-            return refused("cluster de la racine hors du volume");
-        }
-        const std::uint32_t flags = get(sector, bpb::extended_flags);
-        g.mirrored = (flags & kNoMirroring) == 0;
-        g.active_fat = flags & 0x0F;
-        if (g.active_fat >= g.fat_count) return refused("FAT active inexistante");
-        g.fs_info_sector = get(sector, bpb::fs_info_sector);
-        if (g.fs_info_sector == 0xFFFF || g.fs_info_sector >= g.reserved_sectors) {
-            g.fs_info_sector = 0;
-        }
-        g.marked_dirty = has_extended_block(sector, bpb::signature_32) &&
-                         (get(sector, bpb::state_32) & kDirtyBit) != 0;
-    } else {
+// FAT32's own fields (root cluster, mirroring, FSInfo) and the dirty bit of each type.
+const char* read_extended_block(const std::uint8_t* sector, VolumeGeometry& g) {
+    if (g.type != FatType::fat32) {
         if (g.root_entries == 0)
-            return refused(
-                "racine sans entr\xc3\xa9"
-                "e");
+            return "racine sans entr\xc3\xa9"
+                   "e";
         g.marked_dirty = has_extended_block(sector, bpb::signature_16) &&
                          (get(sector, bpb::state_16) & kDirtyBit) != 0;
+        return nullptr;
     }
+    if (g.root_entries != 0) return "FAT32 avec racine fixe";
+    if (get(sector, bpb::version) != 0) return "version FAT32 inconnue";
+    g.root_cluster = get(sector, bpb::root_cluster);
+    if (g.root_cluster < 2 || g.root_cluster > g.cluster_count + 1) {
+        return "cluster de la racine hors du volume";
+    }
+    const std::uint32_t flags = get(sector, bpb::extended_flags);
+    g.mirrored = (flags & kNoMirroring) == 0;
+    g.active_fat = flags & 0x0F;
+    if (g.active_fat >= g.fat_count) return "FAT active inexistante";
+    g.fs_info_sector = get(sector, bpb::fs_info_sector);
+    if (g.fs_info_sector == 0xFFFF || g.fs_info_sector >= g.reserved_sectors) {
+        g.fs_info_sector = 0;
+    }
+    g.marked_dirty = has_extended_block(sector, bpb::signature_32) &&
+                     (get(sector, bpb::state_32) & kDirtyBit) != 0;
+    return nullptr;
+}
+
+}  // namespace
+
+BootSectorReading read_boot_sector(const std::uint8_t* sector, std::uint64_t volume_bytes) {
+    VolumeGeometry g;
+    const char* fault = read_units(sector, g);
+    if (fault == nullptr) fault = lay_out_regions(sector, volume_bytes, g);
+    if (fault == nullptr) fault = read_extended_block(sector, g);
+    if (fault != nullptr) return refused(fault);
     BootSectorReading reading;
     reading.ok = true;
     reading.geometry = g;

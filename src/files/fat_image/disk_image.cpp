@@ -54,62 +54,77 @@ bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* ou
     }
     return true;
 }
+// Opens and locks the image; the fault, or "".
+std::string take_image(FileOps& host, const std::string& path, DiskImage& image) {
+    image.image = open_image_file(host, path, image.read_only);
+    if (!image.image.is_open()) return system_error(errno);
+    switch (lock_for_editing(host, image.image.get())) {
+        case LockOutcome::locked:
+        case LockOutcome::unavailable:
+            return "";
+        case LockOutcome::busy:
+            return kImageBusy;
+        case LockOutcome::failed:
+            break;
+    }
+    return system_error(errno);
+}
+
+// Puts back what a cut run's journal holds (the caller holds the lock); the fault, or "".
+std::string roll_back_cut_change(FileOps& host, const std::string& journal, DiskImage& image,
+                                 std::uint64_t image_bytes) {
+    struct stat journal_info;
+    if (image.read_only) {
+        if (host.stat(journal.c_str(), &journal_info) != 0) return "";
+        return "modification interrompue : l'image en lecture seule ne peut "
+               "\xc3\xaatre remise en \xc3\xa9tat";
+    }
+    image.recovery = recover_image(host, journal, image.image.get(), image_bytes);
+    if (image.recovery != Recovery::failed) return "";
+    return "modification interrompue non annul\xc3\xa9"
+           "e : " +
+           system_error(errno);
+}
+
+// The volume the partition table (or its absence) names, and its checked geometry.
+std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int partition,
+                        VolumePlace& place, VolumeGeometry& geometry) {
+    std::uint8_t first[kBootSectorBytes];
+    if (image_bytes < kBootSectorBytes || !read_at_start(host, fd, 0, first)) {
+        return "image d\xc3\xa9"
+               "fectueuse : image trop courte";
+    }
+    const VolumeChoice choice = choose_volume(first, image_bytes, partition);
+    if (!choice.ok) return choice.error;
+    place = choice.place;
+    std::uint8_t boot[kBootSectorBytes];
+    if (!read_at_start(host, fd, place.offset, boot)) return system_error(errno);
+    const BootSectorReading reading = read_boot_sector(boot, place.bytes);
+    if (!reading.ok) return reading.error;
+    geometry = reading.geometry;
+    return "";
+}
 
 }  // namespace
 
 std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
                                            std::function<DosTimestamp()> clock) {
     auto image = std::make_unique<DiskImage>();
-    image->image = open_image_file(host, path, image->read_only);
-    if (!image->image.is_open()) return refuse(std::move(image), system_error(errno));
+    std::string fault = take_image(host, path, *image);
+    if (!fault.empty()) return refuse(std::move(image), fault);
     const int fd = image->image.get();
-    switch (lock_for_editing(host, fd)) {
-        case LockOutcome::locked:
-        case LockOutcome::unavailable:
-            break;
-        case LockOutcome::busy:
-            return refuse(std::move(image), kImageBusy);
-        case LockOutcome::failed:
-            return refuse(std::move(image), system_error(errno));
-    }
     const off_t end = host.lseek(fd, 0, SEEK_END);
     if (end < 0) return refuse(std::move(image), system_error(errno));
     const auto image_bytes = static_cast<std::uint64_t>(end);
-
     const std::string journal = journal_path_for(path);
-    struct stat journal_info;
-    if (host.stat(journal.c_str(), &journal_info) == 0 && image->read_only) {
-        return refuse(std::move(image),
-                      "modification interrompue : l'image en lecture seule ne peut "
-                      "\xc3\xaatre remise en \xc3\xa9tat");
-    }
-    if (!image->read_only) {
-        image->recovery = recover_image(host, journal, fd, image_bytes);
-        if (image->recovery == Recovery::failed) {
-            return refuse(std::move(image),
-                          "modification interrompue non annul\xc3\xa9"
-                          "e : " +
-                              system_error(errno));
-        }
-    }
+    fault = roll_back_cut_change(host, journal, *image, image_bytes);
+    if (!fault.empty()) return refuse(std::move(image), fault);
 
-    std::uint8_t first[kBootSectorBytes];
-    if (image_bytes < kBootSectorBytes || !read_at_start(host, fd, 0, first)) {
-        return refuse(std::move(image),
-                      "image d\xc3\xa9"
-                      "fectueuse : image trop courte");
-    }
-    const VolumeChoice choice = choose_volume(first, image_bytes, partition);
-    if (!choice.ok) return refuse(std::move(image), choice.error);
-    std::uint8_t boot[kBootSectorBytes];
-    if (!read_at_start(host, fd, choice.place.offset, boot)) {
-        return refuse(std::move(image), system_error(errno));
-    }
-    const BootSectorReading reading = read_boot_sector(boot, choice.place.bytes);
-    if (!reading.ok) return refuse(std::move(image), reading.error);
-    const VolumeGeometry& geometry = reading.geometry;
-
-    SectorStore store(host, fd, journal, choice.place.offset, geometry.volume_bytes(),
+    VolumePlace place;
+    VolumeGeometry geometry;
+    fault = find_volume(host, fd, image_bytes, partition, place, geometry);
+    if (!fault.empty()) return refuse(std::move(image), fault);
+    SectorStore store(host, fd, journal, place.offset, geometry.volume_bytes(),
                       geometry.bytes_per_sector, !image->read_only);
     auto volume = std::make_unique<Volume>(std::move(store), geometry);
     if (geometry.marked_dirty || volume->fat.marked_dirty()) {

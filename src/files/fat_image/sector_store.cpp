@@ -61,7 +61,7 @@ bool SectorStore::read(std::uint64_t offset, void* out, std::size_t size) {
     if (offset > volume_bytes_ || size > volume_bytes_ - offset) return fail(EIO);
     auto* bytes = static_cast<std::uint8_t*>(out);
     // A long read (file data) goes to the image in one call, then takes what is pending.
-    if (size > 2u * sector_bytes_) {
+    if (size > std::size_t{2} * sector_bytes_) {
         if (!pread_exactly(host_, image_fd_, bytes, size, volume_offset_ + offset)) return false;
         for (auto it = pending_.lower_bound(offset / sector_bytes_);
              it != pending_.end() && it->first * sector_bytes_ < offset + size; ++it) {
