@@ -161,6 +161,27 @@ for name in floppy fat16; do
     done
 done
 
+# Every floppy size: the network file saved in place, fsck clean.
+for size in 160 180 320 360 720 1200 1440 2880; do
+    image=$work/floppy-$size.img
+    mkfs.vfat -C "$image" $size >/dev/null || { fail "mkfs.vfat of $size KiB"; continue; }
+    mcopy -i "$image" "$work/reference/oc3.dat" ::/
+    printf "s\\r${right}+QOxq" | timeout 20 "$orbiconf" --image "$image" --printer /dev/null \
+        >/dev/null 2>&1 || fail "floppy of $size KiB: status $?"
+    mcopy -n -i "$image" ::/oc3.dat "$work/floppy-$size.dat"
+    cmp -s "$work/floppy-$size.dat" "$work/plain/oc3.dat" || fail "floppy of $size KiB: OC3.DAT differs"
+    fsck.vfat -n "$image" >"$work/fsck.txt" 2>&1 || fail "floppy of $size KiB: $(cat "$work/fsck.txt")"
+done
+
+# A FILE operand inside the image, written DOS-style: its editor at once, in its directory.
+(cd "$work/plain" && printf "${right}+QOx" | timeout 20 "$orbiconf" --printer /dev/null OC3.DAT \
+    >/dev/null 2>&1) || fail "FILE operand in a directory"
+printf "${right}+QOx" | timeout 20 "$orbiconf" --image "$fat32" --printer /dev/null 'orbi\OC3.DAT' \
+    >/dev/null 2>&1 || fail "fat32: FILE operand inside the image"
+mcopy -n -i "$(mtools_image fat32)" ::/ORBI/oc3.dat "$work/file-operand.dat"
+cmp -s "$work/plain/oc3.dat" "$work/file-operand.dat" || fail "fat32: FILE operand's save differs"
+check_volume fat32 "a FILE operand's save"
+
 # Refusals, nothing written. A second run on an image held by a first one is busy.
 cp "$floppy" "$work/busy.img"
 sleep 3 | "$orbiconf" --image "$work/busy.img" >/dev/null 2>&1 &
