@@ -19,22 +19,6 @@ namespace {
 
 using Type = FatImageBuilder::Type;
 
-std::string pattern(std::size_t size, int seed) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed)) & 0xFF);
-    return bytes;
-}
-
-std::string read_all(files::FileOps& files, const std::string& path) {
-    const int fd = files.open(path.c_str(), O_RDONLY);
-    if (fd < 0) return "<" + std::to_string(errno) + ">";
-    std::vector<std::uint8_t> bytes;
-    const bool read = files::read_whole_file(files, fd, bytes);
-    files.close(fd);
-    return read ? std::string(bytes.begin(), bytes.end()) : "<read failed>";
-}
-
 // The offsets at which two images differ, as runs [first, last].
 std::vector<std::pair<std::size_t, std::size_t>> differences(const std::vector<std::uint8_t>& a,
                                                              const std::vector<std::uint8_t>& b) {
