@@ -172,6 +172,30 @@ int partition_number(const std::string& value) {
     return value.size() == 1 && value[0] >= '1' && value[0] <= '4' ? value[0] - '0' : 0;
 }
 
+// Takes what one sound option asks for; the fault of its value, or "".
+std::string apply_option(CommandLine& command, OptionRead& option, bool& asked_help_or_version,
+                         bool& asked_report) {
+    if (option.option == Option::printer) {
+        command.printer = std::move(option.value);
+    } else if (option.option == Option::print) {
+        command.report_file = std::move(option.value);
+        asked_report = true;
+    } else if (option.option == Option::image) {
+        command.image = std::move(option.value);
+    } else if (option.option == Option::partition) {
+        command.partition = partition_number(option.value);
+        if (command.partition == 0) {
+            return "num\xc3\xa9ro de partition invalide " + quoted(option.value) +
+                   " (1 \xc3\xa0 4)";
+        }
+    } else if (!asked_help_or_version) {
+        asked_help_or_version = true;
+        command.action = option.option == Option::help ? CommandLine::Action::help
+                                                       : CommandLine::Action::version;
+    }
+    return {};
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -193,24 +217,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         OptionRead option = read_option(arguments, i);
         if (!option.error.empty()) return failure(std::move(option.error));
 
-        if (option.option == Option::printer) {
-            command.printer = std::move(option.value);
-        } else if (option.option == Option::print) {
-            command.report_file = std::move(option.value);
-            asked_report = true;
-        } else if (option.option == Option::image) {
-            command.image = std::move(option.value);
-        } else if (option.option == Option::partition) {
-            command.partition = partition_number(option.value);
-            if (command.partition == 0) {
-                return failure("num\xc3\xa9ro de partition invalide " + quoted(option.value) +
-                               " (1 \xc3\xa0 4)");
-            }
-        } else if (!asked_help_or_version) {
-            asked_help_or_version = true;
-            command.action = option.option == Option::help ? CommandLine::Action::help
-                                                           : CommandLine::Action::version;
-        }
+        std::string error = apply_option(command, option, asked_help_or_version, asked_report);
+        if (!error.empty()) return failure(std::move(error));
     }
     if (command.partition != 0 && command.image.empty()) {
         return failure("l'option \xc2\xab --partition \xc2\xbb demande \xc2\xab --image \xc2\xbb");

@@ -1,5 +1,7 @@
 #include "app/disk_image_start.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace orbiconf::app {
@@ -25,6 +27,21 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
                      path.c_str());
     }
     return image;
+}
+
+bool RunFiles::open(const std::string& image, int partition) {
+    if (image.empty()) return true;
+    image_ = open_image_for_run(system_, image, partition);
+    return image_ != nullptr;
+}
+
+std::string RunFiles::path(const std::string& typed) const {
+    return image_ ? image_path(typed) : typed;
+}
+
+bool RunFiles::enter(const std::string& directory) {
+    if (image_) return image_->files->change_directory(directory);
+    return ::chdir(directory.c_str()) == 0;
 }
 
 }  // namespace orbiconf::app

@@ -17,4 +17,24 @@ std::string image_path(std::string typed);
 std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
                                                           const std::string& path, int partition);
 
+// The files a run works on: the system's, or with --image those of the image, opened and
+// locked for the whole run.
+class RunFiles {
+public:
+    explicit RunFiles(files::FileOps& system) : system_(system) {}
+
+    // Opens the image of --image for an edit or a --print; false after naming on standard
+    // error why it cannot be used.
+    [[nodiscard]] bool open(const std::string& image, int partition);
+    files::FileOps& files() { return image_ ? *image_->files : system_; }
+    // A path typed on the command line, as the run's files take it.
+    std::string path(const std::string& typed) const;
+    // Makes directory the one the run works in; false with errno.
+    [[nodiscard]] bool enter(const std::string& directory);
+
+private:
+    files::FileOps& system_;
+    std::unique_ptr<files::fat::DiskImage> image_;
+};
+
 }  // namespace orbiconf::app

@@ -96,17 +96,12 @@ int main(int argc, char** argv) {
     const app::CommandLine& command = parsed.command;
     orbiconf::files::FileOps files;
     // With --image every path is one inside the image, which stays open and locked.
-    const bool on_image =
-        !command.image.empty() && (command.action == app::CommandLine::Action::edit ||
-                                   command.action == app::CommandLine::Action::report);
-    std::unique_ptr<files::fat::DiskImage> image;
-    if (on_image) {
-        image = app::open_image_for_run(files, command.image, command.partition);
-        if (image == nullptr) return 1;
-    }
-    files::FileOps& working = on_image ? *image->files : files;
-    const app::ResolvedOperand resolved = app::resolve_operand(
-        working, on_image ? app::image_path(command.operand) : command.operand);
+    app::RunFiles run_files(files);
+    const bool uses_files = command.action == app::CommandLine::Action::edit ||
+                            command.action == app::CommandLine::Action::report;
+    if (uses_files && !run_files.open(command.image, command.partition)) return 1;
+    const app::ResolvedOperand resolved =
+        app::resolve_operand(run_files.files(), run_files.path(command.operand));
     if (!resolved.ok) {
         std::fprintf(stderr, "%s\n%s", resolved.error.c_str(), app::try_help_text());
         return 2;
@@ -117,21 +112,15 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::version:
             return write_stdout("orbiconf " ORBICONF_VERSION "\n") ? 0 : 1;
         case app::CommandLine::Action::report:
-            return print_report(
-                working, on_image ? app::image_path(command.report_file) : command.report_file);
+            return print_report(run_files.files(), run_files.path(command.report_file));
         case app::CommandLine::Action::edit:
             break;
     }
     const app::StartPoint& start = resolved.start;
-    if (on_image && !start.directory.empty() && !image->files->change_directory(start.directory)) {
+    if (!start.directory.empty() && !run_files.enter(start.directory)) {
         std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(), std::strerror(errno),
                      app::try_help_text());
         return 2;
     }
-    if (!on_image && !start.directory.empty() && ::chdir(start.directory.c_str()) != 0) {
-        std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(), std::strerror(errno),
-                     app::try_help_text());
-        return 2;
-    }
-    return run_editor(command.printer, start, working);
+    return run_editor(command.printer, start, run_files.files());
 }

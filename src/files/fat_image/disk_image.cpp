@@ -116,7 +116,9 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
     const off_t end = host.lseek(fd, 0, SEEK_END);
     if (end < 0) return refuse(std::move(image), system_error(errno));
     const auto image_bytes = static_cast<std::uint64_t>(end);
-    const std::string journal = journal_path_for(path);
+    // Beside the file itself, whatever name or link reached it: every run finds it there.
+    const auto real = host.real_path(path.c_str());
+    const std::string journal = journal_path_for(real ? *real : path);
     fault = roll_back_cut_change(host, journal, *image, image_bytes);
     if (!fault.empty()) return refuse(std::move(image), fault);
 

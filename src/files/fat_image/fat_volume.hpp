@@ -16,6 +16,7 @@ namespace orbiconf::files::fat {
 struct Volume {
     Volume(SectorStore&& sectors, const VolumeGeometry& shape)
         : geometry(shape), store(std::move(sectors)), fat(store, geometry) {}
+    ~Volume() = default;
     Volume(const Volume&) = delete;
     Volume& operator=(const Volume&) = delete;
     Volume(Volume&&) = delete;

@@ -35,6 +35,33 @@ bool reads(int flags) {
     return access == O_RDONLY || access == O_RDWR;
 }
 
+// Takes a change that fails half-way back out of the transaction, errno kept.
+class WholeChange {
+public:
+    explicit WholeChange(SectorStore& store) : store_(store), mark_(store.mark()) {}
+    ~WholeChange() {
+        if (kept_) return;
+        const int error = errno;
+        store_.return_to(std::move(mark_));
+        errno = error;
+    }
+    WholeChange(const WholeChange&) = delete;
+    WholeChange& operator=(const WholeChange&) = delete;
+    WholeChange(WholeChange&&) = delete;
+    WholeChange& operator=(WholeChange&&) = delete;
+    // The value of a change that succeeded (a count, 0 or a descriptor), kept.
+    template <typename T>
+    T keep(T result) {
+        kept_ = result >= 0;
+        return result;
+    }
+
+private:
+    SectorStore& store_;
+    SectorStore::Mark mark_;
+    bool kept_ = false;
+};
+
 ino_t inode_of(std::uint64_t entry_offset) {
     return static_cast<ino_t>(entry_offset / kEntryBytes + 2);
 }
@@ -142,8 +169,10 @@ int ImageFileOps::create_file(const Located& located) {
     const DosTimestamp now = clock_();
     entry.created_date = entry.written_date = entry.accessed_date = now.date;
     entry.created_time = entry.written_time = now.time;
+    WholeChange change(volume_->store);
     const auto offset = add_entry(*volume_, located.parent, entry);
     if (!offset) return -1;
+    change.keep(0);
     Descriptor file;
     file.entry_offset = *offset;
     file.short_name = entry.name;
@@ -174,10 +203,12 @@ int ImageFileOps::open_located(const Located& located, int flags) {
     std::uint8_t probe = 0;
     if (!read_file_data(*volume_, listed.entry, 0, &probe, 0)) return -1;
     if ((flags & O_TRUNC) != 0 && writes(flags)) {
+        WholeChange change(volume_->store);
         DirectoryEntry entry = listed.entry;
         if (!resize_file_data(*volume_, entry, 0) || !write_entry(*volume_, listed.offset, entry)) {
             return -1;
         }
+        change.keep(0);
     }
     return new_descriptor(std::move(file));
 }
@@ -228,13 +259,14 @@ ssize_t ImageFileOps::write_at(Descriptor& file, const void* buffer, size_t size
     auto entry = file_entry(file);
     if (!entry) return -1;
     if (size == 0) return 0;
+    WholeChange change(volume_->store);
     if (!write_file_data(*volume_, *entry, offset, buffer, size)) return -1;
     // DOS stamps the entry of a file it writes with the moment of the write.
     const DosTimestamp now = clock_();
     entry->written_date = entry->accessed_date = now.date;
     entry->written_time = now.time;
     if (!write_entry(*volume_, file.entry_offset, *entry)) return -1;
-    return static_cast<ssize_t>(size);
+    return change.keep(static_cast<ssize_t>(size));
 }
 
 ssize_t ImageFileOps::read(int fd, void* buffer, size_t size) {
@@ -421,8 +453,10 @@ int ImageFileOps::unlink(const char* path) {
     if (!volume_->store.writable()) return fail(EROFS);
     const ListedEntry& listed = *located->listed;
     if ((listed.entry.attributes & attribute::read_only) != 0) return fail(EACCES);
+    WholeChange change(volume_->store);
     DirectoryEntry entry = listed.entry;
     if (!resize_file_data(*volume_, entry, 0) || !remove_entry(*volume_, listed)) return -1;
+    change.keep(0);
     return volume_->store.commit() ? 0 : -1;
 }
 
@@ -445,11 +479,12 @@ int ImageFileOps::ftruncate(int fd, off_t length) {
     }
     auto entry = file_entry(*file);
     if (!entry) return -1;
+    WholeChange change(volume_->store);
     if (!resize_file_data(*volume_, *entry, static_cast<std::uint64_t>(length))) return -1;
     const DosTimestamp now = clock_();
     entry->written_date = entry->accessed_date = now.date;
     entry->written_time = now.time;
-    return write_entry(*volume_, file->entry_offset, *entry) ? 0 : -1;
+    return change.keep(write_entry(*volume_, file->entry_offset, *entry) ? 0 : -1);
 }
 
 FileSystemFamily ImageFileOps::file_system_family(int fd) {

@@ -33,6 +33,10 @@ public:
                           std::function<DosTimestamp()> clock = dos_now);
     // The changes still held go to the image.
     ~ImageFileOps() override;
+    ImageFileOps(const ImageFileOps&) = delete;
+    ImageFileOps& operator=(const ImageFileOps&) = delete;
+    ImageFileOps(ImageFileOps&&) = delete;
+    ImageFileOps& operator=(ImageFileOps&&) = delete;
 
     // Makes path (inside the image) the directory relative paths start from.
     [[nodiscard]] bool change_directory(const std::string& path);

@@ -32,6 +32,18 @@ public:
     [[nodiscard]] bool commit();
     bool has_pending() const { return !pending_.empty(); }
 
+    // The transaction as it stands, and a return to it: a change of several sectors that
+    // fails half-way is taken back whole, never committed in part.
+    struct Mark {
+        std::map<std::uint64_t, std::vector<std::uint8_t>> pending;
+        std::map<std::uint64_t, std::vector<std::uint8_t>> original;
+    };
+    Mark mark() const { return {pending_, original_}; }
+    void return_to(Mark mark) {
+        pending_ = std::move(mark.pending);
+        original_ = std::move(mark.original);
+    }
+
     // Bytes written to the host (journal and image) since the store was made.
     std::uint64_t bytes_written() const { return bytes_written_; }
 

@@ -148,6 +148,41 @@ TEST(FatDiskImage, JournalOnAReadOnlyImageRefusesIt) {
     EXPECT_TRUE(disk.host.contents(kJournal));
 }
 
+// A write that fails half-way (a read of the image failing while the file grows) is taken
+// back whole: the end of the run commits nothing of it, no cluster is left taken.
+TEST(FatDiskImage, WriteFailingHalfWayLeavesNothingToCommit) {
+    FatImageBuilder fat(Type::fat12_floppy);
+    fat.add_file(0, "PRINTER SYS", pattern(500, 9));
+    const std::string region = pattern(1024, 10);
+    // Writes the region, the reads of the image from the nth on failing (0: none); the
+    // number of reads the write made, or -1 when it failed.
+    auto grow = [&](ImageOnMemory& disk, int failing_read) {
+        FaultyFileOps faulty(&disk.host);
+        files::FileOps* files = disk.open(&faulty);
+        EXPECT_NE(files, nullptr);
+        const int fd = files->open("PRINTER.SYS", O_RDWR);
+        const int before = faulty.calls(FaultyFileOps::Op::pread);
+        if (failing_read > 0) {
+            faulty.fail_calls_from(FaultyFileOps::Op::pread, before + failing_read);
+        }
+        const ssize_t written = files->pwrite(fd, region.data(), region.size(), 0);
+        const int reads = faulty.calls(FaultyFileOps::Op::pread) - before;
+        faulty.reset();
+        files->close(fd);
+        disk.close();  // whatever is still held goes to the image
+        return written < 0 ? -1 : reads;
+    };
+    ImageOnMemory probe(fat.bytes());
+    const int reads = grow(probe, 0);
+    ASSERT_GT(reads, 1);
+    for (int k = 1; k <= reads; ++k) {
+        SCOPED_TRACE("read " + std::to_string(k) + " fails");
+        ImageOnMemory disk(fat.bytes());
+        EXPECT_EQ(grow(disk, k), -1);
+        EXPECT_EQ(disk.bytes(), fat.bytes());
+    }
+}
+
 // A save and a growth, cut by a kill at each call the layer makes to the system: at the
 // next start the image is the old one or the new one, byte for byte.
 TEST(FatDiskImage, KillAtAnyCallLeavesTheOldOrTheNewImage) {
