@@ -23,11 +23,11 @@ for layer in */; do
         status=1
         continue
     fi
-    for included in $(grep -ho '^#include "[a-z_]*/' "$layer"/* | sed 's/^#include "//; s#/$##' | sort -u); do
+    for included in $(grep -rho '^#include "[a-z_]*/' "$layer" | sed 's/^#include "//; s#/$##' | sort -u); do
         case " $ok " in
             *" $included "*) ;;
             *)
-                grep -ln "^#include \"$included/" "$layer"/* | sed "s#^#check-layers: #; s#\$# includes $included/, above $layer#" >&2
+                grep -rln "^#include \"$included/" "$layer" | sed "s#^#check-layers: #; s#\$# includes $included/, above $layer#" >&2
                 status=1
                 ;;
         esac
