@@ -90,8 +90,8 @@ TEST(FatImageFiles, SaveWritesOnlyTheFileClustersAndItsEntryDate) {
         FatImageBuilder fat(type);
         fat.add_file(0, "OC3     DAT", pattern(300, 4));
         const std::size_t entry = fat.add_file(0, "PRINTER SYS", pattern(1024, 5), 0x26);
-        const std::size_t data =
-            fat.cluster_offset(fat.bytes()[entry + 26] | (fat.bytes()[entry + 27] << 8));
+        const std::size_t data = fat.cluster_offset(
+            static_cast<std::uint32_t>(fat.bytes()[entry + 26] | (fat.bytes()[entry + 27] << 8)));
         ImageOnMemory disk(fat.bytes());
         const std::vector<std::uint8_t> before = disk.bytes();
         files::FileOps* files = disk.open();
