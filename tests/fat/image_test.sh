@@ -173,6 +173,31 @@ for size in 160 180 320 360 720 1200 1440 2880; do
     fsck.vfat -n "$image" >"$work/fsck.txt" 2>&1 || fail "floppy of $size KiB: $(cat "$work/fsck.txt")"
 done
 
+# A short PRINTER.SYS that the save makes 1024 bytes long: it gets the first free cluster,
+# after the files written after it, as DOS gives them.
+mkdir "$work/short"
+head -c 400 "$work/reference/printer.sys" >"$work/short/printer.sys"
+short_image=$work/short.img
+mkfs.vfat -C "$short_image" 1440 >/dev/null
+mcopy -i "$short_image" "$work/short/printer.sys" "$work/reference/oc3.dat" ::/
+(cd "$work/short" && printf 'pm0oo\r \r\r\roqoxnq' | timeout 20 "$orbiconf" --printer /dev/null \
+    >/dev/null 2>&1) || fail "short PRINTER.SYS in a directory"
+printf 'pm0oo\r \r\r\roqoxnq' | timeout 20 "$orbiconf" --image "$short_image" --printer /dev/null \
+    >/dev/null 2>&1 || fail "short PRINTER.SYS in an image"
+mcopy -n -i "$short_image" ::/printer.sys "$work/short.sys"
+[ "$(wc -c <"$work/short/printer.sys")" -eq 1024 ] || fail "short PRINTER.SYS did not grow"
+cmp -s "$work/short/printer.sys" "$work/short.sys" || fail "short PRINTER.SYS grown differs"
+fsck.vfat -n "$short_image" >"$work/fsck.txt" 2>&1 || fail "short PRINTER.SYS: $(cat "$work/fsck.txt")"
+
+# A file with the read-only attribute: said read-only, consulted, never written.
+cp "$floppy" "$work/attribute.img"
+mattrib -i "$work/attribute.img" +r ::/oc3.dat
+cp "$work/attribute.img" "$work/attribute.before"
+printf 's\rxq' | timeout 20 "$orbiconf" --image "$work/attribute.img" --printer /dev/null 2>&1 |
+    grep -q "OC3.DAT en lecture seule : modification impossible" ||
+    fail "read-only attribute: OC3.DAT not said read-only"
+cmp -s "$work/attribute.img" "$work/attribute.before" || fail "read-only attribute: the image changed"
+
 # A FILE operand inside the image, written DOS-style: its editor at once, in its directory.
 (cd "$work/plain" && printf "${right}+QOx" | timeout 20 "$orbiconf" --printer /dev/null OC3.DAT \
     >/dev/null 2>&1) || fail "FILE operand in a directory"
