@@ -59,5 +59,8 @@ timeout 600 sh "$source_dir/tests/windows/same_as_linux.sh" "$linux_build/orbico
 timeout 600 sh "$source_dir/tests/windows/console_under_wine.sh" "$linux_build/orbiconf" \
     "$linux_build/orbiconf-samples" "$windows_build/orbiconf.exe" "$work/console" || status=1
 
+timeout 600 sh "$source_dir/tests/windows/image_under_wine.sh" "$linux_build/orbiconf" \
+    "$linux_build/orbiconf-samples" "$windows_build/orbiconf.exe" "$work/image" || status=1
+
 [ $status -eq 0 ] && echo "windows-tests: passed"
 exit $status
