@@ -172,11 +172,32 @@ std::optional<std::uint64_t> add_entry(Volume& volume, DirectoryPlace directory,
     return slot;
 }
 
-bool remove_entry(Volume& volume, const ListedEntry& listed) {
-    for (const std::uint64_t slot : listed.long_name_slots) {
-        if (!volume.store.write(slot, &kDeleted, 1)) return false;
+bool remove_entry(Volume& volume, DirectoryPlace directory, const ListedEntry& listed) {
+    // Whether the entry is the last before the end marker (or the directory's last slot).
+    bool last = true;
+    bool seen = false;
+    if (!for_each_slot(volume, directory, [&](std::uint64_t offset, const RawEntry& raw) {
+            if (seen) {
+                last = raw[0] == kEndOfDirectory;
+                return false;
+            }
+            seen = offset == listed.offset;
+            return true;
+        })) {
+        return false;
     }
-    return volume.store.write(listed.offset, &kDeleted, 1);
+    // The last entry's slots become the end of the directory again, zero as they were before
+    // it was written; any other entry is marked deleted, as DOS marks it.
+    const RawEntry zeros{};
+    std::vector<std::uint64_t> slots = listed.long_name_slots;
+    slots.push_back(listed.offset);
+    for (const std::uint64_t slot : slots) {
+        if (!(last ? volume.store.write(slot, zeros.data(), zeros.size())
+                   : volume.store.write(slot, &kDeleted, 1))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace orbiconf::files::fat

@@ -62,7 +62,9 @@ std::optional<std::uint64_t> add_entry(Volume& volume, DirectoryPlace directory,
 std::optional<DirectoryEntry> read_entry(Volume& volume, std::uint64_t offset);
 [[nodiscard]] bool write_entry(Volume& volume, std::uint64_t offset, const DirectoryEntry& entry);
 
-// Marks the entry and its long-name entries deleted.
-[[nodiscard]] bool remove_entry(Volume& volume, const ListedEntry& listed);
+// Marks the entry and its long-name entries deleted; the last entry of a directory gives
+// its slots back to the end of the directory instead.
+[[nodiscard]] bool remove_entry(Volume& volume, DirectoryPlace directory,
+                                const ListedEntry& listed);
 
 }  // namespace orbiconf::files::fat

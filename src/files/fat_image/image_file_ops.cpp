@@ -455,7 +455,8 @@ int ImageFileOps::unlink(const char* path) {
     if ((listed.entry.attributes & attribute::read_only) != 0) return fail(EACCES);
     WholeChange change(volume_->store);
     DirectoryEntry entry = listed.entry;
-    if (!resize_file_data(*volume_, entry, 0) || !remove_entry(*volume_, listed)) return -1;
+    if (!resize_file_data(*volume_, entry, 0) || !remove_entry(*volume_, located->parent, listed))
+        return -1;
     change.keep(0);
     return volume_->store.commit() ? 0 : -1;
 }

@@ -195,6 +195,38 @@ TEST(FatImageFiles, CreationMakesANewShortEntryAndNeverReplaces) {
     EXPECT_EQ(read_all(*disk.image->files, "NEW.MO5"), content);
 }
 
+TEST(FatImageFiles, CreationWithoutRoomLeavesNothing) {
+    struct Case {
+        const char* why;
+        std::size_t files_before;  // of one cluster each, in a root of 16 entries
+        std::size_t new_size;
+    };
+    const Case cases[] = {
+        {"no free cluster for its bytes", 2, 124 * 512},
+        {"root directory full", 16, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FatImageBuilder fat(Type::fat12_tiny);
+        for (std::size_t i = 0; i < c.files_before; ++i) {
+            const std::string name = "FILE" + std::to_string(10 + i) + "  DAT";
+            fat.add_file(0, name.c_str(), pattern(100, static_cast<int>(i)));
+        }
+        ImageOnMemory disk(fat.bytes());
+        files::FileOps* files = disk.open();
+        ASSERT_NE(files, nullptr);
+        const auto outcome =
+            files::create_file_with(*files, "NEW.DAT", [&](std::vector<std::uint8_t>& bytes) {
+                bytes.assign(c.new_size, 0x5A);
+                return true;
+            });
+        EXPECT_NE(outcome, files::CreationOutcome::created);
+        EXPECT_EQ(files->open("NEW.DAT", O_RDONLY), -1);
+        disk.close();
+        EXPECT_EQ(disk.bytes(), fat.bytes());
+    }
+}
+
 TEST(FatImageFiles, CreationAtTheEndMarkerKeepsWhatLiesPastItHidden) {
     FatImageBuilder fat(Type::fat12_floppy);
     fat.add_file(0, "OC3     DAT", pattern(100, 18));
@@ -271,21 +303,31 @@ TEST(FatImageFiles, FaultyChainsAreRefusedAndNothingWritten) {
 }
 
 TEST(FatImageFiles, RemovalFreesTheClustersAndTheEntry) {
-    FatImageBuilder fat(Type::fat12_floppy);
-    fat.add_long_name(0, "nouveau.mo5", "NOUVEAU MO5");
-    fat.add_file(0, "NOUVEAU MO5", pattern(700, 15));
-    ImageOnMemory disk(fat.bytes());
-    files::FileOps* files = disk.open();
-    ASSERT_NE(files, nullptr);
-    ASSERT_EQ(files->unlink("NOUVEAU.MO5"), 0);
-    EXPECT_EQ(files->open("nouveau.mo5", O_RDONLY), -1);
-    disk.close();
-    FatImageBuilder reread(Type::fat12_floppy);
-    reread.bytes() = disk.bytes();
-    EXPECT_EQ(reread.fat(0, 2), 0u);
-    EXPECT_EQ(reread.fat(1, 3), 0u);
-    EXPECT_EQ(reread.bytes()[fat.root_offset()], 0xE5);       // the long name's slot
-    EXPECT_EQ(reread.bytes()[fat.root_offset() + 32], 0xE5);  // the short entry
+    for (const bool followed : {true, false}) {
+        SCOPED_TRACE(followed ? "an entry after it" : "the last entry");
+        FatImageBuilder fat(Type::fat12_floppy);
+        fat.add_long_name(0, "nouveau.mo5", "NOUVEAU MO5");
+        fat.add_file(0, "NOUVEAU MO5", pattern(700, 15));  // clusters 2 and 3
+        if (followed) fat.add_file(0, "OC3     DAT", pattern(100, 16));
+        ImageOnMemory disk(fat.bytes());
+        files::FileOps* files = disk.open();
+        ASSERT_NE(files, nullptr);
+        ASSERT_EQ(files->unlink("NOUVEAU.MO5"), 0);
+        EXPECT_EQ(files->open("nouveau.mo5", O_RDONLY), -1);
+        disk.close();
+        FatImageBuilder reread(Type::fat12_floppy);
+        reread.bytes() = disk.bytes();
+        EXPECT_EQ(reread.fat(0, 2), 0u);
+        EXPECT_EQ(reread.fat(1, 3), 0u);
+        // Marked deleted as DOS marks it, or, as the last entry, the end of the directory.
+        const std::uint8_t mark = followed ? 0xE5 : 0x00;
+        EXPECT_EQ(reread.bytes()[fat.root_offset()], mark);       // the long name's slot
+        EXPECT_EQ(reread.bytes()[fat.root_offset() + 32], mark);  // the short entry
+        const auto names = disk.open()->list_directory("/");
+        ASSERT_TRUE(names);
+        EXPECT_EQ(*names,
+                  followed ? std::vector<std::string>{"OC3.DAT"} : std::vector<std::string>{});
+    }
 }
 
 TEST(FatImageFiles, HelperFilesStayInMemory) {
