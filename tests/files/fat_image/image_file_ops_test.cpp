@@ -195,6 +195,45 @@ TEST(FatImageFiles, CreationMakesANewShortEntryAndNeverReplaces) {
     EXPECT_EQ(read_all(*disk.image->files, "NEW.MO5"), content);
 }
 
+TEST(FatImageFiles, FullSubdirectoryGrowsByAClusterForANewEntry) {
+    FatImageBuilder fat(Type::fat12_floppy);
+    const std::uint32_t orbi = fat.add_directory(0, "ORBI       ");  // cluster 2: 16 slots
+    for (int i = 0; i < 14; ++i) {
+        const std::string name = "FILE" + std::to_string(10 + i) + "  DAT";
+        fat.add_entry(orbi, name.c_str(), 0x20, 0, 0);
+    }
+    std::fill(fat.bytes().begin() + static_cast<long>(fat.cluster_offset(3)),
+              fat.bytes().begin() + static_cast<long>(fat.cluster_offset(4)), 0x77);
+    ImageOnMemory disk(fat.bytes());
+    files::FileOps* files = disk.open();
+    ASSERT_NE(files, nullptr);
+    const int fd = files->open("ORBI/NEW.DAT", O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(files->write(fd, "abc", 3), 3);
+    EXPECT_EQ(files->fsync(fd), 0);
+    files->close(fd);
+    disk.close();
+    FatImageBuilder reread(Type::fat12_floppy);
+    reread.bytes() = disk.bytes();
+    for (int copy = 0; copy < 2; ++copy) {
+        EXPECT_EQ(reread.fat(copy, 2), 3u);  // the directory's chain goes on in cluster 3
+        EXPECT_EQ(reread.fat(copy, 3), 0xFFFu);
+        EXPECT_EQ(reread.fat(copy, 4), 0xFFFu);  // the new file's one cluster
+    }
+    const std::size_t slot = fat.cluster_offset(3);
+    EXPECT_EQ(std::string(reread.bytes().begin() + static_cast<long>(slot),
+                          reread.bytes().begin() + static_cast<long>(slot + 11)),
+              "NEW     DAT");
+    // The rest of the new cluster is zero: no stale byte reads as an entry.
+    EXPECT_TRUE(std::all_of(reread.bytes().begin() + static_cast<long>(slot + 32),
+                            reread.bytes().begin() + static_cast<long>(fat.cluster_offset(4)),
+                            [](std::uint8_t b) { return b == 0; }));
+    const auto names = disk.open()->list_directory("ORBI");
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->size(), 15u);
+    EXPECT_EQ(read_all(*disk.image->files, "orbi/new.dat"), "abc");
+}
+
 TEST(FatImageFiles, CreationWithoutRoomLeavesNothing) {
     struct Case {
         const char* why;
