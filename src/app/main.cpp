@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/disk_image_start.hpp"
 #include "app/main_menu.hpp"
 #include "app/report.hpp"
 #include "app/session.hpp"
@@ -37,8 +38,7 @@ bool write_stdout(const std::string& text) {
     return false;
 }
 
-int print_report(const std::string& path) {
-    files::FileOps files;
+int print_report(files::FileOps& files, const std::string& path) {
     const app::Report report = app::make_report(files, path);
     if (!report.loaded) {
         std::fprintf(stderr, "orbiconf: %s\n", report.error.c_str());
@@ -47,7 +47,7 @@ int print_report(const std::string& path) {
     return write_stdout(report.text) ? 0 : 1;
 }
 
-int run_editor(const std::string& printer, const app::StartPoint& start) {
+int run_editor(const std::string& printer, const app::StartPoint& start, files::FileOps& files) {
     const std::unique_ptr<platform::SystemTerminal> system_terminal =
         platform::make_system_terminal();
     platform::SystemTerminal& terminal = *system_terminal;
@@ -56,7 +56,6 @@ int run_editor(const std::string& printer, const app::StartPoint& start) {
     try {
         const std::unique_ptr<platform::PrinterSink> printer_sink =
             platform::make_system_printer(printer);
-        files::FileOps files;
         console::Console console(terminal, *printer_sink);
         if (start.editor == app::StartPoint::Editor::main_menu) {
             // The first frame goes out before the editors' buffers (some 40 KiB) are
@@ -99,7 +98,13 @@ int main(int argc, char** argv) {
     }
     const app::CommandLine& command = parsed.command;
     orbiconf::files::FileOps files;
-    const app::ResolvedOperand resolved = app::resolve_operand(files, command.operand);
+    // With --image every path is one inside the image, which stays open and locked.
+    app::RunFiles run_files(files);
+    const bool uses_files = command.action == app::CommandLine::Action::edit ||
+                            command.action == app::CommandLine::Action::report;
+    if (uses_files && !run_files.open(command.image, command.partition)) return 1;
+    const app::ResolvedOperand resolved =
+        app::resolve_operand(run_files.files(), run_files.path(command.operand));
     if (!resolved.ok) {
         std::fprintf(stderr, "%s\n%s", resolved.error.c_str(), app::try_help_text());
         return 2;
@@ -110,15 +115,15 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::version:
             return write_stdout("orbiconf " ORBICONF_VERSION "\n") ? 0 : 1;
         case app::CommandLine::Action::report:
-            return print_report(command.report_file);
+            return print_report(run_files.files(), run_files.path(command.report_file));
         case app::CommandLine::Action::edit:
             break;
     }
     const app::StartPoint& start = resolved.start;
-    if (!start.directory.empty() && ::chdir(start.directory.c_str()) != 0) {
+    if (!start.directory.empty() && !run_files.enter(start.directory)) {
         std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(), std::strerror(errno),
                      app::try_help_text());
         return 2;
     }
-    return platform::end_of_program(run_editor(command.printer, start));
+    return platform::end_of_program(run_editor(command.printer, start, run_files.files()));
 }
