@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "files/fat_image/file_data.hpp"
 #include "files/file_names.hpp"
@@ -12,6 +13,8 @@ namespace {
 
 // The program's own helper files carry this in their names.
 constexpr const char* kHelperMarker = ".orbiconf-";
+// ...and a journal, which holds a save or a creation as one transaction, ends so.
+constexpr std::string_view kJournalEnding = ".orbiconf-journal";
 // Directories show every permission, files all but execute: DOS has no owners.
 constexpr mode_t kDirectoryMode = 0777;
 constexpr mode_t kFileMode = 0666;
@@ -62,6 +65,12 @@ private:
     bool kept_ = false;
 };
 
+bool is_journal(const std::string& key) {
+    return key.size() > kJournalEnding.size() &&
+           key.compare(key.size() - kJournalEnding.size(), kJournalEnding.size(), kJournalEnding) ==
+               0;
+}
+
 ino_t inode_of(std::uint64_t entry_offset) {
     return static_cast<ino_t>(entry_offset / kEntryBytes + 2);
 }
@@ -72,11 +81,69 @@ ImageFileOps::ImageFileOps(std::unique_ptr<Volume> volume, std::function<DosTime
     : volume_(std::move(volume)), clock_(std::move(clock)) {}
 
 ImageFileOps::~ImageFileOps() {
-    if (volume_->store.has_pending()) {
-        const int error = errno;
-        (void)volume_->store.commit();
-        errno = error;
+    const int error = errno;
+    if (!held_by_journal_.empty()) {
+        volume_->store.discard();  // a save cut short: its journal keeps the old bytes
+    } else if (volume_->store.has_pending()) {
+        (void)commit_now();
     }
+    errno = error;
+}
+
+bool ImageFileOps::commit() {
+    return !held_by_journal_.empty() || commit_now();
+}
+
+bool ImageFileOps::commit_now() {
+    const bool dated = date_changed_files();
+    written_.clear();
+    if (!dated) {
+        const int error = errno;
+        volume_->store.discard();
+        errno = error;
+        return false;
+    }
+    return volume_->store.commit();
+}
+
+bool ImageFileOps::date_changed_files() {
+    for (const auto& [offset, name] : written_) {
+        auto entry = read_entry(*volume_, offset);
+        if (!entry) return false;
+        if (entry->name != name || entry->is_directory() || !file_changed(offset, *entry)) {
+            continue;
+        }
+        // DOS dates the entry of a file it wrote with the moment its changes are written.
+        const DosTimestamp now = clock_();
+        entry->written_date = entry->accessed_date = now.date;
+        entry->written_time = now.time;
+        if (!write_entry(*volume_, offset, *entry)) return false;
+    }
+    return true;
+}
+
+bool ImageFileOps::file_changed(std::uint64_t entry_offset, const DirectoryEntry& entry) {
+    // Its length or its first cluster, then its data.
+    if (volume_->store.changed(entry_offset, kEntryBytes)) return true;
+    const auto chain = volume_->fat.chain(entry.first_cluster);
+    if (!chain) return true;
+    const std::uint32_t cluster_bytes = volume_->geometry.cluster_bytes();
+    return std::any_of(chain->begin(), chain->end(), [&](std::uint32_t cluster) {
+        return volume_->store.changed(volume_->geometry.cluster_offset(cluster), cluster_bytes);
+    });
+}
+
+void ImageFileOps::journal_closed(int fd, const Descriptor& closed) {
+    if (held_by_journal_.empty()) return;
+    const auto found = scratch_.find(held_by_journal_);
+    if (found == scratch_.end() || found->second != closed.scratch) return;
+    for (const auto& [other, descriptor] : descriptors_) {
+        if (other != fd && descriptor.scratch == closed.scratch) return;  // still held
+    }
+    // Left for the next load to roll back: what it guards never reaches the image.
+    volume_->store.discard();
+    written_.clear();
+    held_by_journal_.clear();
 }
 
 bool ImageFileOps::change_directory(const std::string& path) {
@@ -143,9 +210,13 @@ int ImageFileOps::open_scratch(const std::string& key, int flags, mode_t mode) {
     if (writes(flags) && !volume_->store.writable()) return fail(EROFS);
     if (found == scratch_.end()) {
         if ((flags & O_CREAT) == 0) return fail(ENOENT);
+        // A new journal holds what follows as one transaction: what came before goes first.
+        const bool holds = is_journal(key) && held_by_journal_.empty();
+        if (holds && !commit_now()) return -1;
         auto scratch = std::make_shared<Scratch>();
         scratch->mode = mode & 0777;
         found = scratch_.emplace(key, std::move(scratch)).first;
+        if (holds) held_by_journal_ = key;
     }
     if ((flags & O_TRUNC) != 0 && writes(flags)) found->second->data.clear();
     Descriptor file;
@@ -260,12 +331,11 @@ ssize_t ImageFileOps::write_at(Descriptor& file, const void* buffer, size_t size
     if (!entry) return -1;
     if (size == 0) return 0;
     WholeChange change(volume_->store);
-    if (!write_file_data(*volume_, *entry, offset, buffer, size)) return -1;
-    // DOS stamps the entry of a file it writes with the moment of the write.
-    const DosTimestamp now = clock_();
-    entry->written_date = entry->accessed_date = now.date;
-    entry->written_time = now.time;
-    if (!write_entry(*volume_, file.entry_offset, *entry)) return -1;
+    if (!write_file_data(*volume_, *entry, offset, buffer, size) ||
+        !write_entry(*volume_, file.entry_offset, *entry)) {
+        return -1;
+    }
+    written_.emplace(file.entry_offset, file.short_name);
     return change.keep(static_cast<ssize_t>(size));
 }
 
@@ -404,14 +474,15 @@ int ImageFileOps::stat(const char* path, struct stat* info) {
 
 int ImageFileOps::fsync(int fd) {
     if (descriptor(fd) == nullptr) return -1;
-    return volume_->store.commit() ? 0 : -1;
+    return commit() ? 0 : -1;
 }
 
 int ImageFileOps::close(int fd) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (file->kind == Kind::scratch && file->scratch->locked_by == fd) {
-        file->scratch->locked_by = -1;
+    if (file->kind == Kind::scratch) {
+        if (file->scratch->locked_by == fd) file->scratch->locked_by = -1;
+        journal_closed(fd, *file);
     }
     const auto lock = locks_.find(file->entry_offset);
     if (file->kind == Kind::file && lock != locks_.end() && lock->second == fd) {
@@ -431,6 +502,7 @@ int ImageFileOps::rename(const char* from, const char* to) {
     auto moved = found->second;
     scratch_.erase(found);
     scratch_[target] = std::move(moved);
+    if (source == held_by_journal_) held_by_journal_ = target;
     return 0;
 }
 
@@ -444,7 +516,17 @@ int ImageFileOps::rename_noreplace(const char*, const char*) {
 
 int ImageFileOps::unlink(const char* path) {
     if (const std::string key = scratch_key(path); !key.empty()) {
-        return scratch_.erase(key) == 1 ? 0 : fail(ENOENT);
+        if (scratch_.count(key) == 0) return fail(ENOENT);
+        // The journal's removal commits what it held; a failed commit keeps it.
+        if (key == held_by_journal_) {
+            held_by_journal_.clear();
+            if (!commit_now()) {
+                held_by_journal_ = key;
+                return -1;
+            }
+        }
+        scratch_.erase(key);
+        return 0;
     }
     const auto located = locate(*volume_, current_, path);
     if (!located) return -1;
@@ -458,7 +540,7 @@ int ImageFileOps::unlink(const char* path) {
     if (!resize_file_data(*volume_, entry, 0) || !remove_entry(*volume_, located->parent, listed))
         return -1;
     change.keep(0);
-    return volume_->store.commit() ? 0 : -1;
+    return commit() ? 0 : -1;
 }
 
 int ImageFileOps::fchown(int fd, uid_t, gid_t) {
@@ -481,11 +563,12 @@ int ImageFileOps::ftruncate(int fd, off_t length) {
     auto entry = file_entry(*file);
     if (!entry) return -1;
     WholeChange change(volume_->store);
-    if (!resize_file_data(*volume_, *entry, static_cast<std::uint64_t>(length))) return -1;
-    const DosTimestamp now = clock_();
-    entry->written_date = entry->accessed_date = now.date;
-    entry->written_time = now.time;
-    return change.keep(write_entry(*volume_, file->entry_offset, *entry) ? 0 : -1);
+    if (!resize_file_data(*volume_, *entry, static_cast<std::uint64_t>(length)) ||
+        !write_entry(*volume_, file->entry_offset, *entry)) {
+        return -1;
+    }
+    written_.emplace(file->entry_offset, file->short_name);
+    return change.keep(0);
 }
 
 FileSystemFamily ImageFileOps::file_system_family(int fd) {

@@ -20,9 +20,17 @@ namespace orbiconf::files::fat {
 // Every change is held until an fsync of any descriptor, an unlink or the end of the run,
 // and then reaches the image as one transaction under the image's journal. A save writes
 // the file's clusters in place, so its entry (name, attributes, creation date) stays; a
-// file that grows gets clusters first-free; a new file gets an 8.3 entry. The program's
-// own hidden helpers (".NAME.orbiconf-…", which no 8.3 name can hold) live in memory only:
-// the image's journal already makes each transaction whole.
+// file that grows gets clusters first-free; a new file gets an 8.3 entry. A file's entry is
+// dated when a transaction that changes its bytes or its length is committed, so that a
+// write putting back the bytes the image holds leaves it as it was. The program's own
+// hidden helpers (".NAME.orbiconf-…", which no 8.3 name can hold) live in memory only: the
+// image's journal already makes each transaction whole.
+//
+// A save or creation under the program's journal (".NAME.orbiconf-journal") is one
+// transaction, from the journal's creation to its removal: its fsyncs and unlinks commit
+// nothing, the journal's unlink commits it all (and fails, the journal kept, when the commit
+// fails), and a journal closed and left behind drops it. A failure half-way through, and
+// the old bytes put back after it, then never reach the image as a change of their own.
 //
 // Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes
 // (ENOSYS); every write on an image opened read-only (EROFS); opening a file with the
@@ -98,6 +106,14 @@ private:
     void describe_scratch(const Scratch& scratch, struct stat* info) const;
     // The key of a helper file of the program, or "" when path names none.
     std::string scratch_key(const std::string& path);
+    // Commits the transaction, unless a journal holds it open.
+    [[nodiscard]] bool commit();
+    // Dates the files the transaction changed, then commits it; on a failure it is dropped.
+    [[nodiscard]] bool commit_now();
+    [[nodiscard]] bool date_changed_files();
+    bool file_changed(std::uint64_t entry_offset, const DirectoryEntry& entry);
+    // The journal's descriptor fd closed: a journal left behind drops its transaction.
+    void journal_closed(int fd, const Descriptor& journal);
 
     std::unique_ptr<Volume> volume_;
     std::function<DosTimestamp()> clock_;
@@ -105,6 +121,8 @@ private:
     std::map<int, Descriptor> descriptors_;
     std::map<std::uint64_t, int> locks_;  // entry offset -> the descriptor holding its lock
     std::map<std::string, std::shared_ptr<Scratch>> scratch_;
+    std::map<std::uint64_t, ShortName> written_;  // entry offset -> name: files to date
+    std::string held_by_journal_;  // the key of the journal holding the transaction, or ""
     int next_fd_ = 3;
 };
 

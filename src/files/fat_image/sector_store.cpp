@@ -106,6 +106,22 @@ bool SectorStore::write(std::uint64_t offset, const void* in, std::size_t size) 
     return true;
 }
 
+bool SectorStore::changed(std::uint64_t offset, std::size_t size) const {
+    for (auto it = pending_.lower_bound(offset / sector_bytes_);
+         it != pending_.end() && it->first * sector_bytes_ < offset + size; ++it) {
+        const std::uint64_t start = std::max(offset, it->first * sector_bytes_) % sector_bytes_;
+        const std::uint64_t end =
+            std::min(offset + size, (it->first + 1) * sector_bytes_) - it->first * sector_bytes_;
+        const Sector& old = original_.at(it->first);
+        if (!std::equal(it->second.begin() + static_cast<std::ptrdiff_t>(start),
+                        it->second.begin() + static_cast<std::ptrdiff_t>(end),
+                        old.begin() + static_cast<std::ptrdiff_t>(start))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SectorStore::write_pending_sectors() {
     for (const auto& [index, bytes] : pending_) {
         if (!pwrite_all(host_, image_fd_, bytes.data(), bytes.size(),

@@ -31,6 +31,10 @@ public:
     [[nodiscard]] bool write(std::uint64_t offset, const void* bytes, std::size_t size);
     [[nodiscard]] bool commit();
     bool has_pending() const { return !pending_.empty(); }
+    // Whether the transaction holds bytes over the range other than the image's.
+    bool changed(std::uint64_t offset, std::size_t size) const;
+    // Drops the transaction: the image keeps what it holds.
+    void discard() { forget_transaction(); }
 
     // The transaction as it stands, and a return to it: a change of several sectors that
     // fails half-way is taken back whole, never committed in part.

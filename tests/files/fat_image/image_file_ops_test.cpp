@@ -392,6 +392,63 @@ TEST(FatImageFiles, HelperFilesStayInMemory) {
     EXPECT_EQ(disk.bytes(), fat.bytes());
 }
 
+// Under the program's journal a file's writes and fsyncs stay off the image: the journal's
+// removal writes them, a journal closed and left behind drops them.
+TEST(FatImageFiles, JournalHoldsItsChangesUntilItIsRemoved) {
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "journal removed" : "journal left behind");
+        FatImageBuilder fat(Type::fat12_floppy);
+        fat.add_file(0, "OC3     DAT", pattern(732, 20));
+        ImageOnMemory disk(fat.bytes());
+        files::FileOps* files = disk.open();
+        ASSERT_NE(files, nullptr);
+        const int journal =
+            files->open(".OC3.DAT.orbiconf-journal", O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(journal, 0);
+        const int fd = files->open("OC3.DAT", O_RDWR);
+        ASSERT_GE(fd, 0);
+        const std::string region = pattern(732, 21);
+        EXPECT_EQ(files->pwrite(fd, region.data(), region.size(), 0), 732);
+        EXPECT_EQ(files->fsync(fd), 0);
+        EXPECT_EQ(files->close(fd), 0);
+        EXPECT_EQ(disk.bytes(), fat.bytes());
+        EXPECT_EQ(read_all(*files, "OC3.DAT"), region);  // the run reads what it wrote
+        if (removed) {
+            EXPECT_EQ(files->unlink(".OC3.DAT.orbiconf-journal"), 0);
+        }
+        EXPECT_EQ(files->close(journal), 0);
+        EXPECT_EQ(disk.bytes() != fat.bytes(), removed);
+        EXPECT_EQ(read_all(*files, "OC3.DAT"), removed ? region : pattern(732, 20));
+        disk.close();
+        EXPECT_EQ(disk.bytes() != fat.bytes(), removed);
+    }
+}
+
+// A save of the bytes the file holds changes nothing on the image, its entry's date
+// included; so does a write taken back by the old bytes before its commit.
+TEST(FatImageFiles, BytesPutBackLeaveTheEntryAsItWas) {
+    FatImageBuilder fat(Type::fat12_floppy);
+    fat.add_file(0, "OC3     DAT", pattern(732, 22));
+    ImageOnMemory disk(fat.bytes());
+    files::FileOps* files = disk.open();
+    ASSERT_NE(files, nullptr);
+    const std::string old_bytes = pattern(732, 22);
+    ASSERT_TRUE(files::save_region(*files, "OC3.DAT", 0,
+                                   reinterpret_cast<const std::uint8_t*>(old_bytes.data()),
+                                   old_bytes.size()));
+    EXPECT_EQ(disk.bytes(), fat.bytes());
+    const int fd = files->open("OC3.DAT", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(files->pwrite(fd, "new", 3, 100), 3);
+    EXPECT_EQ(files->ftruncate(fd, 2000), 0);
+    EXPECT_EQ(files->ftruncate(fd, 732), 0);
+    EXPECT_EQ(files->pwrite(fd, old_bytes.data() + 100, 3, 100), 3);
+    EXPECT_EQ(files->fsync(fd), 0);
+    EXPECT_EQ(files->close(fd), 0);
+    disk.close();
+    EXPECT_EQ(disk.bytes(), fat.bytes());
+}
+
 TEST(FatImageFiles, OneLockPerFileAmongDescriptors) {
     FatImageBuilder fat(Type::fat12_floppy);
     fat.add_file(0, "OC3     DAT", pattern(732, 17));
