@@ -83,6 +83,11 @@ bool resize_file_data(Volume& volume, DirectoryEntry& entry, std::uint64_t lengt
         chain->insert(chain->end(), added->begin(), added->end());
     } else if (needed < chain->size()) {
         if (!volume.fat.truncate(*chain, static_cast<std::size_t>(needed))) return false;
+        // What the transaction wrote in a cluster it frees again need never reach the image.
+        for (std::size_t i = static_cast<std::size_t>(needed); i < chain->size(); ++i) {
+            volume.store.take_back(volume.geometry.cluster_offset((*chain)[i]),
+                                   volume.geometry.cluster_bytes());
+        }
         chain->resize(static_cast<std::size_t>(needed));
         if (needed == 0) entry.first_cluster = 0;
     }

@@ -122,6 +122,25 @@ bool SectorStore::changed(std::uint64_t offset, std::size_t size) const {
     return false;
 }
 
+void SectorStore::take_back(std::uint64_t offset, std::size_t size) {
+    for (auto it = pending_.lower_bound(offset / sector_bytes_);
+         it != pending_.end() && it->first * sector_bytes_ < offset + size;) {
+        const std::uint64_t sector_start = it->first * sector_bytes_;
+        const auto start =
+            static_cast<std::ptrdiff_t>(std::max(offset, sector_start) - sector_start);
+        const auto end = static_cast<std::ptrdiff_t>(
+            std::min(offset + size, sector_start + sector_bytes_) - sector_start);
+        const Sector& old = original_.at(it->first);
+        std::copy(old.begin() + start, old.begin() + end, it->second.begin() + start);
+        if (it->second == old) {
+            original_.erase(it->first);
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool SectorStore::write_pending_sectors() {
     for (const auto& [index, bytes] : pending_) {
         if (!pwrite_all(host_, image_fd_, bytes.data(), bytes.size(),

@@ -33,6 +33,8 @@ public:
     bool has_pending() const { return !pending_.empty(); }
     // Whether the transaction holds bytes over the range other than the image's.
     bool changed(std::uint64_t offset, std::size_t size) const;
+    // Puts the image's bytes back over the range in the transaction (a cluster freed again).
+    void take_back(std::uint64_t offset, std::size_t size);
     // Drops the transaction: the image keeps what it holds.
     void discard() { forget_transaction(); }
 

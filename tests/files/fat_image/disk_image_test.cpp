@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "files/fat_image/rollback_journal.hpp"
 #include "files/file_reading.hpp"
+#include "files/safe_creation.hpp"
 #include "files/safe_save.hpp"
 #include "support/fat_image_fixture.hpp"
 #include "support/faulty_file_ops.hpp"
@@ -219,36 +221,59 @@ TEST(FatDiskImage, KillAtAnyCallLeavesTheOldOrTheNewImage) {
     }
 }
 
-// A single failing call anywhere in a save (a full disk, an I/O error) leaves the old or the
-// new image at once, and the save says which.
-TEST(FatDiskImage, FailedCallLeavesTheOldImageOrASuccessfulSave) {
-    FatImageBuilder fat(Type::fat12_floppy);
-    fat.add_file(0, "OC3     DAT", pattern(732, 7));
-    const std::string region = pattern(732, 8);
-    ImageOnMemory reference(fat.bytes());
+// Runs change on old_image with each call the layer makes to the system failing in
+// turn (a full disk, an I/O error): at once the image is the old one, or the one a change
+// without faults makes when change says it succeeded.
+void expect_old_image_or_success(const std::vector<std::uint8_t>& old_image,
+                                 const std::function<bool(files::FileOps&)>& change) {
+    ImageOnMemory reference(old_image);
     ASSERT_NE(reference.open(), nullptr);
     FaultyFileOps probe(&reference.host);
     reference.close();
     files::FileOps* files = reference.open(&probe);
     probe.reset();
-    ASSERT_TRUE(save(*files, "OC3.DAT", 0, region));
+    ASSERT_TRUE(change(*files));
     const int calls = probe.total_calls();
     reference.close();
-    const std::vector<std::uint8_t> saved = reference.bytes();
+    const std::vector<std::uint8_t> changed = reference.bytes();
+    ASSERT_NE(changed, old_image);
 
     for (int k = 1; k <= calls; ++k) {
         SCOPED_TRACE(probe.describe(k));
-        ImageOnMemory disk(fat.bytes());
+        ImageOnMemory disk(old_image);
         FaultyFileOps faulty(&disk.host);
         files::FileOps* layer = disk.open(&faulty);
         ASSERT_NE(layer, nullptr);
         faulty.reset();
         faulty.fail_any_call(k);
-        const bool saved_ok = save(*layer, "OC3.DAT", 0, region);
-        EXPECT_EQ(disk.bytes(), saved_ok ? saved : fat.bytes());
+        const bool succeeded = change(*layer);
+        EXPECT_EQ(disk.bytes(), succeeded ? changed : old_image);
         disk.close();
         EXPECT_FALSE(disk.host.contents(kJournal));
     }
+}
+
+// A single failing call anywhere in a save leaves the old or the new image at once, and the
+// save says which.
+TEST(FatDiskImage, FailedCallLeavesTheOldImageOrASuccessfulSave) {
+    FatImageBuilder fat(Type::fat12_floppy);
+    fat.add_file(0, "OC3     DAT", pattern(732, 7));
+    const std::string region = pattern(732, 8);
+    expect_old_image_or_success(
+        fat.bytes(), [&](files::FileOps& files) { return save(files, "OC3.DAT", 0, region); });
+}
+
+// The same for a creation: the image without the new file, or with all of it.
+TEST(FatDiskImage, FailedCallLeavesTheOldImageOrACreatedFile) {
+    FatImageBuilder fat(Type::fat12_floppy);
+    fat.add_file(0, "OC3     DAT", pattern(732, 7));
+    const std::string content = pattern(1500, 9);
+    expect_old_image_or_success(fat.bytes(), [&](files::FileOps& files) {
+        return files::create_file_with(files, "NEW.DAT", [&](std::vector<std::uint8_t>& bytes) {
+                   bytes.assign(content.begin(), content.end());
+                   return true;
+               }) == files::CreationOutcome::created;
+    });
 }
 
 }  // namespace
