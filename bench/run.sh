@@ -74,9 +74,48 @@ printer_timings_on_fat() {
     rm -rf "$fat"
 }
 
+# --image on a 32 MiB FAT16 image made by mkfs.vfat: the start-up to the menu beside the same
+# start in a plain directory (stdin not a terminal: the menu, then Q), and the bytes written
+# per save of PRINTER.SYS.
+image_costs() {
+    echo "== disk image: start-up and the bytes of a save"
+    if ! command -v mkfs.vfat >/dev/null 2>&1 || ! command -v mcopy >/dev/null 2>&1; then
+        echo "mkfs.vfat or mcopy not installed: skipped"
+        return 0
+    fi
+    dir=$(mktemp -d "$BUILD/image-bench-XXXXXX")
+    "$BUILD/orbiconf-samples" "$dir" >/dev/null
+    mkfs.vfat -C "$dir/disk.img" 32768 >/dev/null
+    mcopy -i "$dir/disk.img" "$dir/printer.sys" "$dir/oc3.dat" "$dir/xmenu.mo5" ::/
+    runs=300
+    # Nanoseconds of one run of the command, input "q".
+    one_run() {
+        start=$(date +%s%N)
+        printf 'q' | "$@" >/dev/null 2>&1
+        echo $(($(date +%s%N) - start))
+    }
+    plain=0
+    image=0
+    i=0
+    cd "$dir"
+    # Interleaved, so that the machine's load weighs on both alike.
+    while [ $i -lt $runs ]; do
+        plain=$((plain + $(one_run "$BUILD/orbiconf")))
+        image=$((image + $(one_run "$BUILD/orbiconf" --image disk.img)))
+        i=$((i + 1))
+    done
+    cd - >/dev/null
+    echo "menu and Q, $runs runs each, interleaved: plain directory $((plain / runs / 1000)) us," \
+        "32 MiB FAT16 image $((image / runs / 1000)) us a run" \
+        "($(((image - plain) * 100 / (plain > 0 ? plain : 1))) % more)"
+    "$BUILD/orbiconf_image_bench" "$dir/disk.img"
+    rm -rf "$dir"
+}
+
 printer_timings
 printer_timings_on_fat
 printer_save_syscalls
+image_costs
 label_timings
 "$(dirname "$0")/label_keys.sh" "$BUILD"
 network_timings

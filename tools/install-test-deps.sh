@@ -4,7 +4,7 @@ set -e
 # tmux runs the real-terminal suite; dpkg-dev, file and gzip build and check the Debian
 # package; groff, mandoc and man-db check the manual page; clang and its runtime build the
 # fuzz targets; dosfstools and fusefat mount the FAT image of the FAT tests, mtools and DOSBox
-# read it as DOS does, strace kills a save at each call, QEMU boots Debian's kernel with a
+# read it as DOS does and check the disk images of --image, strace kills a save at each call, QEMU boots Debian's kernel with a
 # busybox-static initramfs (cpio) to try the kernel's vfat driver; MinGW-w64 builds
 # orbiconf.exe, Wine runs its tests, zip packs it.
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang-format clang-tidy tmux dpkg-dev

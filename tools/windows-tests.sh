@@ -69,5 +69,8 @@ timeout 600 sh "$source_dir/tests/windows/console_under_wine.sh" "$linux_build/o
 timeout 300 sh "$source_dir/tests/windows/many_runs.sh" "$linux_build/orbiconf-samples" \
     "$windows_build/orbiconf.exe" "$work/many-runs" 400 || status=1
 
+timeout 600 sh "$source_dir/tests/windows/image_under_wine.sh" "$linux_build/orbiconf" \
+    "$linux_build/orbiconf-samples" "$windows_build/orbiconf.exe" "$work/image" || status=1
+
 [ $status -eq 0 ] && echo "windows-tests: passed"
 exit $status

@@ -17,6 +17,8 @@ constexpr std::string_view kOptionPrefix = "--";
 constexpr const char kUsage[] =
     "Usage : orbiconf [--printer DESTINATION] [R\xc3\x89PERTOIRE | FICHIER]\n"
     "   ou : orbiconf --print FICHIER [FICHIER...]\n"
+    "   ou : orbiconf --image IMAGE [--partition N] [--printer DESTINATION]\n"
+    "                 [R\xc3\x89PERTOIRE | FICHIER | --print FICHIER...]\n"
     "   ou : orbiconf -h | --help | -V | --version\n"
     "\n"
     "\xc3\x89"
@@ -47,6 +49,13 @@ constexpr const char kUsage[] =
     "                         puis s'arr\xc3\xaa"
     "te ; plusieurs fichiers : chacun sous\n"
     "                         \"==> NOM <==\", comme le fait head\n"
+    "  --image IMAGE          les fichiers du volume FAT de l'image disque IMAGE\n"
+    "                         (disquette, disque partitionn\xc3\xa9 ou volume seul),\n"
+    "                         modifi\xc3\xa9s sur place ; R\xc3\x89PERTOIRE et FICHIER sont des\n"
+    "                         chemins dans l'image (ORBI\\OC3.DAT ou /ORBI/OC3.DAT)\n"
+    "  --partition N          avec --image : la partition N (1 \xc3\xa0 4) de la table MBR\n"
+    "                         (d\xc3\xa9"
+    "faut : la premi\xc3\xa8re partition FAT)\n"
     "  -h, --help             affiche cette aide\n"
     "  -V, --version          affiche la version\n"
     "\n"
@@ -68,7 +77,7 @@ constexpr const char kUsage[] =
     "\n"
     "Voir orbiconf(1).\n";
 
-enum class Option { printer, print, help, version };
+enum class Option { printer, print, image, partition, help, version };
 
 struct OptionSpec {
     std::string_view name;
@@ -77,10 +86,9 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--printer", Option::printer, true},
-    {"--print", Option::print, true},
-    {"--help", Option::help, false},
-    {"--version", Option::version, false},
+    {"--printer", Option::printer, true}, {"--print", Option::print, true},
+    {"--image", Option::image, true},     {"--partition", Option::partition, true},
+    {"--help", Option::help, false},      {"--version", Option::version, false},
 };
 
 // The short forms, each standing alone (no grouping, no argument).
@@ -175,6 +183,34 @@ std::string take_named_files(CommandLine& command, bool asked_report,
     return {};
 }
 
+// A partition of the MBR, "1" to "4"; 0 for anything else.
+int partition_number(const std::string& value) {
+    return value.size() == 1 && value[0] >= '1' && value[0] <= '4' ? value[0] - '0' : 0;
+}
+
+// Takes what one sound option asks for; the fault of its value, or "".
+std::string apply_option(CommandLine& command, OptionRead& option, bool& asked_help_or_version,
+                         std::vector<std::string>& named_files) {
+    if (option.option == Option::printer) {
+        command.printer = std::move(option.value);
+    } else if (option.option == Option::print) {
+        named_files.push_back(std::move(option.value));
+    } else if (option.option == Option::image) {
+        command.image = std::move(option.value);
+    } else if (option.option == Option::partition) {
+        command.partition = partition_number(option.value);
+        if (command.partition == 0) {
+            return "num\xc3\xa9ro de partition invalide " + quoted(option.value) +
+                   " (1 \xc3\xa0 4)";
+        }
+    } else if (!asked_help_or_version) {
+        asked_help_or_version = true;
+        command.action = option.option == Option::help ? CommandLine::Action::help
+                                                       : CommandLine::Action::version;
+    }
+    return {};
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -197,17 +233,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         }
         OptionRead option = read_option(arguments, i);
         if (!option.error.empty()) return failure(std::move(option.error));
-
-        if (option.option == Option::printer) {
-            command.printer = std::move(option.value);
-        } else if (option.option == Option::print) {
-            named_files.push_back(std::move(option.value));
-            asked_report = true;
-        } else if (!asked_help_or_version) {
-            asked_help_or_version = true;
-            command.action = option.option == Option::help ? CommandLine::Action::help
-                                                           : CommandLine::Action::version;
-        }
+        if (option.option == Option::print) asked_report = true;
+        std::string error = apply_option(command, option, asked_help_or_version, named_files);
+        if (!error.empty()) return failure(std::move(error));
+    }
+    if (command.partition != 0 && command.image.empty()) {
+        return failure("l'option \xc2\xab --partition \xc2\xbb demande \xc2\xab --image \xc2\xbb");
     }
     std::string error = take_named_files(command, asked_report, std::move(named_files));
     if (!error.empty()) return failure(std::move(error));

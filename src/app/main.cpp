@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/disk_image_start.hpp"
 #include "app/french_errors.hpp"
 #include "app/main_menu.hpp"
 #include "app/report.hpp"
@@ -39,8 +40,7 @@ bool write_stdout(const std::string& text) {
     return false;
 }
 
-int print_reports(const std::vector<std::string>& paths) {
-    files::FileOps files;
+int print_reports(files::FileOps& files, const std::vector<std::string>& paths) {
     return app::write_reports(files, paths, write_stdout, [](const std::string& error) {
         std::fprintf(stderr, "orbiconf: %s\n", error.c_str());
     });
@@ -55,7 +55,7 @@ std::string window_title() {
     return "orbiconf \xe2\x80\x94 " + std::string(name.begin(), name.end());
 }
 
-int run_editor(const std::string& printer, const app::StartPoint& start) {
+int run_editor(const std::string& printer, const app::StartPoint& start, files::FileOps& files) {
     const std::unique_ptr<platform::SystemTerminal> system_terminal =
         platform::make_system_terminal();
     platform::SystemTerminal& terminal = *system_terminal;
@@ -65,7 +65,6 @@ int run_editor(const std::string& printer, const app::StartPoint& start) {
     try {
         const std::unique_ptr<platform::PrinterSink> printer_sink =
             platform::make_system_printer(printer);
-        files::FileOps files;
         console::Console console(terminal, *printer_sink);
         if (start.editor == app::StartPoint::Editor::main_menu) {
             // The first frame goes out before the editors' buffers (some 40 KiB) are
@@ -108,7 +107,13 @@ int main(int argc, char** argv) {
     }
     const app::CommandLine& command = parsed.command;
     orbiconf::files::FileOps files;
-    const app::ResolvedOperand resolved = app::resolve_operand(files, command.operand);
+    // With --image every path is one inside the image, which stays open and locked.
+    app::RunFiles run_files(files);
+    const bool uses_files = command.action == app::CommandLine::Action::edit ||
+                            command.action == app::CommandLine::Action::report;
+    if (uses_files && !run_files.open(command.image, command.partition)) return 1;
+    const app::ResolvedOperand resolved =
+        app::resolve_operand(run_files.files(), run_files.path(command.operand));
     if (!resolved.ok) {
         std::fprintf(stderr, "%s\n%s", resolved.error.c_str(), app::try_help_text());
         return 2;
@@ -119,15 +124,15 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::version:
             return write_stdout("orbiconf " ORBICONF_VERSION "\n") ? 0 : 1;
         case app::CommandLine::Action::report:
-            return print_reports(command.report_files);
+            return print_reports(run_files.files(), run_files.paths(command.report_files));
         case app::CommandLine::Action::edit:
             break;
     }
     const app::StartPoint& start = resolved.start;
-    if (!start.directory.empty() && ::chdir(start.directory.c_str()) != 0) {
+    if (!start.directory.empty() && !run_files.enter(start.directory)) {
         std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(),
                      app::french_error_text(errno).c_str(), app::try_help_text());
         return 2;
     }
-    return platform::end_of_program(run_editor(command.printer, start));
+    return platform::end_of_program(run_editor(command.printer, start, run_files.files()));
 }

@@ -106,11 +106,63 @@ TEST(CommandLine, FaultsNameTheArgument) {
     }
 }
 
+TEST(CommandLine, DiskImageAndItsPartition) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool ok;
+        std::string image;
+        int partition;
+        std::string operand_or_error;
+    };
+    const Case cases[] = {
+        {{"--image", "disk.img"}, true, "disk.img", 0, ""},
+        {{"--image=disk.img", "ORBI\\OC3.DAT"}, true, "disk.img", 0, "ORBI\\OC3.DAT"},
+        {{"--image", "hd.img", "--partition", "2", "ORBI"}, true, "hd.img", 2, "ORBI"},
+        {{"--partition=4", "--image", "hd.img"}, true, "hd.img", 4, ""},
+        {{"--image", "hd.img", "--partition", "0"},
+         false,
+         "",
+         0,
+         "orbiconf: num\xc3\xa9ro de partition invalide \xc2\xab 0 \xc2\xbb (1 \xc3\xa0 4)"},
+        {{"--image", "hd.img", "--partition", "12"},
+         false,
+         "",
+         0,
+         "orbiconf: num\xc3\xa9ro de partition invalide \xc2\xab 12 \xc2\xbb (1 \xc3\xa0 4)"},
+        {{"--partition", "1"},
+         false,
+         "",
+         0,
+         "orbiconf: l'option \xc2\xab --partition \xc2\xbb demande \xc2\xab --image \xc2\xbb"},
+        {{"--image"},
+         false,
+         "",
+         0,
+         "orbiconf: l'option \xc2\xab --image \xc2\xbb demande un argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const app::ParsedCommandLine parsed = parse_command_line(c.arguments);
+        ASSERT_EQ(parsed.ok, c.ok) << parsed.error;
+        if (!c.ok) {
+            EXPECT_EQ(parsed.error, c.operand_or_error);
+            continue;
+        }
+        EXPECT_EQ(parsed.command.image, c.image);
+        EXPECT_EQ(parsed.command.partition, c.partition);
+        EXPECT_EQ(parsed.command.operand, c.operand_or_error);
+    }
+    const auto report = parse_command_line({"--image", "disk.img", "--print", "ORBI/OC3.DAT"});
+    ASSERT_TRUE(report.ok);
+    EXPECT_EQ(report.command.action, app::CommandLine::Action::report);
+    EXPECT_EQ(report.command.report_files, std::vector<std::string>{"ORBI/OC3.DAT"});
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = app::usage_text();
-    for (const char* option :
-         {"--printer FICHIER", "--printer '|COMMANDE'", "--print FICHIER", "-h, --help",
-          "-V, --version", "|lp -o raw", "orbiconf(1)", "R\xc3\x89PERTOIRE | FICHIER"}) {
+    for (const char* option : {"--printer FICHIER", "--printer '|COMMANDE'", "--print FICHIER",
+                               "-h, --help", "-V, --version", "|lp -o raw", "orbiconf(1)",
+                               "R\xc3\x89PERTOIRE | FICHIER", "--image IMAGE", "--partition N"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     // The shell a printer command goes through.

@@ -15,7 +15,8 @@ mandoc -T lint -W warning "$page" >"$scratch/mandoc" 2>&1 || fail "mandoc: $(cat
 
 "$program" --help >"$scratch/help"
 MANWIDTH=200 man -l "$page" 2>/dev/null >"$scratch/rendered"
-for text in "--printer" "--print" "--help" "--version" "|lp -o raw" "xmenu.mo5" "oc3.dat"; do
+for text in "--printer" "--print" "--help" "--version" "--image" "--partition" "|lp -o raw" \
+    "xmenu.mo5" "oc3.dat"; do
     grep -qF -- "$text" "$scratch/help" || fail "--help does not say $text"
     grep -qF -- "$text" "$scratch/rendered" || fail "the manual page does not say $text"
 done

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "samples.hpp"
+#include "support/fat_image_builder.hpp"
 
 namespace {
 
@@ -96,6 +97,26 @@ int main(int argc, char** argv) {
     ok &= write_seed(program, "labels", text("L\rXMENU.TO7\rO\r\x1b\xfeQ"));
     ok &= write_seed(program, "network", text("S\r+++\r\x1b\xfeQ"));
     ok &= write_seed(program, "window", text("P\x0c\x0c\x1b[Z\x1b[6~Q"));
+    // Disk images: a tiny FAT12 volume with the sample files, one in a subdirectory and one
+    // with a long name, bare and behind an MBR.
+    using orbiconf::testing::FatImageBuilder;
+    FatImageBuilder tiny(FatImageBuilder::Type::fat12_tiny);
+    const auto as_text = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    tiny.add_file(0, "PRINTER SYS", as_text(sample));
+    tiny.add_long_name(0, "oc3.dat", "OC3     DAT");
+    tiny.add_file(0, "OC3     DAT", as_text(oc3));
+    const std::uint32_t orbi = tiny.add_directory(0, "ORBI       ");
+    tiny.add_file(orbi, "XMENU   MO5", as_text(resized(mo5, 1500)));
+    const std::string image = root + "/image";
+    ok &= write_seed(image, "floppy", tiny.bytes());
+    Bytes partitioned(512, 0);
+    partitioned[446 + 4] = 0x01;  // FAT12, from sector 1, 128 sectors
+    partitioned[446 + 8] = 1;
+    partitioned[446 + 12] = 128;
+    partitioned[510] = 0x55;
+    partitioned[511] = 0xAA;
+    partitioned.insert(partitioned.end(), tiny.bytes().begin(), tiny.bytes().end());
+    ok &= write_seed(image, "partitioned", partitioned);
     if (!ok) {
         std::fprintf(stderr,
                      "orbiconf-fuzz-seeds : impossible d'\xc3\xa9"

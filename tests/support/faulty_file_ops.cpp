@@ -24,6 +24,10 @@ void FaultyFileOps::fail_any_call(int nth, int error) {
     faults_.push_back({std::nullopt, nth, false, error, {}});
 }
 
+void FaultyFileOps::fail_every_call_from(int nth, int error) {
+    faults_.push_back({std::nullopt, nth, true, error, {}});
+}
+
 void FaultyFileOps::fail_matching(Op op, const std::string& part, int error) {
     faults_.push_back({op, 0, true, error, part});
 }

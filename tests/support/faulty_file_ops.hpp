@@ -70,6 +70,8 @@ public:
     void fail_calls_from(Op op, int nth, int error = EIO);
     // The nth call overall, whatever its operation, fails with error.
     void fail_any_call(int nth, int error = EIO);
+    // The nth call overall and every call after it fail: the process as a kill leaves it.
+    void fail_every_call_from(int nth, int error = EIO);
     // Every call of op whose detail (path, "from -> to") contains part fails with error:
     // ".orbiconf-" picks the temporaries.
     void fail_matching(Op op, const std::string& part, int error = EIO);

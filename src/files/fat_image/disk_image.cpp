@@ -1,0 +1,141 @@
+#include "files/fat_image/disk_image.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/fat_image/partition_table.hpp"
+#include "files/file_opening.hpp"
+
+namespace orbiconf::files::fat {
+
+const char* const kImageBusy = "Fichier en cours de modification sur un autre terminal";
+
+namespace {
+
+constexpr std::size_t kBootSectorBytes = 512;
+
+std::unique_ptr<DiskImage> refuse(std::unique_ptr<DiskImage> image, std::string reason) {
+    image->files.reset();
+    image->error = std::move(reason);
+    return image;
+}
+
+std::string system_error(int error) {
+    return std::strerror(error);
+}
+
+// Opens the image for reading and writing unless its owner-write bit is clear or the system
+// refuses writing: then for reading only.
+FileHandle open_image_file(FileOps& host, const std::string& path, bool& read_only) {
+    struct stat info;
+    if (host.stat(path.c_str(), &info) != 0) return {};
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return {};
+    }
+    read_only = (info.st_mode & S_IWUSR) == 0;
+    if (!read_only) {
+        FileHandle image(host, host.open(path.c_str(), O_RDWR | O_NOCTTY));
+        if (image.is_open()) return image;
+        if (errno != EACCES && errno != EROFS && errno != EPERM) return {};
+        read_only = true;
+    }
+    return FileHandle(host, host.open(path.c_str(), O_RDONLY | O_NOCTTY));
+}
+
+bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* out) {
+    std::size_t done = 0;
+    while (done < kBootSectorBytes) {
+        const ssize_t n =
+            host.pread(fd, out + done, kBootSectorBytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+// Opens and locks the image; the fault, or "".
+std::string take_image(FileOps& host, const std::string& path, DiskImage& image) {
+    image.image = open_image_file(host, path, image.read_only);
+    if (!image.image.is_open()) return system_error(errno);
+    switch (lock_for_editing(host, image.image.get())) {
+        case LockOutcome::locked:
+        case LockOutcome::unavailable:
+            return "";
+        case LockOutcome::busy:
+            return kImageBusy;
+        case LockOutcome::failed:
+            break;
+    }
+    return system_error(errno);
+}
+
+// Puts back what a cut run's journal holds (the caller holds the lock); the fault, or "".
+std::string roll_back_cut_change(FileOps& host, const std::string& journal, DiskImage& image,
+                                 std::uint64_t image_bytes) {
+    struct stat journal_info;
+    if (image.read_only) {
+        if (host.stat(journal.c_str(), &journal_info) != 0) return "";
+        return "modification interrompue : l'image en lecture seule ne peut "
+               "\xc3\xaatre remise en \xc3\xa9tat";
+    }
+    image.recovery = recover_image(host, journal, image.image.get(), image_bytes);
+    if (image.recovery != Recovery::failed) return "";
+    return "modification interrompue non annul\xc3\xa9"
+           "e : " +
+           system_error(errno);
+}
+
+// The volume the partition table (or its absence) names, and its checked geometry.
+std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int partition,
+                        VolumePlace& place, VolumeGeometry& geometry) {
+    std::uint8_t first[kBootSectorBytes];
+    if (image_bytes < kBootSectorBytes || !read_at_start(host, fd, 0, first)) {
+        return "image d\xc3\xa9"
+               "fectueuse : image trop courte";
+    }
+    const VolumeChoice choice = choose_volume(first, image_bytes, partition);
+    if (!choice.ok) return choice.error;
+    place = choice.place;
+    std::uint8_t boot[kBootSectorBytes];
+    if (!read_at_start(host, fd, place.offset, boot)) return system_error(errno);
+    const BootSectorReading reading = read_boot_sector(boot, place.bytes);
+    if (!reading.ok) return reading.error;
+    geometry = reading.geometry;
+    return "";
+}
+
+}  // namespace
+
+std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
+                                           std::function<DosTimestamp()> clock) {
+    auto image = std::make_unique<DiskImage>();
+    std::string fault = take_image(host, path, *image);
+    if (!fault.empty()) return refuse(std::move(image), fault);
+    const int fd = image->image.get();
+    const off_t end = host.lseek(fd, 0, SEEK_END);
+    if (end < 0) return refuse(std::move(image), system_error(errno));
+    const auto image_bytes = static_cast<std::uint64_t>(end);
+    // Beside the file itself, whatever name or link reached it: every run finds it there.
+    const auto real = host.real_path(path.c_str());
+    const std::string journal = journal_path_for(real ? *real : path);
+    fault = roll_back_cut_change(host, journal, *image, image_bytes);
+    if (!fault.empty()) return refuse(std::move(image), fault);
+
+    VolumePlace place;
+    VolumeGeometry geometry;
+    fault = find_volume(host, fd, image_bytes, partition, place, geometry);
+    if (!fault.empty()) return refuse(std::move(image), fault);
+    SectorStore store(host, fd, journal, place.offset, geometry.volume_bytes(),
+                      geometry.bytes_per_sector, !image->read_only);
+    auto volume = std::make_unique<Volume>(std::move(store), geometry);
+    if (geometry.marked_dirty || volume->fat.marked_dirty()) {
+        return refuse(std::move(image),
+                      "syst\xc3\xa8me de fichiers marqu\xc3\xa9 non d\xc3\xa9mont\xc3\xa9 "
+                      "proprement : v\xc3\xa9rifiez-le d'abord (fsck.vfat, CHKDSK)");
+    }
+    image->files = std::make_unique<ImageFileOps>(std::move(volume), std::move(clock));
+    return image;
+}
+
+}  // namespace orbiconf::files::fat

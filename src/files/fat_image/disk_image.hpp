@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "files/fat_image/image_file_ops.hpp"
+#include "files/fat_image/rollback_journal.hpp"
+#include "files/file_handle.hpp"
+#include "files/file_ops.hpp"
+
+namespace orbiconf::files::fat {
+
+// A disk image opened for a whole run: the image file (through the system's file
+// operations), locked for as long as it is open, a cut transaction rolled back, its FAT
+// volume found and checked, and the file operations over that volume.
+struct DiskImage {
+    FileHandle image;  // declared first: it outlives the file operations that use it
+    std::unique_ptr<ImageFileOps> files;
+    bool read_only = false;  // the image file cannot be written: every file consults
+    Recovery recovery = Recovery::nothing_to_do;
+    std::string error;  // why the image cannot be used (French, UTF-8); files is then null
+};
+
+// Opens path as a disk image; partition 0 takes the first FAT partition, or the image
+// itself when it is a bare volume.
+std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
+                                           std::function<DosTimestamp()> clock = dos_now);
+
+// The message of a busy image: another run holds its lock.
+extern const char* const kImageBusy;
+
+}  // namespace orbiconf::files::fat
