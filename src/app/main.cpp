@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -6,6 +7,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "app/command_line.hpp"
 #include "app/disk_image_start.hpp"
@@ -46,13 +51,20 @@ int print_reports(files::FileOps& files, const std::vector<std::string>& paths) 
     });
 }
 
-// "orbiconf — DIR", the directory the program works in.
+// "orbiconf — DIR", the directory the program works in. getcwd on POSIX: the file system
+// library costs the start some five thousand instructions for the same bytes.
 std::string window_title() {
+#ifdef _WIN32
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
     if (error) return "orbiconf";
     const std::u8string name = directory.u8string();
     return "orbiconf \xe2\x80\x94 " + std::string(name.begin(), name.end());
+#else
+    char directory[PATH_MAX];
+    if (::getcwd(directory, sizeof directory) == nullptr) return "orbiconf";
+    return std::string("orbiconf \xe2\x80\x94 ") + directory;
+#endif
 }
 
 int run_editor(const std::string& printer, const app::StartPoint& start, files::FileOps& files) {

@@ -6,13 +6,14 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "files/file_ops.hpp"
 
@@ -72,20 +73,50 @@ constexpr unsigned long kMsdosMagic = 0x4d44;  // vfat and msdos
 constexpr unsigned long kExfatMagic = 0x2011BAB0;
 constexpr unsigned long kFuseMagic = 0x65735546;
 
+// The whole of a small file of /proc, or empty when it cannot be read. Read by hand: the
+// streams of the C++ library would bring their locales into the program's start.
+std::string read_proc_file(const char* path) {
+    std::string content;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return content;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        content.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+// The next field of a line of blank-separated fields, from position on; empty at its end.
+std::string_view next_field(std::string_view line, std::size_t& position) {
+    while (position < line.size() && line[position] == ' ') ++position;
+    const std::size_t start = position;
+    while (position < line.size() && line[position] != ' ') ++position;
+    return line.substr(start, position - start);
+}
+
 // The type of the mount that holds device (from /proc/self/mountinfo: "fuse.fusefat"), or
 // empty when it is not listed.
 std::string mount_type_of(dev_t device) {
-    std::ifstream mounts("/proc/self/mountinfo");
+    const std::string mounts = read_proc_file("/proc/self/mountinfo");
     const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    std::string line;
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, numbers, field;
-        if (!(fields >> id >> parent >> numbers) || numbers != wanted) continue;
+    std::string_view rest(mounts);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        std::size_t position = 0;
+        next_field(line, position);  // mount id
+        next_field(line, position);  // parent id
+        if (next_field(line, position) != wanted) continue;
         // The optional fields end at a lone "-"; the type follows it.
-        while (fields >> field && field != "-") {
+        for (std::string_view field = next_field(line, position); !field.empty();
+             field = next_field(line, position)) {
+            if (field == "-") return std::string(next_field(line, position));
         }
-        if (fields >> field) return field;
     }
     return {};
 }
