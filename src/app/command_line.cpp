@@ -15,65 +15,53 @@ constexpr std::string_view kOptionPrefix = "--";
 #endif
 
 constexpr const char kUsage[] =
-    "Usage : orbiconf [--printer DESTINATION] [R\xc3\x89PERTOIRE | FICHIER]\n"
+    "Usage : orbiconf [--printer DESTINATION] [RÉPERTOIRE | FICHIER]\n"
     "   ou : orbiconf --print FICHIER [FICHIER...]\n"
     "   ou : orbiconf --image IMAGE [--partition N] [--printer DESTINATION]\n"
-    "                 [R\xc3\x89PERTOIRE | FICHIER | --print FICHIER...]\n"
+    "                 [RÉPERTOIRE | FICHIER | --print FICHIER...]\n"
     "   ou : orbiconf -h | --help | -V | --version\n"
     "\n"
-    "\xc3\x89"
-    "diteur plein \xc3\xa9"
-    "cran de la configuration du serveur ORBICLASSE, sur les fichiers\n"
-    "du r\xc3\xa9pertoire courant :\n"
-    "  S  OC3.DAT (ou tout fichier .DAT) : r\xc3\xa9seau, disques MS/DOS, signatures ;\n"
+    "Éditeur plein écran de la configuration du serveur ORBICLASSE, sur les fichiers\n"
+    "du répertoire courant :\n"
+    "  S  OC3.DAT (ou tout fichier .DAT) : réseau, disques MS/DOS, signatures ;\n"
     "  P  PRINTER.SYS : les quatre imprimantes et leurs tables de transcodage ;\n"
-    "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libell\xc3\xa9s du menu.\n"
+    "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libellés du menu.\n"
     "\n"
-    "  R\xc3\x89PERTOIRE             travaille dans ce r\xc3\xa9pertoire plut\xc3\xb4t que dans "
+    "  RÉPERTOIRE             travaille dans ce répertoire plutôt que dans "
     "le\n"
-    "                         r\xc3\xa9pertoire courant\n"
+    "                         répertoire courant\n"
     "  FICHIER                un PRINTER.SYS ou un fichier .MO5, .TO7 ou .DAT : ouvre\n"
-    "                         aussit\xc3\xb4t son \xc3\xa9"
-    "diteur dans son r\xc3\xa9pertoire, puis s'arr\xc3\xaa"
-    "te\n"
-    "  --printer FICHIER      ajoute chaque impression au fichier (d\xc3\xa9"
-    "faut : PRN)\n"
-    "  --printer '|COMMANDE'  envoie chaque impression \xc3\xa0 " ORBICONF_COMMAND_SHELL
+    "                         aussitôt son éditeur dans son répertoire, puis s'arrête\n"
+    "  --printer FICHIER      ajoute chaque impression au fichier (défaut : PRN)\n"
+    "  --printer '|COMMANDE'  envoie chaque impression à " ORBICONF_COMMAND_SHELL
     " COMMANDE,\n"
     "                         par exemple --printer '|lp -o raw'\n"
-    "  --print FICHIER...     \xc3\xa9"
-    "crit sur la sortie standard ce que l'\xc3\xa9"
-    "diteur imprimerait\n"
+    "  --print FICHIER...     écrit sur la sortie standard ce que l'éditeur imprimerait\n"
     "                         pour chaque fichier, en texte UTF-8 (chaque ligne\n"
     "                         finie par LF, une ligne vide pour un saut de page),\n"
-    "                         puis s'arr\xc3\xaa"
-    "te ; plusieurs fichiers : chacun sous\n"
+    "                         puis s'arrête ; plusieurs fichiers : chacun sous\n"
     "                         \"==> NOM <==\", comme le fait head\n"
     "  --image IMAGE          les fichiers du volume FAT de l'image disque IMAGE\n"
-    "                         (disquette, disque partitionn\xc3\xa9 ou volume seul),\n"
-    "                         modifi\xc3\xa9s sur place ; R\xc3\x89PERTOIRE et FICHIER sont des\n"
+    "                         (disquette, disque partitionné ou volume seul),\n"
+    "                         modifiés sur place ; RÉPERTOIRE et FICHIER sont des\n"
     "                         chemins dans l'image (ORBI\\OC3.DAT ou /ORBI/OC3.DAT)\n"
-    "  --partition N          avec --image : la partition N (1 \xc3\xa0 4) de la table MBR\n"
-    "                         (d\xc3\xa9"
-    "faut : la premi\xc3\xa8re partition FAT)\n"
+    "  --partition N          avec --image : la partition N (1 à 4) de la table MBR\n"
+    "                         (défaut : la première partition FAT)\n"
     "  -h, --help             affiche cette aide\n"
     "  -V, --version          affiche la version\n"
     "\n"
-    "Un fichier .DAT, .MO5 ou .TO7 absent peut \xc3\xaatre cr\xc3\xa9\xc3\xa9 \xc3\xa0 "
+    "Un fichier .DAT, .MO5 ou .TO7 absent peut être créé à "
     "partir de "
     "oc3.dat,\n"
-    "xmenu.mo5 ou xmenu.to7 du r\xc3\xa9pertoire courant. La fen\xc3\xaatre doit avoir au "
+    "xmenu.mo5 ou xmenu.to7 du répertoire courant. La fenêtre doit avoir au "
     "moins\n"
     "80 colonnes et 25 lignes. Chaque commande est une touche ; Ctrl+L redessine\n"
-    "l'\xc3\xa9"
-    "cran, Ctrl+Z suspend, Ctrl+C quitte sans rien \xc3\xa9"
-    "crire.\n"
+    "l'écran, Ctrl+Z suspend, Ctrl+C quitte sans rien écrire.\n"
     "\n"
-    "Code de retour : 0 apr\xc3\xa8s Q ou une impression r\xc3\xa9ussie, 1 quand "
-    "l'entr\xc3\xa9"
-    "e se\n"
+    "Code de retour : 0 après Q ou une impression réussie, 1 quand "
+    "l'entrée se\n"
     "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
-    "commande, 128 + num\xc3\xa9ro du signal apr\xc3\xa8s Ctrl+C, SIGTERM ou SIGHUP.\n"
+    "commande, 128 + numéro du signal après Ctrl+C, SIGTERM ou SIGHUP.\n"
     "\n"
     "Voir orbiconf(1).\n";
 
@@ -114,9 +102,9 @@ const OptionSpec* find_option(std::string_view name) {
 
 // The argument quoted as French typography quotes it.
 std::string quoted(std::string_view text) {
-    std::string out = "\xc2\xab ";
+    std::string out = "« ";
     out += text;
-    out += " \xc2\xbb";
+    out += " »";
     return out;
 }
 
@@ -176,7 +164,7 @@ std::string take_named_files(CommandLine& command, bool asked_report,
     if (asked_report) {
         command.report_files = std::move(named_files);
     } else if (named_files.size() > 1) {
-        return "op\xc3\xa9rande en trop " + quoted(named_files[1]);
+        return "opérande en trop " + quoted(named_files[1]);
     } else if (!named_files.empty()) {
         command.operand = std::move(named_files.front());
     }
@@ -200,8 +188,7 @@ std::string apply_option(CommandLine& command, OptionRead& option, bool& asked_h
     } else if (option.option == Option::partition) {
         command.partition = partition_number(option.value);
         if (command.partition == 0) {
-            return "num\xc3\xa9ro de partition invalide " + quoted(option.value) +
-                   " (1 \xc3\xa0 4)";
+            return "numéro de partition invalide " + quoted(option.value) + " (1 à 4)";
         }
     } else if (!asked_help_or_version) {
         asked_help_or_version = true;
@@ -223,7 +210,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (options_ended || !is_option(argument)) {
-            if (argument.empty()) return failure("op\xc3\xa9rande vide");
+            if (argument.empty()) return failure("opérande vide");
             named_files.emplace_back(argument);
             continue;
         }
@@ -238,7 +225,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         if (!error.empty()) return failure(std::move(error));
     }
     if (command.partition != 0 && command.image.empty()) {
-        return failure("l'option \xc2\xab --partition \xc2\xbb demande \xc2\xab --image \xc2\xbb");
+        return failure("l'option « --partition » demande « --image »");
     }
     std::string error = take_named_files(command, asked_report, std::move(named_files));
     if (!error.empty()) return failure(std::move(error));
@@ -250,7 +237,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
 }
 
 const char* try_help_text() {
-    return "Essayez \xc2\xab orbiconf --help \xc2\xbb.\n";
+    return "Essayez « orbiconf --help ».\n";
 }
 
 const char* usage_text() {

@@ -21,10 +21,7 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
         return nullptr;
     }
     if (image->recovery == files::fat::Recovery::rolled_back) {
-        std::fprintf(stderr,
-                     "orbiconf: %s : modification interrompue annul\xc3\xa9"
-                     "e\n",
-                     path.c_str());
+        std::fprintf(stderr, "orbiconf: %s : modification interrompue annulée\n", path.c_str());
     }
     return image;
 }

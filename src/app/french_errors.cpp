@@ -12,26 +12,22 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
-    {ENOSPC, "plus de place sur le p\xc3\xa9riph\xc3\xa9rique"},
+    {ENOSPC, "plus de place sur le périphérique"},
 #ifdef EDQUOT
-    {EDQUOT, "quota de disque d\xc3\xa9pass\xc3\xa9"},
+    {EDQUOT, "quota de disque dépassé"},
 #endif
     {EFBIG, "fichier trop grand"},
-    {EIO,
-     "erreur d'entr\xc3\xa9"
-     "e-sortie"},
-    {EPIPE, "tube ferm\xc3\xa9 par le lecteur"},
+    {EIO, "erreur d'entrée-sortie"},
+    {EPIPE, "tube fermé par le lecteur"},
     {EBADF, "descripteur de fichier invalide"},
-    {EACCES,
-     "permission refus\xc3\xa9"
-     "e"},
-    {EPERM, "op\xc3\xa9ration non permise"},
-    {ENOENT, "fichier ou r\xc3\xa9pertoire absent"},
-    {ENOTDIR, "n'est pas un r\xc3\xa9pertoire"},
-    {EROFS, "syst\xc3\xa8me de fichiers en lecture seule"},
-    {EAGAIN, "ressource momentan\xc3\xa9ment indisponible"},
-    {EINTR, "appel syst\xc3\xa8me interrompu"},
-    {ENXIO, "p\xc3\xa9riph\xc3\xa9rique absent"},
+    {EACCES, "permission refusée"},
+    {EPERM, "opération non permise"},
+    {ENOENT, "fichier ou répertoire absent"},
+    {ENOTDIR, "n'est pas un répertoire"},
+    {EROFS, "système de fichiers en lecture seule"},
+    {EAGAIN, "ressource momentanément indisponible"},
+    {EINTR, "appel système interrompu"},
+    {ENXIO, "périphérique absent"},
 #ifdef ELOOP
     {ELOOP, "trop de liens symboliques"},
 #endif
@@ -45,7 +41,7 @@ std::string french_error_text(int error) {
         if (known.error == error) return known.text;
     }
     char text[48];
-    std::snprintf(text, sizeof text, "erreur syst\xc3\xa8me %d", error);
+    std::snprintf(text, sizeof text, "erreur système %d", error);
     return text;
 }
 

@@ -38,9 +38,7 @@ bool write_stdout(const std::string& text) {
         std::fflush(stdout) == 0) {
         return true;
     }
-    std::fprintf(stderr,
-                 "orbiconf: erreur d'\xc3\xa9"
-                 "criture sur la sortie standard : %s\n",
+    std::fprintf(stderr, "orbiconf: erreur d'écriture sur la sortie standard : %s\n",
                  app::french_error_text(errno).c_str());
     return false;
 }
@@ -59,11 +57,11 @@ std::string window_title() {
     const std::filesystem::path directory = std::filesystem::current_path(error);
     if (error) return "orbiconf";
     const std::u8string name = directory.u8string();
-    return "orbiconf \xe2\x80\x94 " + std::string(name.begin(), name.end());
+    return "orbiconf — " + std::string(name.begin(), name.end());
 #else
     char directory[PATH_MAX];
     if (::getcwd(directory, sizeof directory) == nullptr) return "orbiconf";
-    return std::string("orbiconf \xe2\x80\x94 ") + directory;
+    return std::string("orbiconf — ") + directory;
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include "console/titles.hpp"
 #include "labels/label_editor.hpp"
 #include "network/network_editor.hpp"
+#include "platform/cp437_text.hpp"
 #include "printers/printer_editor.hpp"
 
 namespace orbiconf::app {
@@ -19,12 +20,11 @@ void menu_item(console::Console& console, int row, const char* box, const char* 
 }
 
 constexpr std::string_view kMenuHelpLines[] = {
-    "S : configuration du r\x82seau (OC3.DAT) : lecteurs, r\x82seau, signatures",
+    "S : configuration du réseau (OC3.DAT) : lecteurs, réseau, signatures"_cp437,
     "P : configuration des imprimantes (PRINTER.SYS)",
-    "L : libell\x82s des programmes de la biblioth\x8Aque (XMENU)",
+    "L : libellés des programmes de la bibliothèque (XMENU)"_cp437,
     "Q : quitte le programme",
-    "Page pr\x82"
-    "c., Page suiv. et toute autre touche : sans effet",
+    "Page préc., Page suiv. et toute autre touche : sans effet"_cp437,
 };
 constexpr console::HelpText kMenuHelp{"Menu principal", kMenuHelpLines};
 
@@ -40,7 +40,7 @@ void show_main_menu(console::Console& console) {
     console.put_text("MODIFICATIONS:");
     menu_item(console, 9, " S ", " SIGNATURE des programmes en ROM [OC3.DAT]");
     menu_item(console, 11, " P ", " CONFIGURATION des imprimantes dans PRINTER.SYS");
-    menu_item(console, 13, " L ", " LIBELLE des programmes de la biblioth\x8Aque [XMENU]");
+    menu_item(console, 13, " L ", " LIBELLE des programmes de la bibliothèque [XMENU]"_cp437);
     menu_item(console, 17, " Q ", " QUITTER");
     console.set_cursor(20, 1);
     console.put_text("Votre choix ? ");

@@ -23,9 +23,7 @@
 namespace orbiconf::app {
 namespace {
 
-constexpr const char* kNotLoaded =
-    " : fichier absent ou d\xc3\xa9"
-    "fectueux";
+constexpr const char* kNotLoaded = " : fichier absent ou défectueux";
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -26,7 +26,7 @@ std::string as_typed(std::string name) {
 }
 
 std::string quoted(const std::string& text) {
-    return "\xc2\xab " + text + " \xc2\xbb";
+    return "« " + text + " »";
 }
 
 ResolvedOperand fault(std::string message) {
@@ -59,16 +59,16 @@ ResolvedOperand resolve_operand(files::FileOps& files, const std::string& operan
         start.editor = StartPoint::Editor::network;
     } else {
         return fault(quoted(operand) +
-                     " n'est ni un r\xc3\xa9pertoire ni un fichier PRINTER.SYS, .MO5, .TO7 ou "
+                     " n'est ni un répertoire ni un fichier PRINTER.SYS, .MO5, .TO7 ou "
                      ".DAT");
     }
     if (name.size() > kLongestName) {
-        return fault("nom de fichier trop long (16 caract\xc3\xa8res au plus) " + quoted(base));
+        return fault("nom de fichier trop long (16 caractères au plus) " + quoted(base));
     }
     if (!parts.directory.empty()) {
         start.directory = parts.directory;
         if (!is_directory(files, start.directory)) {
-            return fault("r\xc3\xa9pertoire introuvable " + quoted(start.directory));
+            return fault("répertoire introuvable " + quoted(start.directory));
         }
     }
     start.name = name;

@@ -3,23 +3,22 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/cp437_text.hpp"
+
 namespace orbiconf::console {
 namespace {
 
 // The keys the console itself handles on every screen.
 constexpr std::string_view kCommonLines[] = {
-    "Ctrl+L : redessine l'\x82"
-    "cran",
+    "Ctrl+L : redessine l'écran"_cp437,
     "Ctrl+Z : suspend le programme (fg pour le reprendre)",
-    "Ctrl+C : quitte le programme sans rien \x82"
-    "crire",
+    "Ctrl+C : quitte le programme sans rien écrire"_cp437,
 };
 // Once the file is written, Ctrl+C no longer loses anything.
 constexpr std::string_view kCommonLinesAfterSave[] = {
     kCommonLines[0],
     kCommonLines[1],
-    "Ctrl+C : quitte le programme (le fichier est d\x82j\x85 \x82"
-    "crit)",
+    "Ctrl+C : quitte le programme (le fichier est déjà écrit)"_cp437,
 };
 constexpr std::string_view kCloseLine = "Une touche pour revenir";
 

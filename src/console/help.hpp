@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::console {
 
@@ -20,68 +21,53 @@ struct HelpText {
 
 // Lines that the boxes of several screens share.
 inline constexpr std::string_view kNextPageLine = "+ ou Page suiv. : page suivante";
-inline constexpr std::string_view kPreviousPageLine =
-    "- ou Page pr\x82"
-    "c. : page pr\x82"
-    "c\x82"
-    "dente";
+inline constexpr std::string_view kPreviousPageLine = "- ou Page préc. : page précédente"_cp437;
 inline constexpr std::string_view kQuitToValidationLine =
     "Q : termine (question de validation des modifications)";
 // A file only looked at: Q ends without the validation question.
 inline constexpr std::string_view kQuitConsultationLine =
-    "Q : termine (consultation seule, rien n'est \x82"
-    "crit)";
+    "Q : termine (consultation seule, rien n'est écrit)"_cp437;
 inline constexpr std::string_view kOtherKeysBeepLine = "Toute autre touche : un bip";
 inline constexpr std::string_view kOtherKeysIgnoredLine = "Toute autre touche : sans effet";
 
 // The editing keys of every text entry and number line.
 inline constexpr std::string_view kTextEntryLines[] = {
-    "Retour arri\x8Are ou fl\x8A"
-    "che gauche : efface le dernier caract\x8Are",
-    "Autres fl\x8A"
-    "ches, Page pr\x82"
-    "c., Page suiv., D\x82"
-    "but, Fin, Inser, Suppr,",
-    "  touches de fonction : refus\x82"
-    "es (un bip)",
+    "Retour arrière ou flèche gauche : efface le dernier caractère"_cp437,
+    "Autres flèches, Page préc., Page suiv., Début, Fin, Inser, Suppr,"_cp437,
+    "  touches de fonction : refusées (un bip)"_cp437,
 };
 
 // The two answers of every yes-or-no question.
 inline constexpr std::string_view kYesNoLines[] = {
     "O : oui",
     "N : non",
-    "Toute autre touche, \x90"
-    "chap compris : un bip, la question attend O ou N",
+    "Toute autre touche, Échap compris : un bip, la question attend O ou N"_cp437,
 };
 
 // The answers of the question that offers a printout.
 inline constexpr std::string_view kPrintoutAnswerLines[] = {
     "O : imprime son contenu",
     "N : pas d'impression",
-    "Toute autre touche, \x90"
-    "chap compris : un bip",
+    "Toute autre touche, Échap compris : un bip"_cp437,
 };
 
 // The question that offers a printout once the file is written.
 inline constexpr std::string_view kPrintoutOfferLines[] = {
-    "Le fichier est \x82"
-    "crit.",
+    "Le fichier est écrit."_cp437,
 };
 inline constexpr HelpText kPrintoutOfferHelp{
     "Impression", kPrintoutOfferLines, kPrintoutAnswerLines, {}, true};
 
 // The same question at the end of a file only looked at.
 inline constexpr std::string_view kConsultationPrintoutLines[] = {
-    "Consultation seule : rien n'a \x82t\x82 \x82"
-    "crit.",
+    "Consultation seule : rien n'a été écrit."_cp437,
 };
 inline constexpr HelpText kConsultationPrintoutHelp{"Impression", kConsultationPrintoutLines,
                                                     kPrintoutAnswerLines};
 
 // The key awaited once the file is written.
 inline constexpr std::string_view kSavedLines[] = {
-    "Le fichier est \x82"
-    "crit.",
+    "Le fichier est écrit."_cp437,
     "Toute touche : continue",
 };
 inline constexpr HelpText kSavedHelp{"Message", kSavedLines, {}, {}, true};

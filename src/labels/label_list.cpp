@@ -12,6 +12,7 @@
 #include "labels/menu_file.hpp"
 #include "lists/entry_number.hpp"
 #include "lists/file_reference.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::labels {
 namespace {
@@ -19,21 +20,21 @@ namespace {
 constexpr std::string_view kLabelListLines[] = {
     console::kNextPageLine,
     console::kPreviousPageLine,
-    "A : ajoute un libell\x82 (libell\x82, r\x82pertoire, fichier)",
-    "R : retire un libell\x82 (son num\x82ro est demand\x82)",
+    "A : ajoute un libellé (libellé, répertoire, fichier)"_cp437,
+    "R : retire un libellé (son numéro est demandé)"_cp437,
     console::kQuitToValidationLine,
     console::kOtherKeysBeepLine,
 };
-constexpr console::HelpText kLabelListHelp{"Liste des libell\x82s", kLabelListLines};
+constexpr console::HelpText kLabelListHelp{"Liste des libellés"_cp437, kLabelListLines};
 
 constexpr std::string_view kLookedAtLabelListLines[] = {
     console::kNextPageLine,
     console::kPreviousPageLine,
-    "A, R : refus\x82s (un bip), le fichier est en consultation seule",
+    "A, R : refusés (un bip), le fichier est en consultation seule"_cp437,
     console::kQuitConsultationLine,
     console::kOtherKeysBeepLine,
 };
-constexpr console::HelpText kLookedAtLabelListHelp{"Liste des libell\x82s",
+constexpr console::HelpText kLookedAtLabelListHelp{"Liste des libellés"_cp437,
                                                    kLookedAtLabelListLines};
 
 // A file only looked at takes no change, and Q asks no validation question.
@@ -43,44 +44,39 @@ const console::HelpText& label_list_help(const services::Context& context) {
 
 // The line every field of the form shares: how to give up the new entry.
 constexpr std::string_view kFormEscapeLine =
-    "\x90"
-    "chap : abandonne l'ajout et revient \x85 la liste, rien n'est chang\x82";
+    "Échap : abandonne l'ajout et revient à la liste, rien n'est changé"_cp437;
 
 constexpr std::string_view kLabelFieldLines[] = {
-    "Le libell\x82 du programme, 32 caract\x8Ares au plus",
-    "Entr\x82"
-    "e seule : le libell\x82 est redemand\x82",
+    "Le libellé du programme, 32 caractères au plus"_cp437,
+    "Entrée seule : le libellé est redemandé"_cp437,
     kFormEscapeLine,
 };
 constexpr console::HelpText kLabelFieldHelp{
-    "Libell\x82", kLabelFieldLines, {}, console::kTextEntryLines};
+    "Libellé"_cp437, kLabelFieldLines, {}, console::kTextEntryLines};
 
 constexpr std::string_view kDirectoryFieldLines[] = {
-    "Le r\x82pertoire du fichier, 64 caract\x8Ares au plus : des noms s\x82par\x82s",
+    "Le répertoire du fichier, 64 caractères au plus : des noms séparés"_cp437,
     "  par /, faits de lettres, de chiffres et de $ _ ^ ~ ` { } | [ ] \\",
-    "  (pas de \\ en t\x88te)",
-    "Entr\x82"
-    "e seule : aucun r\x82pertoire",
-    "Un r\x82pertoire refus\x82 : un bip, il est redemand\x82",
+    "  (pas de \\ en tête)"_cp437,
+    "Entrée seule : aucun répertoire"_cp437,
+    "Un répertoire refusé : un bip, il est redemandé"_cp437,
     kFormEscapeLine,
 };
 constexpr console::HelpText kDirectoryFieldHelp{
-    "R\x82pertoire", kDirectoryFieldLines, {}, console::kTextEntryLines};
+    "Répertoire"_cp437, kDirectoryFieldLines, {}, console::kTextEntryLines};
 
 constexpr std::string_view kFileFieldLines[] = {
-    "Le fichier \x85 charger : NOM.MO5 ou d:NOM.MO5 (NOM.TO7 pour un menu TO7)",
-    "Un nom refus\x82 (Entr\x82"
-    "e seule comprise) : un bip, il est redemand\x82",
+    "Le fichier à charger : NOM.MO5 ou d:NOM.MO5 (NOM.TO7 pour un menu TO7)"_cp437,
+    "Un nom refusé (Entrée seule comprise) : un bip, il est redemandé"_cp437,
     kFormEscapeLine,
 };
-constexpr console::HelpText kFileFieldHelp{"Fichier \x85 charger", kFileFieldLines,
+constexpr console::HelpText kFileFieldHelp{"Fichier à charger"_cp437, kFileFieldLines,
                                            lists::kFileReferenceLines, console::kTextEntryLines};
 
 constexpr std::string_view kRemovalLines[] = {
-    "Le num\x82ro d'un libell\x82 de la liste, puis Entr\x82"
-    "e",
+    "Le numéro d'un libellé de la liste, puis Entrée"_cp437,
 };
-constexpr console::HelpText kRemovalHelp{"Libell\x82 \x85 retirer", kRemovalLines,
+constexpr console::HelpText kRemovalHelp{"Libellé à retirer"_cp437, kRemovalLines,
                                          lists::kRemovalNumberLines, console::kTextEntryLines};
 
 constexpr int kFileAnswerSize = 13;
@@ -136,10 +132,7 @@ void show_label_page(services::Context& context, const LabelTable& table,
     console::Console& console = context.console;
     console::title_menu_file(console, context.current_file.name.data());
     console.set_cursor(3, 1);
-    console.print_formatted(
-        "%d libell\x82(s) d\x82"
-        "clar\x82(s).",
-        table.count);
+    console.print_formatted(CP437_FORMAT("%d libellé(s) déclaré(s)."), table.count);
     console.set_cursor(5, 1);
     const lists::PageSpan shown = pager.span(entries_in_use(table));
     for (int k = shown.first; k <= shown.last; ++k) show_entry(console, table, k);
@@ -153,7 +146,7 @@ void label_form(services::Context& context, LabelTable& table, int n) {
 
     do {
         clear_line(console, 10);
-        console.put_text("Libell\x82 :");
+        console.put_text("Libellé :"_cp437);
         console::input_text_field(console, static_cast<int>(LabelEntry::kLabelSize), answer.data(),
                                   kLabelFieldHelp);
     } while (answer[0] == '\0');
@@ -161,7 +154,7 @@ void label_form(services::Context& context, LabelTable& table, int n) {
 
     for (;;) {
         clear_line(console, 12);
-        console.put_text("R\x82pertoire : ");
+        console.put_text("Répertoire : "_cp437);
         console::input_text_field(console, static_cast<int>(LabelEntry::kDirectorySize),
                                   answer.data(), kDirectoryFieldHelp);
         if (valid_directory(answer.data())) break;
@@ -174,7 +167,7 @@ void label_form(services::Context& context, LabelTable& table, int n) {
         answer.fill('\0');
         lists::forget_extension(record.bytes);
         console.set_cursor(14, 1);
-        console.put_text("Fichier \x85 charger : ");
+        console.put_text("Fichier à charger : "_cp437);
         console.clear_to_end_of_line();
         console::input_text_field(console, kFileAnswerSize, answer.data(), kFileFieldHelp);
         if (lists::accept_file_reference(record.bytes, answer.data(), context.target_machine)) {
@@ -195,9 +188,7 @@ void label_list(services::Context& context, LabelTable& table, lists::Pager& pag
         show_label_page(context, table, pager);
         console.set_cursor(23, 1);
         console.put_text(
-            "[Q]uitter,[A]jouter,[R]etirer,[-] page pr\x82"
-            "c\x82"
-            "dente,[+] page suivante");
+            "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+] page suivante"_cp437);
         switch (console::read_key(console, label_list_help(context)).command()) {
             case '+':
                 pager.next(table.count);
@@ -220,7 +211,7 @@ void label_list(services::Context& context, LabelTable& table, lists::Pager& pag
                     break;
                 }
                 ask_and_remove_entry(console, table, pager,
-                                     "Num\x82ro du libell\x82 \x85 supprimer ? ", kRemovalHelp);
+                                     "Numéro du libellé à supprimer ? "_cp437, kRemovalHelp);
                 break;
             case 'Q':
                 return;

@@ -4,6 +4,7 @@
 
 #include "labels/menu_file.hpp"
 #include "lists/file_reference.hpp"
+#include "platform/cp437_text.hpp"
 #include "services/printout_delivery.hpp"
 
 namespace orbiconf::labels {
@@ -13,9 +14,7 @@ console::Printout menu_printout(const LabelTable& table) {
     const int count = entries_in_use(table);
     out.add("\f");
     out.add("**************** [%d]", count);
-    out.add(
-        " libell\x82(s) d\x82"
-        "clar\x82(s).****************\n\r\n\r");
+    out.add(CP437_FORMAT(" libellé(s) déclaré(s).****************\n\r\n\r"));
     for (int k = 1; k <= count; ++k) {
         const auto& record = entry(table, k).bytes;
         const std::string label =

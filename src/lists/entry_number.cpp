@@ -5,13 +5,14 @@
 #include "console/dialogue_left.hpp"
 #include "console/help.hpp"
 #include "console/input.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::lists {
 namespace {
 
 constexpr std::string_view kNoRoomLines[] = {
     "Plus de place : la liste est pleine",
-    "Toute touche : revient \x85 la liste",
+    "Toute touche : revient à la liste"_cp437,
 };
 constexpr console::HelpText kNoRoomHelp{"Liste pleine", kNoRoomLines};
 

@@ -6,18 +6,16 @@
 
 #include "console/console.hpp"
 #include "console/help.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::lists {
 
 // What the number line of a removal does with a line, in the help of each list's R.
 inline constexpr std::string_view kRemovalNumberLines[] = {
-    "Entr\x82"
-    "e seule : le num\x82ro est redemand\x82",
-    "Une ligne qui ne commence pas par un num\x82ro (x puis Entr\x82"
-    "e) :",
-    "  rien n'est retir\x82 ; un num\x82ro hors de la liste : un bip",
-    "\x90"
-    "chap : revient \x85 la liste sans rien retirer",
+    "Entrée seule : le numéro est redemandé"_cp437,
+    "Une ligne qui ne commence pas par un numéro (x puis Entrée) :"_cp437,
+    "  rien n'est retiré ; un numéro hors de la liste : un bip"_cp437,
+    "Échap : revient à la liste sans rien retirer"_cp437,
 };
 
 // The number at the start of a typed line, after blanks: an optional sign and digits, two

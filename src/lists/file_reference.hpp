@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "platform/cp437_text.hpp"
 #include "services/machine.hpp"
 
 namespace orbiconf::lists {
@@ -24,7 +25,7 @@ struct FileReference {
 
 // How a file reference is typed, in the help of every prompt that takes one.
 inline constexpr std::string_view kFileReferenceLines[] = {
-    "NOM.EXT ou d:NOM.EXT, d le disque (0 \x85 9) ; sans d: le disque 0",
+    "NOM.EXT ou d:NOM.EXT, d le disque (0 à 9) ; sans d: le disque 0"_cp437,
     "NOM : 8 lettres, chiffres ou $ _ ^ ~ ` { } | [ ] \\ au plus",
 };
 

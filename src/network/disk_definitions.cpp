@@ -2,33 +2,22 @@
 
 #include "console/help.hpp"
 #include "console/input.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::network {
 namespace {
 
 constexpr std::string_view kDiskPageLines[] = {
-    "Fl\x8A"
-    "che droite : type suivant du lecteur (NUL, SOUPLE, DUR, RAM)",
-    "Fl\x8A"
-    "che gauche : type pr\x82"
-    "c\x82"
-    "dent",
-    "Fl\x8A"
-    "che bas, fl\x8A"
-    "che haut : lecteur suivant, lecteur pr\x82"
-    "c\x82"
-    "dent",
-    "+ ou Page suiv. : passe \x85 l'\x82"
-    "cran de configuration du r\x82seau",
-    "Toute autre touche, Page pr\x82"
-    "c. comprise : un bip",
+    "Flèche droite : type suivant du lecteur (NUL, SOUPLE, DUR, RAM)"_cp437,
+    "Flèche gauche : type précédent"_cp437,
+    "Flèche bas, flèche haut : lecteur suivant, lecteur précédent"_cp437,
+    "+ ou Page suiv. : passe à l'écran de configuration du réseau"_cp437,
+    "Toute autre touche, Page préc. comprise : un bip"_cp437,
 };
 constexpr console::HelpText kDiskPageHelp{"Lecteurs MS-DOS", kDiskPageLines};
 
 constexpr std::string_view kLookedAtDiskPageLines[] = {
-    "Fl\x8A"
-    "ches droite et gauche : refus\x82"
-    "es (un bip), le fichier est en",
+    "Flèches droite et gauche : refusées (un bip), le fichier est en"_cp437,
     "  consultation seule",
     kDiskPageLines[std::size(kDiskPageLines) - 3],
     kDiskPageLines[std::size(kDiskPageLines) - 2],
@@ -80,9 +69,7 @@ void show_page(console::Console& console, const NetworkState& state) {
     console.clear_screen();
     console.set_cursor(0, 24);
     console.reverse_on();
-    console.put_text(
-        " D\x82"
-        "finition des disques MS/DOS ");
+    console.put_text(" Définition des disques MS/DOS "_cp437);
     console.reverse_off();
     for (int drive = 0; drive < kDriveCount; ++drive) {
         console.set_cursor(drive_row(drive), letter_column(drive));
@@ -93,7 +80,7 @@ void show_page(console::Console& console, const NetworkState& state) {
         show_drive_type(console, state, drive);
     }
     console.set_cursor(23, 1);
-    console.put_text("Frappez [+] pour passer \x85 la page suivante");
+    console.put_text("Frappez [+] pour passer à la page suivante"_cp437);
 }
 
 }  // namespace

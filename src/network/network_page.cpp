@@ -7,29 +7,23 @@
 #include "console/input.hpp"
 #include "lists/file_reference.hpp"
 #include "network/network_labels.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::network {
 namespace {
 
 constexpr std::string_view kNetworkPageLines[] = {
-    "Fl\x8A"
-    "che bas, fl\x8A"
-    "che haut : champ suivant, champ pr\x82"
-    "c\x82"
-    "dent",
+    "Flèche bas, flèche haut : champ suivant, champ précédent"_cp437,
     "Fichier de retour : F1 pendant sa saisie en dit plus",
-    "Imprimantes, page de titre, saut de page : fl\x8A"
-    "che gauche oui,",
-    "  fl\x8A"
-    "che droite non",
+    "Imprimantes, page de titre, saut de page : flèche gauche oui,"_cp437,
+    "  flèche droite non"_cp437,
     "Disque de spool : un chiffre, Espace pour aucun",
-    "Disques ORBICLASSE : fl\x8A"
-    "ches gauche et droite pour choisir le",
-    "  disque, A \x85 J son lecteur, Espace pour aucun",
+    "Disques ORBICLASSE : flèches gauche et droite pour choisir le"_cp437,
+    "  disque, A à J son lecteur, Espace pour aucun"_cp437,
     "+ ou Page suiv. : liste des signatures",
     console::kQuitToValidationLine,
 };
-constexpr console::HelpText kNetworkPageHelp{"Configuration du r\x82seau", kNetworkPageLines};
+constexpr console::HelpText kNetworkPageHelp{"Configuration du réseau"_cp437, kNetworkPageLines};
 
 constexpr std::string_view kLookedAtNetworkPageLines[] = {
     kNetworkPageLines[0],
@@ -38,25 +32,19 @@ constexpr std::string_view kLookedAtNetworkPageLines[] = {
     "+ ou Page suiv. : liste des signatures",
     console::kQuitConsultationLine,
 };
-constexpr console::HelpText kLookedAtNetworkPageHelp{"Configuration du r\x82seau",
+constexpr console::HelpText kLookedAtNetworkPageHelp{"Configuration du réseau"_cp437,
                                                      kLookedAtNetworkPageLines};
 
 constexpr std::string_view kReturnFileLines[] = {
-    "Le fichier de retour : NOM ou d:NOM (d, le disque, 1 \x85 9 ; sans d:",
+    "Le fichier de retour : NOM ou d:NOM (d, le disque, 1 à 9 ; sans d:"_cp437,
     "  disque 0), NOM fait de lettres et de chiffres, 8 au plus",
-    "Entr\x82"
-    "e ou fl\x8A"
-    "che bas : garde ce qui est tap\x82, passe au champ suivant",
-    "Entr\x82"
-    "e seule : le fichier ne change pas",
-    "+ ou Page suiv. : garde ce qui est tap\x82, liste des signatures",
-    "Q : garde ce qui est tap\x82 et termine toute la configuration",
+    "Entrée ou flèche bas : garde ce qui est tapé, passe au champ suivant"_cp437,
+    "Entrée seule : le fichier ne change pas"_cp437,
+    "+ ou Page suiv. : garde ce qui est tapé, liste des signatures"_cp437,
+    "Q : garde ce qui est tapé et termine toute la configuration"_cp437,
     "  (question de validation des modifications)",
-    "Un nom refus\x82 : un bip, le fichier ne change pas",
-    "\x90"
-    "chap, fl\x8A"
-    "ches haut et droite : refus\x82"
-    "es (un bip)",
+    "Un nom refusé : un bip, le fichier ne change pas"_cp437,
+    "Échap, flèches haut et droite : refusées (un bip)"_cp437,
 };
 constexpr console::HelpText kReturnFileHelp{
     "Fichier de retour", kReturnFileLines, {}, console::kTextEntryLines};

@@ -14,6 +14,7 @@
 #include "network/network_config.hpp"
 #include "network/network_labels.hpp"
 #include "network/network_page.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::network {
 namespace {
@@ -23,15 +24,11 @@ static_assert(SignatureEntry::kFileNameOffset == lists::FileReference::kNameOffs
 static_assert(SignatureEntry::kFileExtOffset == lists::FileReference::kExtOffset);
 constexpr std::string_view kSignatureListLines[] = {
     console::kNextPageLine,
-    "- ou Page pr\x82"
-    "c. : page pr\x82"
-    "c\x82"
-    "dente ; sur la premi\x8Are page, retour \x85",
-    "  l'\x82"
-    "cran de configuration du r\x82seau",
+    "- ou Page préc. : page précédente ; sur la première page, retour à"_cp437,
+    "  l'écran de configuration du réseau"_cp437,
     "A : ajoute une signature et son fichier",
-    "R : retire une signature (son num\x82ro est demand\x82)",
-    "M : change le fichier associ\x82 \x85 une signature de la page",
+    "R : retire une signature (son numéro est demandé)"_cp437,
+    "M : change le fichier associé à une signature de la page"_cp437,
     console::kQuitToValidationLine,
     console::kOtherKeysBeepLine,
 };
@@ -41,7 +38,7 @@ constexpr std::string_view kLookedAtSignatureListLines[] = {
     kSignatureListLines[0],
     kSignatureListLines[1],
     kSignatureListLines[2],
-    "A, R, M : refus\x82s (un bip), le fichier est en consultation seule",
+    "A, R, M : refusés (un bip), le fichier est en consultation seule"_cp437,
     console::kQuitConsultationLine,
     console::kOtherKeysBeepLine,
 };
@@ -54,57 +51,44 @@ const console::HelpText& signature_list_help(const services::Context& context) {
 }
 
 constexpr std::string_view kSignatureGridLines[] = {
-    "0 \x85 9, A \x85 F : les deux chiffres hexad\x82"
-    "cimaux d'un octet",
-    "Fl\x8A"
-    "che bas : garde l'octet et passe au suivant",
-    "Fl\x8A"
-    "ches gauche et droite : octet pr\x82"
-    "c\x82"
-    "dent ou suivant (avant",
+    "0 à 9, A à F : les deux chiffres hexadécimaux d'un octet"_cp437,
+    "Flèche bas : garde l'octet et passe au suivant"_cp437,
+    "Flèches gauche et droite : octet précédent ou suivant (avant"_cp437,
     "  le premier chiffre) ; droite sur le dernier octet : fin",
-    "La saisie finit apr\x8As le 32e octet",
-    "\x90"
-    "chap : abandonne l'ajout et revient \x85 la liste, rien n'est chang\x82",
+    "La saisie finit après le 32e octet"_cp437,
+    "Échap : abandonne l'ajout et revient à la liste, rien n'est changé"_cp437,
     console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kSignatureGridHelp{"Saisie d'une signature", kSignatureGridLines};
 
 constexpr std::string_view kFormFileLines[] = {
-    "Le fichier associ\x82 \x85 la nouvelle signature, EXT : MO5 ou TO7",
-    "Entr\x82"
-    "e seule : le nom est redemand\x82 ; un nom refus\x82 : un bip",
-    "\x90"
-    "chap : abandonne l'ajout et revient \x85 la liste, rien n'est chang\x82",
+    "Le fichier associé à la nouvelle signature, EXT : MO5 ou TO7"_cp437,
+    "Entrée seule : le nom est redemandé ; un nom refusé : un bip"_cp437,
+    "Échap : abandonne l'ajout et revient à la liste, rien n'est changé"_cp437,
 };
-constexpr console::HelpText kFormFileHelp{"Fichier associ\x82", kFormFileLines,
+constexpr console::HelpText kFormFileHelp{"Fichier associé"_cp437, kFormFileLines,
                                           lists::kFileReferenceLines, console::kTextEntryLines};
 
 constexpr std::string_view kModifiedFileLines[] = {
-    "Le nouveau fichier associ\x82 \x85 la signature, EXT : MO5 ou TO7",
-    "Entr\x82"
-    "e seule : garde le fichier ; un nom refus\x82 : un bip, rien n'est chang\x82",
-    "\x90"
-    "chap : revient \x85 la liste, rien n'est chang\x82",
+    "Le nouveau fichier associé à la signature, EXT : MO5 ou TO7"_cp437,
+    "Entrée seule : garde le fichier ; un nom refusé : un bip, rien n'est changé"_cp437,
+    "Échap : revient à la liste, rien n'est changé"_cp437,
 };
-constexpr console::HelpText kModifiedFileHelp{"Fichier associ\x82", kModifiedFileLines,
+constexpr console::HelpText kModifiedFileHelp{"Fichier associé"_cp437, kModifiedFileLines,
                                               lists::kFileReferenceLines, console::kTextEntryLines};
 
 constexpr std::string_view kModifiedNumberLines[] = {
-    "Le num\x82ro d'une signature de la page, puis Entr\x82"
-    "e",
-    "Tout autre num\x82ro, ou une ligne sans num\x82ro : redemand\x82",
-    "\x90"
-    "chap : revient \x85 la liste, rien n'est chang\x82",
+    "Le numéro d'une signature de la page, puis Entrée"_cp437,
+    "Tout autre numéro, ou une ligne sans numéro : redemandé"_cp437,
+    "Échap : revient à la liste, rien n'est changé"_cp437,
 };
 constexpr console::HelpText kModifiedNumberHelp{
-    "Signature \x85 modifier", kModifiedNumberLines, {}, console::kTextEntryLines};
+    "Signature à modifier"_cp437, kModifiedNumberLines, {}, console::kTextEntryLines};
 
 constexpr std::string_view kRemovalLines[] = {
-    "Le num\x82ro d'une signature de la liste, puis Entr\x82"
-    "e",
+    "Le numéro d'une signature de la liste, puis Entrée"_cp437,
 };
-constexpr console::HelpText kRemovalHelp{"Signature \x85 retirer", kRemovalLines,
+constexpr console::HelpText kRemovalHelp{"Signature à retirer"_cp437, kRemovalLines,
                                          lists::kRemovalNumberLines, console::kTextEntryLines};
 
 constexpr int kGridRow = 12;
@@ -115,7 +99,7 @@ constexpr int kFormAnswerMax = 13;
 constexpr int kModifyAnswerMax = 15;
 // The number prompt at (24, 1) and its line fill the row at most: a longer line would wrap
 // onto row 25 and, ended there, scroll the whole screen.
-constexpr std::string_view kNumberPrompt = "Num\x82ro de la signature?: ";
+constexpr std::string_view kNumberPrompt = "Numéro de la signature?: "_cp437;
 constexpr std::size_t kNumberLineMax = 80 - kNumberPrompt.size();
 
 void print_signature_bytes(console::Console& console, const std::uint8_t* bytes) {
@@ -213,7 +197,7 @@ void signature_form(services::Context& context, SignatureEntry& record) {
         std::array<char, kFormAnswerMax + 1> answer{};
         lists::forget_extension(record.bytes);
         console.set_cursor(7, 1);
-        console.put_text("Fichier associ\x82 : ");
+        console.put_text("Fichier associé : "_cp437);
         console.clear_to_end_of_line();
         console::input_text_field(console, kFormAnswerMax, answer.data(), kFormFileHelp);
         if (answer[0] == '\0') continue;
@@ -249,7 +233,7 @@ void add_signature(services::Context& context, NetworkState& state, lists::Pager
 // R: the number of the signature to remove, asked on row 23. Without a removal the byte
 // stays as it is, even above the 16 records.
 void remove_signature(console::Console& console, NetworkState& state, lists::Pager& pager) {
-    lists::show_removal_prompt(console, "Num\x82ro de la signature \x85 supprimer ? ");
+    lists::show_removal_prompt(console, "Numéro de la signature à supprimer ? "_cp437);
     const int listed = listed_signatures(state.config);
     const std::optional<int> number = lists::read_entry_number(console, kRemovalHelp);
     if (!number) return;
@@ -272,7 +256,7 @@ void modify_signature_file(services::Context& context, NetworkState& state,
     console.set_cursor(25, 1);
     console.clear_to_end_of_line();
     console.set_cursor(23, 1);
-    console.put_text("Modifier le nom du fichier associ\x82 \x85 une signature.");
+    console.put_text("Modifier le nom du fichier associé à une signature."_cp437);
     int n = 0;
     try {
         n = ask_modified_number(console, pager);
@@ -306,9 +290,7 @@ void show_signature_page(console::Console& console, const NetworkState& state,
     console::title_signature_modification(console);
     console.set_cursor(24, 1);
     console.put_text(
-        "[Q]uitter,[A]jouter,[R]etirer,[M]odifier\n\r[-] page pr\x82"
-        "c\x82"
-        "dente,[+] page suivante");
+        "[Q]uitter,[A]jouter,[R]etirer,[M]odifier\n\r[-] page précédente,[+] page suivante"_cp437);
     console.set_cursor(3, 1);
     // The byte as the file holds it, even above the 16 records listed.
     console.print_formatted("%d", state.config.signature_count());

@@ -8,7 +8,7 @@ namespace orbiconf::platform {
 namespace {
 
 // U+00A0: kept with its neighbours, so that no line starts with ":" or "x".
-constexpr const char* kGlue = "\xc2\xa0";
+constexpr const char* kGlue = "\u00A0";
 
 bool is_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -69,12 +69,10 @@ std::string size_message(int columns, int rows, int needed_columns, int needed_r
                          bool esc_leaves) {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "Fen\xc3\xaatre de %d%sx%s%d%s: orbiconf a besoin d'au moins %d colonnes et %d "
-                  "lignes. Agrandissez la fen\xc3\xaatre%s.",
+                  "Fenêtre de %d%sx%s%d%s: orbiconf a besoin d'au moins %d colonnes et %d "
+                  "lignes. Agrandissez la fenêtre%s.",
                   columns, kGlue, kGlue, rows, kGlue, needed_columns, needed_rows,
-                  esc_leaves ? " (\xc3\x89"
-                               "chap pour quitter)"
-                             : "");
+                  esc_leaves ? " (Échap pour quitter)" : "");
     const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 1;
     const std::vector<std::string> lines = wrap(text, width);
     std::string out;

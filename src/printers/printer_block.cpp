@@ -1,5 +1,7 @@
 #include "printers/printer_block.hpp"
 
+#include "platform/cp437_text.hpp"
+
 namespace orbiconf::printers {
 
 void show_printer_block(services::Context& context, PrinterState& state, int printer, int row,
@@ -14,11 +16,11 @@ void show_printer_block(services::Context& context, PrinterState& state, int pri
     // The precision keeps the read inside the 18-byte field when it holds no zero byte.
     console.print_formatted(" Nom : %-.18s", record.name());
     console.set_cursor(row, 29);
-    console.put_text("Num\x82ro");
+    console.put_text("Numéro"_cp437);
 
     console.set_cursor(row + 1, 5);
     console.put_text("Type:  ");
-    console.put_text(record.type() == 'S' ? "Serie" : "Parall\x8Ale");
+    console.put_text(record.type() == 'S' ? "Serie" : "Parallèle"_cp437);
     console.set_cursor(row + 1, 29);
     // Whatever the stored value, the digit shown is 0x30 plus it, taken as one byte.
     console.print_formatted("Physique: %c",

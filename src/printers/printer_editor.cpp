@@ -4,6 +4,7 @@
 
 #include "console/prompts.hpp"
 #include "console/titles.hpp"
+#include "platform/cp437_text.hpp"
 #include "printers/printer_file.hpp"
 #include "printers/printer_list.hpp"
 #include "services/editor_run.hpp"
@@ -31,8 +32,8 @@ public:
         console::Console& console = context_.console;
         console.set_cursor(12, 1);
         console.put_text(
-            "Attention d\x82passement de capacit\x82\n\rdu buffer contenant le transcodage\n\r"
-            "des imprimantes");
+            "Attention dépassement de capacité\n\rdu buffer contenant le transcodage\n\r"
+            "des imprimantes"_cp437);
         console::press_any_key(console);
         return false;
     }

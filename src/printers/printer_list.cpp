@@ -9,6 +9,7 @@
 #include "console/input.hpp"
 #include "console/prompts.hpp"
 #include "console/titles.hpp"
+#include "platform/cp437_text.hpp"
 #include "printers/printer_block.hpp"
 #include "printers/transcoding_editor.hpp"
 
@@ -16,51 +17,43 @@ namespace orbiconf::printers {
 namespace {
 
 constexpr std::string_view kPrinterListLines[] = {
-    "P : permute deux imprimantes (leurs num\x82ros sont demand\x82s)",
-    "M : modifie une imprimante (nom, type, IBM, num\x82ro physique,",
+    "P : permute deux imprimantes (leurs numéros sont demandés)"_cp437,
+    "M : modifie une imprimante (nom, type, IBM, numéro physique,"_cp437,
     "  table de transcodage)",
     console::kQuitToValidationLine,
-    "Toute autre touche, Page pr\x82"
-    "c. et Page suiv. compris : un bip",
+    "Toute autre touche, Page préc. et Page suiv. compris : un bip"_cp437,
 };
 constexpr console::HelpText kPrinterListHelp{"Liste des imprimantes", kPrinterListLines};
 
 constexpr std::string_view kLookedAtPrinterListLines[] = {
-    "P, M : refus\x82s (un bip), le fichier est en consultation seule",
+    "P, M : refusés (un bip), le fichier est en consultation seule"_cp437,
     console::kQuitConsultationLine,
-    "Toute autre touche, Page pr\x82"
-    "c. et Page suiv. compris : un bip",
+    "Toute autre touche, Page préc. et Page suiv. compris : un bip"_cp437,
 };
 constexpr console::HelpText kLookedAtPrinterListHelp{"Liste des imprimantes",
                                                      kLookedAtPrinterListLines};
 
 constexpr std::string_view kLeaveChangeLine =
-    "\x90"
-    "chap : revient \x85 la liste des imprimantes, rien n'est chang\x82";
+    "Échap : revient à la liste des imprimantes, rien n'est changé"_cp437;
 
 constexpr std::string_view kPrinterDigitLines[] = {
-    "0 \x85 3 : le num\x82ro de l'imprimante (Entr\x82"
-    "e n'est pas demand\x82"
-    "e)",
+    "0 à 3 : le numéro de l'imprimante (Entrée n'est pas demandée)"_cp437,
     kLeaveChangeLine,
     console::kOtherKeysIgnoredLine,
 };
-constexpr console::HelpText kPrinterDigitHelp{"Num\x82ro d'imprimante", kPrinterDigitLines};
+constexpr console::HelpText kPrinterDigitHelp{"Numéro d'imprimante"_cp437, kPrinterDigitLines};
 
 constexpr std::string_view kChoiceLines[] = {
     "Espace : valeur suivante",
-    "Entr\x82"
-    "e : garde la valeur affich\x82"
-    "e et passe \x85 la suite",
+    "Entrée : garde la valeur affichée et passe à la suite"_cp437,
     kLeaveChangeLine,
     console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kChoiceHelp{"Choix d'une valeur", kChoiceLines};
 
 constexpr std::string_view kNameLines[] = {
-    "Le nom de l'imprimante, 17 caract\x8Ares au plus",
-    "Entr\x82"
-    "e seule : garde le nom affich\x82",
+    "Le nom de l'imprimante, 17 caractères au plus"_cp437,
+    "Entrée seule : garde le nom affiché"_cp437,
     kLeaveChangeLine,
 };
 constexpr console::HelpText kNameHelp{
@@ -113,7 +106,7 @@ void permute_printers(services::Context& context, PrinterState& state) {
     clear_line(console, 21);
     console.put_text("Permutation imprimante:");
     clear_line(console, 22);
-    console.put_text("Num\x82ro (0-3):     et    ");
+    console.put_text("Numéro (0-3):     et    "_cp437);
     console.set_cursor(22, 15);
     console.reverse_on();
     int first = read_printer_number(context, 22, 16);
@@ -135,7 +128,7 @@ std::optional<int> choose_printer_to_modify(services::Context& context, PrinterS
     clear_line(console, 21);
     console.put_text("Modification imprimante:");
     clear_line(console, 22);
-    console.put_text("Num\x82ro (0-3): ");
+    console.put_text("Numéro (0-3): "_cp437);
     console.set_cursor(22, 15);
     console.reverse_on();
     int printer = read_printer_number(context, 22, 16);
@@ -251,7 +244,7 @@ void edit_printer_fields(services::Context& context, PrinterState& state, int pr
     console::Console& console = context.console;
     console::title_printer_modification(console);
     console.set_cursor(4, 1);
-    console.put_text("Imprimante num\x82ro : ");
+    console.put_text("Imprimante numéro : "_cp437);
     console.reverse_on();
     console.print_formatted(" %d ", printer);
     console.reverse_off();
@@ -285,7 +278,7 @@ void edit_type(services::Context& context, PrinterState& state, int printer) {
     console.reverse_on();
     for (;;) {
         console.set_cursor(9, 11);
-        console.put_text(type == 'S' ? "Serie    " : "Parall\x8Ale");
+        console.put_text(type == 'S' ? "Serie    " : "Parallèle"_cp437);
         const console::Key key = read_choice_key(console);
         if (key == console::key_enter) break;
         if (key == ' ') type = type == 'P' ? 'S' : 'P';
@@ -298,7 +291,7 @@ void edit_physical_number(services::Context& context, PrinterState& state, int p
     PendingPrinter& pending = state.pending;
     pending.pending_physical_number = state.config.record(printer).physical_number();
     console.set_cursor(13, 1);
-    console.put_text("Num\x82ro\n\rPhysique: \n\r(Ms/dos)");
+    console.put_text("Numéro\n\rPhysique: \n\r(Ms/dos)"_cp437);
     console.reverse_on();
     for (;;) {
         console.set_cursor(14, 11);

@@ -1,6 +1,7 @@
 #include "console/printout.hpp"
 
 #include "console/console.hpp"
+#include "platform/cp437_text.hpp"
 #include "printers/printer_config.hpp"
 #include "printers/printer_editor.hpp"
 #include "services/printout_delivery.hpp"
@@ -50,7 +51,7 @@ console::Printout printer_printout(const PrinterConfig& config) {
         if (record.type() == 'S') {
             out.add("Serie\n\r");
         } else {
-            out.add("Parall\x8Ale\n\r");
+            out.add(CP437_FORMAT("Parallèle\n\r"));
         }
         out.add("IBM     : ");
         if (config.table(printer).bytes[0] == kTableEnd) {

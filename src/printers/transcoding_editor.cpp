@@ -6,6 +6,7 @@
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/titles.hpp"
+#include "platform/cp437_text.hpp"
 #include "printers/printer_block.hpp"
 #include "printers/transcoding_grid.hpp"
 
@@ -23,21 +24,14 @@ constexpr std::string_view kTranscodingPageLines[] = {
 constexpr console::HelpText kTranscodingPageHelp{"Table de transcodage", kTranscodingPageLines};
 
 constexpr std::string_view kTranscodingEditLines[] = {
-    "0 \x85 9, A \x85 F : les deux chiffres hexad\x82"
-    "cimaux d'un octet",
-    "Fl\x8A"
-    "che bas : passe du code aux octets envoy\x82s, puis au code suivant",
-    "Fl\x8A"
-    "ches gauche et droite : octet pr\x82"
-    "c\x82"
-    "dent ou suivant ;",
-    "  droite sur le dernier : comme la fl\x8A"
-    "che bas",
+    "0 à 9, A à F : les deux chiffres hexadécimaux d'un octet"_cp437,
+    "Flèche bas : passe du code aux octets envoyés, puis au code suivant"_cp437,
+    "Flèches gauche et droite : octet précédent ou suivant ;"_cp437,
+    "  droite sur le dernier : comme la flèche bas"_cp437,
     "Ctrl+Y : efface la fin de la ligne en cours de modification",
-    "Code FF : la table finit l\x85",
-    "Le mode modification finit apr\x8As le dernier code de la page",
-    "\x90"
-    "chap : quitte le mode modification, la page comme avant",
+    "Code FF : la table finit là"_cp437,
+    "Le mode modification finit après le dernier code de la page"_cp437,
+    "Échap : quitte le mode modification, la page comme avant"_cp437,
     console::kOtherKeysIgnoredLine,
 };
 constexpr console::HelpText kTranscodingEditHelp{"Mode modification page", kTranscodingEditLines};
@@ -125,10 +119,7 @@ int show_page(services::Context& context, PrinterState& state, int page) {
     console.clear_to_end_of_line();
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
-    console.put_text(
-        "[M]odifie,[R]\x82initialise,[Q]uitte,[+]page suivante,[-]page pr\x82"
-        "c\x8A"
-        "dente");
+    console.put_text("[M]odifie,[R]éinitialise,[Q]uitte,[+]page suivante,[-]page précèdente"_cp437);
     return shown;
 }
 
@@ -138,7 +129,7 @@ void modify_page_codes(services::Context& context, PrinterState& state, int page
     TranscodingGrid& grid = state.grid;
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
-    console.put_text("Vous \x88tes en mode modification page");
+    console.put_text("Vous êtes en mode modification page"_cp437);
     console.put_text("\n\r[ctrl Y] efface la fin de la ligne en cours de modification");
     console::HelpScope help(console, kTranscodingEditHelp);
 

@@ -6,6 +6,7 @@
 #include "console/help.hpp"
 #include "console/input.hpp"
 #include "console/prompts.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::services {
 namespace {
@@ -18,25 +19,21 @@ const char* extension_of(const char* name) {
     return dot != nullptr ? dot + 1 : nullptr;
 }
 
-constexpr std::string_view kEscapeLine =
-    "\x90"
-    "chap : revient au menu, rien n'est chang\x82";
+constexpr std::string_view kEscapeLine = "Échap : revient au menu, rien n'est changé"_cp437;
 
 constexpr std::string_view kMenuNameLines[] = {
-    "Le nom du fichier des libell\x82s : NOM.MO5 ou NOM.TO7, 16 caract\x8Ares",
+    "Le nom du fichier des libellés : NOM.MO5 ou NOM.TO7, 16 caractères"_cp437,
     "  au plus (un autre type : message, puis retour au menu)",
-    "Entr\x82"
-    "e seule : garde XMENU.MO5",
+    "Entrée seule : garde XMENU.MO5"_cp437,
     kEscapeLine,
 };
 constexpr console::HelpText kMenuNameHelp{
     "Nom du fichier", kMenuNameLines, {}, console::kTextEntryLines};
 
 constexpr std::string_view kNetworkNameLines[] = {
-    "Le nom du fichier du r\x82seau : NOM.DAT, 16 caract\x8Ares au plus",
+    "Le nom du fichier du réseau : NOM.DAT, 16 caractères au plus"_cp437,
     "  (un autre type : message, puis retour au menu)",
-    "Entr\x82"
-    "e seule : garde OC3.DAT",
+    "Entrée seule : garde OC3.DAT"_cp437,
     kEscapeLine,
 };
 constexpr console::HelpText kNetworkNameHelp{
@@ -98,7 +95,8 @@ bool is_network_file_name(const char* name) {
 
 std::optional<Machine> choose_menu_file(Context& context) {
     if (!choose_file(context, "XMENU.MO5", is_menu_file_name,
-                     "Erreur sur le type de fichier [.MO5 ou .TO7 autoris\x82]", kMenuNameHelp)) {
+                     "Erreur sur le type de fichier [.MO5 ou .TO7 autorisé]"_cp437,
+                     kMenuNameHelp)) {
         return std::nullopt;
     }
     return menu_machine_of(context.current_file.name.data());
@@ -106,7 +104,7 @@ std::optional<Machine> choose_menu_file(Context& context) {
 
 bool choose_network_file(Context& context) {
     return choose_file(context, "OC3.DAT", is_network_file_name,
-                       "Erreur sur le type de fichier [.DAT autoris\x82]", kNetworkNameHelp);
+                       "Erreur sur le type de fichier [.DAT autorisé]"_cp437, kNetworkNameHelp);
 }
 
 }  // namespace orbiconf::services

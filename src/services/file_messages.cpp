@@ -1,6 +1,7 @@
 #include "services/file_messages.hpp"
 
 #include "console/prompts.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::services {
 void report_busy_file(Context& context) {
@@ -11,10 +12,8 @@ void report_busy_file(Context& context) {
 
 void report_interrupted_save(Context& context, const char* shown_name) {
     context.console.set_cursor(13, 1);
-    context.console.print_formatted(
-        "%s : modification interrompue annul\x82"
-        "e",
-        shown_name);
+    context.console.print_formatted(CP437_FORMAT("%s : modification interrompue annulée"),
+                                    shown_name);
     console::press_any_key(context.console);
 }
 
@@ -23,8 +22,7 @@ void report_creation_without_dos_names(console::Console& console) {
     console.clear_to_end_of_line();
     // fusefat names every file it creates "~1", "~2"...: DOS would not find the new file.
     console.put_text(
-        "Cr\x82"
-        "ation impossible : fusefat ne donne pas de nom DOS, montez le disque en vfat");
+        "Création impossible : fusefat ne donne pas de nom DOS, montez le disque en vfat"_cp437);
     console::press_any_key(console);
 }
 

@@ -6,6 +6,7 @@
 #include "files/file_reading.hpp"
 #include "files/interrupted_writes.hpp"
 #include "files/safe_creation.hpp"
+#include "platform/cp437_text.hpp"
 #include "services/current_file.hpp"
 #include "services/file_messages.hpp"
 
@@ -26,9 +27,7 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
             return;
         case files::CreationOutcome::not_created:
             show_at_message_row(console, false);
-            console.put_text(
-                "Impossible de cr\x82"
-                "er le fichier: ");
+            console.put_text("Impossible de créer le fichier: "_cp437);
             console.print_formatted(" %s ", name);
             console::press_any_key(console);
             return;
@@ -44,10 +43,7 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
             break;
     }
     show_at_message_row(console, true);
-    console.print_formatted(
-        "Erreur en \x82"
-        "criture fichier %s",
-        name);
+    console.print_formatted(CP437_FORMAT("Erreur en écriture fichier %s"), name);
     console::press_any_key(console);
 }
 
@@ -104,9 +100,7 @@ Opening open_or_create(Context& context, const CreationRecipe& recipe) {
     }
     // Missing or an unusable name: the same question for each.
     console.set_cursor(18, 1);
-    console.put_text(
-        "Fichier inexistant voulez-vous le cr\x82"
-        "er (O/N) ?");
+    console.put_text("Fichier inexistant voulez-vous le créer (O/N) ?"_cp437);
     if (!console::ask_yes_no(console)) return Opening::run_ends;
     return create_from_reference(context, recipe);
 }
@@ -120,8 +114,9 @@ Opening create_from_reference(Context& context, const CreationRecipe& recipe) {
     const int reference_fd = files::open_read_only(files, recipe.reference_file);
     if (reference_fd < 0) {
         show_at_message_row(console, false);
-        console.print_formatted("Le fichier %s doit se trouver dans le r\x8Apertoire courant",
-                                recipe.reference_shown);
+        console.print_formatted(
+            CP437_FORMAT("Le fichier %s doit se trouver dans le rèpertoire courant"),
+            recipe.reference_shown);
         console::press_any_key(console);
         return Opening::run_ends;
     }

@@ -4,20 +4,16 @@
 #include "console/input.hpp"
 #include "console/key.hpp"
 #include "console/prompts.hpp"
+#include "platform/cp437_text.hpp"
 
 namespace orbiconf::services {
 namespace {
 
 constexpr std::string_view kValidationLines[] = {
-    "O : \x82"
-    "crit les modifications dans le fichier",
-    "N : termine sans rien \x82"
-    "crire",
-    "\x90"
-    "chap : retour \x85 l'\x82"
-    "cran o\x97 Q a \x82t\x82 tap\x82,",
-    "  les modifications gard\x82"
-    "es",
+    "O : écrit les modifications dans le fichier"_cp437,
+    "N : termine sans rien écrire"_cp437,
+    "Échap : retour à l'écran où Q a été tapé,"_cp437,
+    "  les modifications gardées"_cp437,
     "Toute autre touche : un bip",
 };
 constexpr console::HelpText kValidationHelp{"Validation des modifications", kValidationLines};
@@ -51,37 +47,31 @@ void report_save_outcome(console::Console& console, const char* name, SaveOutcom
     if (outcome == SaveOutcome::saved) {
         if (style == NameStyle::fixed_text) {
             console.put_text(name);
-            console.put_text(" mis \x85 jour\n");
+            console.put_text(" mis à jour\n"_cp437);
         } else {
-            console.print_formatted("%s mis \x85 jour\n", name);
+            console.print_formatted(CP437_FORMAT("%s mis à jour\n"), name);
         }
         console::press_any_key(console, console::kSavedHelp);
         return;
     }
     if (outcome == SaveOutcome::declined) {
-        console.print_formatted(
-            "%s : rien n'a \x82t\x82 \x82"
-            "crit",
-            name);
+        console.print_formatted(CP437_FORMAT("%s : rien n'a été écrit"), name);
     } else {
-        console.print_formatted("mise \x85 jour de %s impossible", name);
+        console.print_formatted(CP437_FORMAT("mise à jour de %s impossible"), name);
     }
     console::press_any_key(console);
 }
 
 bool ask_to_replace_changed_file(console::Console& console) {
     console.set_cursor(12, 1);
-    console.put_text("Fichier modifi\x82 depuis sa lecture, le remplacer (O/N) ?");
+    console.put_text("Fichier modifié depuis sa lecture, le remplacer (O/N) ?"_cp437);
     return console::ask_yes_no(console);
 }
 
 void report_consultation_end(console::Console& console, const char* name) {
     console.clear_screen();
     console.set_cursor(10, 1);
-    console.print_formatted(
-        "%s : consultation seule, rien n'a \x82t\x82 \x82"
-        "crit",
-        name);
+    console.print_formatted(CP437_FORMAT("%s : consultation seule, rien n'a été écrit"), name);
     console::press_any_key(console);
 }
 

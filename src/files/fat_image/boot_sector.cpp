@@ -47,10 +47,7 @@ bool power_of_two(std::uint32_t value) {
 
 BootSectorReading refused(const char* reason) {
     BootSectorReading reading;
-    reading.error = std::string(
-                        "image d\xc3\xa9"
-                        "fectueuse : ") +
-                    reason;
+    reading.error = std::string("image défectueuse : ") + reason;
     return reading;
 }
 
@@ -58,7 +55,7 @@ BootSectorReading refused(const char* reason) {
 // or nullptr.
 const char* read_units(const std::uint8_t* sector, VolumeGeometry& g) {
     const std::uint32_t jump = get(sector, bpb::jump);
-    if (jump != 0xEB && jump != 0xE9) return "pas de secteur de d\xc3\xa9marrage FAT";
+    if (jump != 0xEB && jump != 0xE9) return "pas de secteur de démarrage FAT";
     g.bytes_per_sector = get(sector, bpb::bytes_per_sector);
     if (!power_of_two(g.bytes_per_sector) || g.bytes_per_sector < 512 ||
         g.bytes_per_sector > 4096) {
@@ -69,7 +66,7 @@ const char* read_units(const std::uint8_t* sector, VolumeGeometry& g) {
         return "taille de cluster invalide";
     }
     g.reserved_sectors = get(sector, bpb::reserved_sectors);
-    if (g.reserved_sectors == 0) return "aucun secteur r\xc3\xa9serv\xc3\xa9";
+    if (g.reserved_sectors == 0) return "aucun secteur réservé";
     g.fat_count = get(sector, bpb::fat_count);
     if (g.fat_count == 0 || g.fat_count > 4) return "nombre de FAT invalide";
     const std::uint32_t media = get(sector, bpb::media);
@@ -95,9 +92,7 @@ const char* lay_out_regions(const std::uint8_t* sector, std::uint64_t volume_byt
         g.bytes_per_sector;
     const std::uint64_t data_start = std::uint64_t{g.reserved_sectors} +
                                      std::uint64_t{g.fat_count} * g.fat_sectors + root_sectors;
-    if (data_start >= g.total_sectors)
-        return "aucune zone de donn\xc3\xa9"
-               "es";
+    if (data_start >= g.total_sectors) return "aucune zone de données";
     g.root_sector = static_cast<std::uint32_t>(data_start - root_sectors);
     g.data_sector = static_cast<std::uint32_t>(data_start);
     g.cluster_count =
@@ -110,7 +105,7 @@ const char* lay_out_regions(const std::uint8_t* sector, std::uint64_t volume_byt
     } else {
         g.type = FatType::fat32;
     }
-    if ((g.type == FatType::fat32) != fat32_layout) return "type de FAT incoh\xc3\xa9rent";
+    if ((g.type == FatType::fat32) != fat32_layout) return "type de FAT incohérent";
     // The FAT must hold an entry for every cluster.
     const std::uint64_t bits_per_entry =
         g.type == FatType::fat12 ? 12 : (g.type == FatType::fat16 ? 16 : 32);
@@ -122,9 +117,7 @@ const char* lay_out_regions(const std::uint8_t* sector, std::uint64_t volume_byt
 // FAT32's own fields (root cluster, mirroring, FSInfo) and the dirty bit of each type.
 const char* read_extended_block(const std::uint8_t* sector, VolumeGeometry& g) {
     if (g.type != FatType::fat32) {
-        if (g.root_entries == 0)
-            return "racine sans entr\xc3\xa9"
-                   "e";
+        if (g.root_entries == 0) return "racine sans entrée";
         g.marked_dirty = has_extended_block(sector, bpb::signature_16) &&
                          (get(sector, bpb::state_16) & kDirtyBit) != 0;
         return nullptr;

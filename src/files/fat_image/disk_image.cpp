@@ -77,13 +77,11 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
     if (image.read_only) {
         if (host.stat(journal.c_str(), &journal_info) != 0) return "";
         return "modification interrompue : l'image en lecture seule ne peut "
-               "\xc3\xaatre remise en \xc3\xa9tat";
+               "être remise en état";
     }
     image.recovery = recover_image(host, journal, image.image.get(), image_bytes);
     if (image.recovery != Recovery::failed) return "";
-    return "modification interrompue non annul\xc3\xa9"
-           "e : " +
-           system_error(errno);
+    return "modification interrompue non annulée : " + system_error(errno);
 }
 
 // The volume the partition table (or its absence) names, and its checked geometry.
@@ -91,8 +89,7 @@ std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int pa
                         VolumePlace& place, VolumeGeometry& geometry) {
     std::uint8_t first[kBootSectorBytes];
     if (image_bytes < kBootSectorBytes || !read_at_start(host, fd, 0, first)) {
-        return "image d\xc3\xa9"
-               "fectueuse : image trop courte";
+        return "image défectueuse : image trop courte";
     }
     const VolumeChoice choice = choose_volume(first, image_bytes, partition);
     if (!choice.ok) return choice.error;
@@ -131,8 +128,8 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
     auto volume = std::make_unique<Volume>(std::move(store), geometry);
     if (geometry.marked_dirty || volume->fat.marked_dirty()) {
         return refuse(std::move(image),
-                      "syst\xc3\xa8me de fichiers marqu\xc3\xa9 non d\xc3\xa9mont\xc3\xa9 "
-                      "proprement : v\xc3\xa9rifiez-le d'abord (fsck.vfat, CHKDSK)");
+                      "système de fichiers marqué non démonté "
+                      "proprement : vérifiez-le d'abord (fsck.vfat, CHKDSK)");
     }
     image->files = std::make_unique<ImageFileOps>(std::move(volume), std::move(clock));
     return image;

@@ -31,10 +31,7 @@ bool is_fat_type(std::uint32_t type) {
 
 VolumeChoice refused(const std::string& reason) {
     VolumeChoice choice;
-    choice.error =
-        "image d\xc3\xa9"
-        "fectueuse : " +
-        reason;
+    choice.error = "image défectueuse : " + reason;
     return choice;
 }
 
