@@ -22,7 +22,7 @@ void report_creation_without_dos_names(console::Console& console) {
     console.clear_to_end_of_line();
     // fusefat names every file it creates "~1", "~2"...: DOS would not find the new file.
     console.put_text(
-        "Création impossible : fusefat ne donne pas de nom DOS, montez le disque en vfat"_cp437);
+        "Création impossible sous fusefat (pas de nom DOS) : montez en vfat ou --image"_cp437);
     console::press_any_key(console);
 }
 

@@ -94,7 +94,7 @@ TEST(InterruptedSave, ACreationThroughFusefatIsRefusedWithTheWayOut) {
     EXPECT_EQ(opening, services::Opening::run_ends);
     const std::string message = h.screen()->trimmed_row(18);
     EXPECT_EQ(message,
-              "Création impossible : fusefat ne donne pas de nom DOS, montez le disque en vfat");
+              "Création impossible sous fusefat (pas de nom DOS) : montez en vfat ou --image");
     EXPECT_EQ(h.screen()->trimmed_row(20), "FRAPPEZ UN CARACTERE POUR CONTINUER");
     EXPECT_TRUE(h.terminal.script_done());
     EXPECT_EQ(memory.all_paths(), (std::vector<std::string>{"/", "/server", "/server/OC3.DAT"}));
