@@ -2,11 +2,7 @@
 # Fails when a file of src/ includes a header of a layer above its own. The layers are read
 # from the orbiconf_layer() lines of CMakeLists.txt, the one place they are declared: a
 # layer may include its own folder and the folders it names after BELOW.
-#
-# A file belongs to the layer of its top folder, at any depth, except that the system's
-# side of an upper layer's seam lives in that system's folder under the layer's name:
-# platform/<system>/<layer>/ belongs to <layer> (platform/posix/files/ to files/), as the
-# build compiles it.
+# A file belongs to the layer of its top folder, at any depth.
 cd "$(dirname "$0")/.." || exit 2
 layers=$(sed -n 's/^orbiconf_layer(\([A-Za-z_ ]*\))$/\1/p' CMakeLists.txt | sed 's/ BELOW / /')
 if [ -z "$layers" ]; then
@@ -19,13 +15,7 @@ allowed() {
     done
 }
 layer_of() {
-    case $1 in
-        platform/*/*/*)
-            below_system=${1#platform/*/}
-            echo "${below_system%%/*}"
-            ;;
-        *) echo "${1%%/*}" ;;
-    esac
+    echo "${1%%/*}"
 }
 cd src || exit 2
 status=0

@@ -4,21 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_names.hpp"
+#include "platform/file_calls.hpp"
 
 namespace orbiconf::files {
 
-// The family of file system that holds an open file, which decides how a save writes it.
-enum class FileSystemFamily {
-    other,                  // a rename puts a new file under the name without loss
-    fat,                    // FAT, FAT32, exFAT: a rename gives the file a new directory entry
-    fat_without_dos_names,  // a FAT driver that gives the entries it creates no 8.3 name (fusefat)
-};
+using FileSystemFamily = platform::FileSystemFamily;
 
 // Every file-system call the program makes goes through this seam, so that a test can make
-// any single call fail. The default implementation is the system's, in its own folder
-// (platform/posix/files/, or platform/windows/files/, which maps each call to Windows);
-// return values and errno are those of the POSIX call.
+// any single call fail. The default implementation is the system's own calls
+// (platform/file_calls.hpp, in platform/posix/ or platform/windows/, which maps each call to
+// Windows); return values and errno are those of the POSIX call.
 class FileOps {
 public:
     FileOps() = default;

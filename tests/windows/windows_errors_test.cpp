@@ -6,16 +6,16 @@
 #include <cerrno>
 #include <string>
 
-#include "files/file_ops.hpp"
-#include "platform/windows/files/errors.hpp"
-#include "platform/windows/files/volume.hpp"
+#include "platform/file_calls.hpp"
+#include "platform/windows/file_errors.hpp"
+#include "platform/windows/volume.hpp"
 #include "support/harness.hpp"
 
 namespace orbiconf::testing {
 namespace {
 
 using files::FileSystemFamily;
-using files::WindowsCall;
+using platform::WindowsCall;
 
 TEST(WindowsErrors, EachErrorIsTheErrnoOfItsCall) {
     struct Case {
@@ -45,7 +45,7 @@ TEST(WindowsErrors, EachErrorIsTheErrnoOfItsCall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(files::errno_for(c.error, c.call), c.expected);
+        EXPECT_EQ(platform::errno_for(c.error, c.call), c.expected);
     }
 }
 
@@ -64,7 +64,7 @@ TEST(WindowsErrors, FatFamilyByTheNameWindowsGivesTheFileSystem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
-        EXPECT_EQ(files::file_system_family_named(c.name), c.expected);
+        EXPECT_EQ(platform::file_system_family_named(c.name), c.expected);
     }
 }
 
@@ -80,7 +80,7 @@ TEST(WindowsErrors, FamilyOfAnOpenFileIsAskedOfItsVolume) {
     ASSERT_NE(
         GetVolumeInformationW(nullptr, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1),
         0);
-    EXPECT_EQ(files.file_system_family(fd), files::file_system_family_named(name));
+    EXPECT_EQ(files.file_system_family(fd), platform::file_system_family_named(name));
     files.close(fd);
     EXPECT_EQ(files.file_system_family(-1), FileSystemFamily::other);
 }

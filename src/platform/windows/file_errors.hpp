@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace orbiconf::files {
+namespace orbiconf::platform {
 
 // The call a Windows error comes from. Windows answers "not supported" alike to a lock, a
 // rename and a link, and each means something else to the caller: no lock to take, or a
@@ -12,4 +12,4 @@ enum class WindowsCall { lock, other };
 // The errno of the POSIX call for a Windows error of that call; EIO for the unknown ones.
 int errno_for(DWORD error, WindowsCall call = WindowsCall::other);
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::platform

@@ -1,8 +1,8 @@
-#include "platform/windows/files/volume.hpp"
+#include "platform/windows/volume.hpp"
 
 #include <cwctype>
 
-namespace orbiconf::files {
+namespace orbiconf::platform {
 namespace {
 
 bool same_name(std::wstring_view a, std::wstring_view b) {
@@ -22,4 +22,4 @@ FileSystemFamily file_system_family_named(std::wstring_view name) {
     return FileSystemFamily::other;
 }
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::platform

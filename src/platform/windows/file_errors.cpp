@@ -1,8 +1,8 @@
-#include "platform/windows/files/errors.hpp"
+#include "platform/windows/file_errors.hpp"
 
 #include <cerrno>
 
-namespace orbiconf::files {
+namespace orbiconf::platform {
 
 int errno_for(DWORD error, WindowsCall call) {
     switch (error) {
@@ -51,4 +51,4 @@ int errno_for(DWORD error, WindowsCall call) {
     }
 }
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::platform

@@ -1,3 +1,5 @@
+#include "platform/file_calls.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,56 +17,54 @@
 #include <string>
 #include <string_view>
 
-#include "files/file_ops.hpp"
+namespace orbiconf::platform {
 
-namespace orbiconf::files {
-
-int FileOps::open(const char* path, int flags, mode_t mode) {
+int system_open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags | O_CLOEXEC, mode);
 }
-ssize_t FileOps::read(int fd, void* buffer, size_t size) {
+ssize_t system_read(int fd, void* buffer, size_t size) {
     return ::read(fd, buffer, size);
 }
-ssize_t FileOps::write(int fd, const void* buffer, size_t size) {
+ssize_t system_write(int fd, const void* buffer, size_t size) {
     return ::write(fd, buffer, size);
 }
-ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+ssize_t system_pread(int fd, void* buffer, size_t size, off_t offset) {
     return ::pread(fd, buffer, size, offset);
 }
-ssize_t FileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+ssize_t system_pwrite(int fd, const void* buffer, size_t size, off_t offset) {
     return ::pwrite(fd, buffer, size, offset);
 }
-off_t FileOps::lseek(int fd, off_t offset, int whence) {
+off_t system_lseek(int fd, off_t offset, int whence) {
     return ::lseek(fd, offset, whence);
 }
-int FileOps::fstat(int fd, struct stat* info) {
+int system_fstat(int fd, struct stat* info) {
     return ::fstat(fd, info);
 }
-int FileOps::stat(const char* path, struct stat* info) {
+int system_stat(const char* path, struct stat* info) {
     return ::stat(path, info);
 }
-int FileOps::fsync(int fd) {
+int system_fsync(int fd) {
     return ::fsync(fd);
 }
-int FileOps::close(int fd) {
+int system_close(int fd) {
     return ::close(fd);
 }
-int FileOps::rename(const char* from, const char* to) {
+int system_rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
-int FileOps::link(const char* from, const char* to) {
+int system_link(const char* from, const char* to) {
     return ::link(from, to);
 }
-int FileOps::unlink(const char* path) {
+int system_unlink(const char* path) {
     return ::unlink(path);
 }
-int FileOps::fchown(int fd, uid_t owner, gid_t group) {
+int system_fchown(int fd, uid_t owner, gid_t group) {
     return ::fchown(fd, owner, group);
 }
-int FileOps::fchmod(int fd, mode_t mode) {
+int system_fchmod(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
 }
-int FileOps::ftruncate(int fd, off_t length) {
+int system_ftruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
 namespace {
@@ -123,7 +123,7 @@ std::string mount_type_of(dev_t device) {
 
 }  // namespace
 
-FileSystemFamily FileOps::file_system_family(int fd) {
+FileSystemFamily system_file_system_family(int fd) {
     struct statfs system;
     if (::fstatfs(fd, &system) != 0) return FileSystemFamily::other;
     const auto magic = static_cast<unsigned long>(system.f_type);
@@ -138,7 +138,7 @@ FileSystemFamily FileOps::file_system_family(int fd) {
     return FileSystemFamily::other;
 }
 
-std::optional<std::string> FileOps::real_path(const char* path) {
+std::optional<std::string> system_real_path(const char* path) {
     char* resolved = ::realpath(path, nullptr);
     if (resolved == nullptr) return std::nullopt;
     std::string result(resolved);
@@ -146,7 +146,7 @@ std::optional<std::string> FileOps::real_path(const char* path) {
     return result;
 }
 
-std::optional<std::vector<std::string>> FileOps::list_directory(const char* path) {
+std::optional<std::vector<std::string>> system_list_directory(const char* path) {
     DIR* dir = ::opendir(path);
     if (dir == nullptr) return std::nullopt;
     std::vector<std::string> names;
@@ -160,11 +160,11 @@ std::optional<std::vector<std::string>> FileOps::list_directory(const char* path
     return names;
 }
 
-int FileOps::rename_noreplace(const char* from, const char* to) {
+int system_rename_noreplace(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
-int FileOps::lock_exclusive(int fd) {
+int system_lock_exclusive(int fd) {
     return ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::platform

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "files/file_ops.hpp"
+#include "platform/file_calls.hpp"
 
-namespace orbiconf::files {
+namespace orbiconf::platform {
 
 // The family of a file system by the name Windows gives it ("FAT", "FAT32", "exFAT",
 // "NTFS"...), in any case.
 FileSystemFamily file_system_family_named(std::wstring_view name);
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::platform

@@ -1,6 +1,8 @@
-// The file seam on Windows: each POSIX-style call of FileOps done with Win32, on descriptors
-// of the C runtime (_open_osfhandle) so that they close like any other. Names are code page
-// 437 bytes, given to Windows in UTF-16; Windows itself matches them without regard to case.
+// The system file calls on Windows: each POSIX-style call of the file seam done with Win32, on
+// descriptors of the C runtime (_open_osfhandle) so that they close like any other. Names are code
+// page 437 bytes, given to Windows in UTF-16; Windows itself matches them without regard to case.
+#include "platform/file_calls.hpp"
+
 #include <io.h>
 #include <windows.h>
 
@@ -9,12 +11,11 @@
 #include <limits>
 #include <vector>
 
-#include "files/file_ops.hpp"
-#include "platform/windows/files/errors.hpp"
-#include "platform/windows/files/volume.hpp"
+#include "platform/windows/file_errors.hpp"
 #include "platform/windows/text.hpp"
+#include "platform/windows/volume.hpp"
 
-namespace orbiconf::files {
+namespace orbiconf::platform {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -124,7 +125,7 @@ bool is_directory_handle(HANDLE handle) {
 
 }  // namespace
 
-int FileOps::open(const char* path, int flags, mode_t mode) {
+int system_open(const char* path, int flags, mode_t mode) {
     // CON, PRN, NUL ... name devices, whatever the directory: never a data file. Not there
     // to open; taken, to a creation.
     if (platform::is_reserved_device_name(path)) {
@@ -166,7 +167,7 @@ int FileOps::open(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
-ssize_t FileOps::read(int fd, void* buffer, size_t size) {
+ssize_t system_read(int fd, void* buffer, size_t size) {
     DWORD done = 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
     if (ReadFile(handle_of(fd), buffer, asked, &done, nullptr) == 0) {
@@ -177,7 +178,7 @@ ssize_t FileOps::read(int fd, void* buffer, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-ssize_t FileOps::write(int fd, const void* buffer, size_t size) {
+ssize_t system_write(int fd, const void* buffer, size_t size) {
     DWORD done = 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
     if (WriteFile(handle_of(fd), buffer, asked, &done, nullptr) == 0) return fail();
@@ -215,7 +216,7 @@ private:
 
 }  // namespace
 
-ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+ssize_t system_pread(int fd, void* buffer, size_t size, off_t offset) {
     if (offset < 0) return fail_with(EINVAL);
     OVERLAPPED position = at_offset(offset);
     DWORD done = 0;
@@ -229,7 +230,7 @@ ssize_t FileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
     return static_cast<ssize_t>(done);
 }
 
-ssize_t FileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+ssize_t system_pwrite(int fd, const void* buffer, size_t size, off_t offset) {
     if (offset < 0) return fail_with(EINVAL);
     OVERLAPPED position = at_offset(offset);
     DWORD done = 0;
@@ -239,7 +240,7 @@ ssize_t FileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
     return static_cast<ssize_t>(done);
 }
 
-off_t FileOps::lseek(int fd, off_t offset, int whence) {
+off_t system_lseek(int fd, off_t offset, int whence) {
     LARGE_INTEGER distance;
     distance.QuadPart = offset;
     LARGE_INTEGER position;
@@ -251,14 +252,14 @@ off_t FileOps::lseek(int fd, off_t offset, int whence) {
     return static_cast<off_t>(position.QuadPart);
 }
 
-int FileOps::fstat(int fd, struct stat* info) {
+int system_fstat(int fd, struct stat* info) {
     BY_HANDLE_FILE_INFORMATION file;
     if (GetFileInformationByHandle(handle_of(fd), &file) == 0) return fail();
     fill_stat(file, info);
     return 0;
 }
 
-int FileOps::stat(const char* path, struct stat* info) {
+int system_stat(const char* path, struct stat* info) {
     if (platform::is_reserved_device_name(path)) return fail_with(ENOENT);
     // Opened for no access at all: only what the directory says of the file is read.
     HANDLE handle = CreateFileW(wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -273,7 +274,7 @@ int FileOps::stat(const char* path, struct stat* info) {
     return 0;
 }
 
-int FileOps::fsync(int fd) {
+int system_fsync(int fd) {
     HANDLE handle = handle_of(fd);
     // A directory's entries are the file system's journal to keep: nothing to flush here,
     // which is what EINVAL says to the callers.
@@ -281,7 +282,7 @@ int FileOps::fsync(int fd) {
     return FlushFileBuffers(handle) != 0 ? 0 : fail();
 }
 
-int FileOps::close(int fd) {
+int system_close(int fd) {
     return ::_close(fd);
 }
 
@@ -320,7 +321,7 @@ bool replace_open_file(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
-int FileOps::rename(const char* from, const char* to) {
+int system_rename(const char* from, const char* to) {
     if (platform::is_reserved_device_name(to)) return fail_with(EACCES);
     const std::wstring source = wide(from);
     const std::wstring target = wide(to);
@@ -337,12 +338,12 @@ int FileOps::rename(const char* from, const char* to) {
     return fail_with(EBUSY);
 }
 
-int FileOps::link(const char* from, const char* to) {
+int system_link(const char* from, const char* to) {
     if (platform::is_reserved_device_name(to)) return fail_with(EEXIST);
     return CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr) != 0 ? 0 : fail();
 }
 
-int FileOps::rename_noreplace(const char* from, const char* to) {
+int system_rename_noreplace(const char* from, const char* to) {
     if (platform::is_reserved_device_name(to)) return fail_with(EEXIST);
     const std::wstring source = wide(from);
     if (!show_file(source)) return fail();
@@ -350,19 +351,19 @@ int FileOps::rename_noreplace(const char* from, const char* to) {
     return MoveFileExW(source.c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0 ? 0 : fail();
 }
 
-int FileOps::unlink(const char* path) {
+int system_unlink(const char* path) {
     if (platform::is_reserved_device_name(path)) return fail_with(ENOENT);
     return DeleteFileW(wide(path).c_str()) != 0 ? 0 : fail();
 }
 
 // Windows gives a new file the permissions its directory passes on; there is no owner
 // to hand over.
-int FileOps::fchown(int, uid_t, gid_t) {
+int system_fchown(int, uid_t, gid_t) {
     return 0;
 }
 
 // The one mode bit Windows keeps is the owner's write bit: the read-only attribute.
-int FileOps::fchmod(int fd, mode_t mode) {
+int system_fchmod(int fd, mode_t mode) {
     HANDLE handle = handle_of(fd);
     BY_HANDLE_FILE_INFORMATION file;
     if (GetFileInformationByHandle(handle, &file) == 0) return fail();
@@ -375,7 +376,7 @@ int FileOps::fchmod(int fd, mode_t mode) {
                                                                                         : fail();
 }
 
-int FileOps::ftruncate(int fd, off_t length) {
+int system_ftruncate(int fd, off_t length) {
     if (length < 0) return fail_with(EINVAL);
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = length;
@@ -384,7 +385,7 @@ int FileOps::ftruncate(int fd, off_t length) {
                : fail();
 }
 
-FileSystemFamily FileOps::file_system_family(int fd) {
+FileSystemFamily system_file_system_family(int fd) {
     wchar_t name[MAX_PATH + 1] = {};
     if (GetVolumeInformationByHandleW(handle_of(fd), nullptr, 0, nullptr, nullptr, nullptr, name,
                                       MAX_PATH + 1) == 0) {
@@ -393,7 +394,7 @@ FileSystemFamily FileOps::file_system_family(int fd) {
     return file_system_family_named(name);
 }
 
-int FileOps::lock_exclusive(int fd) {
+int system_lock_exclusive(int fd) {
     OVERLAPPED position{};
     position.OffsetHigh = kLockOffsetHigh;
     // Released when the handle is closed, as flock's lock is.
@@ -405,7 +406,7 @@ int FileOps::lock_exclusive(int fd) {
     return 0;
 }
 
-std::optional<std::string> FileOps::real_path(const char* path) {
+std::optional<std::string> system_real_path(const char* path) {
     if (platform::is_reserved_device_name(path)) return std::nullopt;
     const std::wstring name = wide(path);
     std::wstring full;
@@ -445,7 +446,7 @@ std::optional<std::string> FileOps::real_path(const char* path) {
     return platform::wide_to_cp437(full);
 }
 
-std::optional<std::vector<std::string>> FileOps::list_directory(const char* path) {
+std::optional<std::vector<std::string>> system_list_directory(const char* path) {
     std::wstring pattern = wide(path);
     if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\' &&
         pattern.back() != L':') {
@@ -469,4 +470,4 @@ std::optional<std::vector<std::string>> FileOps::list_directory(const char* path
     return names;
 }
 
-}  // namespace orbiconf::files
+}  // namespace orbiconf::platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix_names.hpp"
+
+// The system's own file calls, one per call of the file layer's seam (files::FileOps), in
+// POSIX terms on every system: return values and errno are those of the POSIX call. The
+// POSIX and Windows implementations live in platform/posix/ and platform/windows/.
+namespace orbiconf::platform {
+
+// The family of file system that holds an open file, which decides how a save writes it.
+enum class FileSystemFamily {
+    other,                  // a rename puts a new file under the name without loss
+    fat,                    // FAT, FAT32, exFAT: a rename gives the file a new directory entry
+    fat_without_dos_names,  // a FAT driver that gives the entries it creates no 8.3 name (fusefat)
+};
+
+// renameat2(RENAME_NOREPLACE) for rename_noreplace, flock(LOCK_EX | LOCK_NB) for
+// lock_exclusive, realpath(3) for real_path; list_directory leaves out "." and "..".
+int system_open(const char* path, int flags, mode_t mode);
+ssize_t system_read(int fd, void* buffer, size_t size);
+ssize_t system_write(int fd, const void* buffer, size_t size);
+ssize_t system_pread(int fd, void* buffer, size_t size, off_t offset);
+ssize_t system_pwrite(int fd, const void* buffer, size_t size, off_t offset);
+off_t system_lseek(int fd, off_t offset, int whence);
+int system_fstat(int fd, struct stat* info);
+int system_stat(const char* path, struct stat* info);
+int system_fsync(int fd);
+int system_close(int fd);
+int system_rename(const char* from, const char* to);
+int system_link(const char* from, const char* to);
+int system_rename_noreplace(const char* from, const char* to);
+int system_unlink(const char* path);
+int system_fchown(int fd, uid_t owner, gid_t group);
+int system_fchmod(int fd, mode_t mode);
+int system_ftruncate(int fd, off_t length);
+FileSystemFamily system_file_system_family(int fd);
+int system_lock_exclusive(int fd);
+std::optional<std::string> system_real_path(const char* path);
+std::optional<std::vector<std::string>> system_list_directory(const char* path);
+
+}  // namespace orbiconf::platform
