@@ -13,8 +13,10 @@ bounded_group_stopped() {
             END { exit !found }'
 }
 
-# Watches the group of `timeout` (its own pid) until the script kills this watcher.
+# Watches the group of `timeout` (its own pid) until the script kills this watcher; from
+# the root, so that its last sleep keeps no mount busy.
 bounded_watch() {  # pid name
+    cd / || return
     while :; do
         sleep 1 >/dev/null 2>&1
         if bounded_group_stopped "$1"; then

@@ -51,6 +51,44 @@ constexpr std::string_view kChoiceLines[] = {
 };
 constexpr console::HelpText kChoiceHelp{"Choix d'une valeur", kChoiceLines};
 
+// The one-key questions of a permutation and a modification: what O and N lead to.
+constexpr std::string_view kPermutationValidationLines[] = {
+    "O : échange les deux imprimantes choisies, puis revient à la liste"_cp437,
+    "  (le même numéro deux fois : rien ne change)"_cp437,
+    "N : revient à la liste, rien n'est changé"_cp437,
+    "Rien n'est écrit dans le fichier avant la question de validation"_cp437,
+    "  que pose Q sur la liste",
+};
+constexpr console::HelpText kPermutationValidationHelp{
+    "Validation de la permutation", kPermutationValidationLines, console::kYesNoOtherKeysLines};
+
+constexpr std::string_view kNumberValidationLines[] = {
+    "O : montre l'imprimante choisie et demande s'il faut la modifier"_cp437,
+    "N : revient à la liste, rien n'est changé"_cp437,
+};
+constexpr console::HelpText kNumberValidationHelp{
+    "Validation du numéro"_cp437, kNumberValidationLines, console::kYesNoOtherKeysLines};
+
+constexpr std::string_view kModifyQuestionLines[] = {
+    "O : modifie l'imprimante affichée : son nom, son type, IBM et son"_cp437,
+    "  numéro physique, puis demande s'il faut valider"_cp437,
+    "N : revient à la liste, rien n'est changé"_cp437,
+};
+constexpr console::HelpText kModifyQuestionHelp{"Modifier l'imprimante", kModifyQuestionLines,
+                                                console::kYesNoOtherKeysLines};
+
+constexpr std::string_view kValidateQuestionLines[] = {
+    "O : garde les valeurs choisies ; une imprimante qui n'est pas IBM"_cp437,
+    "  passe ensuite à sa table de transcodage, une IBM revient à la liste"_cp437,
+    "  avec sa table vidée",
+    "N : abandonne la modification : l'imprimante reste comme avant,"_cp437,
+    "  retour à la liste",
+    "Rien n'est écrit dans le fichier avant la question de validation"_cp437,
+    "  que pose Q sur la liste",
+};
+constexpr console::HelpText kValidateQuestionHelp{"Valider la modification", kValidateQuestionLines,
+                                                  console::kYesNoOtherKeysLines};
+
 constexpr std::string_view kNameLines[] = {
     "Le nom de l'imprimante, 17 caractères au plus"_cp437,
     "Entrée seule : garde le nom affiché"_cp437,
@@ -113,7 +151,7 @@ void permute_printers(services::Context& context, PrinterState& state) {
     int second = read_printer_number(context, 22, 24);
     console.reverse_off();
     ask_validation(console);
-    if (!console::ask_yes_no(console) || first == second) return;
+    if (!console::ask_yes_no(console, kPermutationValidationHelp) || first == second) return;
 
     PrinterConfig& config = state.config;
     std::swap(config.record(first), config.record(second));
@@ -134,14 +172,14 @@ std::optional<int> choose_printer_to_modify(services::Context& context, PrinterS
     int printer = read_printer_number(context, 22, 16);
     console.reverse_off();
     ask_validation(console);
-    if (!console::ask_yes_no(console)) return std::nullopt;
+    if (!console::ask_yes_no(console, kNumberValidationHelp)) return std::nullopt;
 
     console::title_printer_modification(console);
     state.pending.pending_ibm = ibm_of_table(state, printer);
     show_printer_block(context, state, printer, 5, state.pending.pending_ibm == kIbmYes);
     console.set_cursor(20, 1);
     console.put_text("Voulez-vous modifier (O/N) ? ");
-    if (!console::ask_yes_no(console)) return std::nullopt;
+    if (!console::ask_yes_no(console, kModifyQuestionHelp)) return std::nullopt;
     return printer;
 }
 
@@ -235,7 +273,7 @@ void modify_printer(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     clear_line(console, 20);
     console.put_text("Voulez-vous valider (O/N) ? ");
-    if (!console::ask_yes_no(console)) return;
+    if (!console::ask_yes_no(console, kValidateQuestionHelp)) return;
     commit_pending_printer(state, *printer);
     if (state.pending.pending_ibm != kIbmYes) edit_transcoding_table(context, state, *printer);
 }

@@ -8,6 +8,7 @@
 set -u
 # No tool of this script takes the terminal.
 [ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 static_orbiconf=$1
 orbiconf=$2
 samples=$3
