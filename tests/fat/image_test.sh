@@ -210,16 +210,19 @@ mcopy -n -i "$(mtools_image fat32)" ::/ORBI/oc3.dat "$work/file-operand.dat"
 cmp -s "$work/plain/oc3.dat" "$work/file-operand.dat" || fail "fat32: FILE operand's save differs"
 check_volume fat32 "a FILE operand's save"
 
-# Refusals, nothing written. A second run on an image held by a first one is busy.
+# Refusals, nothing written. A second editor on an image held by a first one is busy; a
+# --print reads beside it.
 cp "$floppy" "$work/busy.img"
 sleep 3 | "$orbiconf" --image "$work/busy.img" >/dev/null 2>&1 &
 holder=$!
 sleep 1
-"$orbiconf" --image "$work/busy.img" --print printer.sys >/dev/null 2>"$work/stderr"
+"$orbiconf" --image "$work/busy.img" printer.sys </dev/null >/dev/null 2>"$work/stderr"
 status=$?
 [ "$status" -eq 1 ] || fail "busy image: status $status"
 grep -q "Fichier en cours de modification sur un autre terminal" "$work/stderr" ||
     fail "busy image: $(cat "$work/stderr")"
+"$orbiconf" --image "$work/busy.img" --print printer.sys >/dev/null 2>"$work/stderr" ||
+    fail "busy image: --print beside the editor: $(cat "$work/stderr")"
 wait $holder
 
 # A read-only image file: printed and consulted, never written.
