@@ -187,8 +187,11 @@ void label_list(services::Context& context, LabelTable& table, lists::Pager& pag
     for (;;) {
         show_label_page(context, table, pager);
         console.set_cursor(23, 1);
+        // A file only looked at: the command row offers only what works.
         console.put_text(
-            "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+] page suivante"_cp437);
+            context.current_file.read_only
+                ? "[Q]uitter,[-] page précédente,[+] page suivante"_cp437
+                : "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+] page suivante"_cp437);
         switch (console::read_key(console, label_list_help(context)).command()) {
             case '+':
                 pager.next(table.count);

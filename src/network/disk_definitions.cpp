@@ -2,6 +2,7 @@
 
 #include "console/help.hpp"
 #include "console/input.hpp"
+#include "console/titles.hpp"
 #include "platform/cp437_text.hpp"
 
 namespace orbiconf::network {
@@ -71,6 +72,7 @@ void show_page(console::Console& console, const NetworkState& state) {
     console.reverse_on();
     console.put_text(" Définition des disques MS/DOS "_cp437);
     console.reverse_off();
+    console::title_note(console);
     for (int drive = 0; drive < kDriveCount; ++drive) {
         console.set_cursor(drive_row(drive), letter_column(drive));
         console.reverse_on();
