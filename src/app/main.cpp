@@ -71,6 +71,12 @@ std::string window_title(const std::string& image) {
 #endif
 }
 
+// --print only reads the image, beside an editor that holds it.
+files::fat::ImageUse image_use(const app::CommandLine& command) {
+    return command.action == app::CommandLine::Action::report ? files::fat::ImageUse::read
+                                                              : files::fat::ImageUse::edit;
+}
+
 int run_editor(const app::CommandLine& command, const app::StartPoint& start,
                files::FileOps& files) {
     const std::unique_ptr<platform::SystemTerminal> system_terminal =
@@ -128,11 +134,9 @@ int main(int argc, char** argv) {
     app::RunFiles run_files(files);
     const bool uses_files = command.action == app::CommandLine::Action::edit ||
                             command.action == app::CommandLine::Action::report;
-    // --print only reads, beside an editor that holds the image.
-    const files::fat::ImageUse use = command.action == app::CommandLine::Action::report
-                                         ? files::fat::ImageUse::read
-                                         : files::fat::ImageUse::edit;
-    if (uses_files && !run_files.open(command.image, command.partition, use)) return 1;
+    if (uses_files && !run_files.open(command.image, command.partition, image_use(command))) {
+        return 1;
+    }
     const app::ResolvedOperand resolved =
         app::resolve_operand(run_files.files(), run_files.path(command.operand));
     if (!resolved.ok) {

@@ -17,17 +17,22 @@
 namespace orbiconf::services {
 namespace {
 
+constexpr std::string_view kMissingLine = "Le fichier demandé n'existe pas."_cp437;
+constexpr std::string_view kCreateLine =
+    "O : écrit le nouveau fichier tout de suite, copie de "_cp437;
+constexpr std::string_view kThenOpenLine = "  puis l'ouvre pour le modifier";
+constexpr std::string_view kNoCreationLines[] = {
+    "N : rien n'est créé, retour au menu"_cp437,
+    "  (orbiconf FICHIER : fin du programme)",
+};
+constexpr std::string_view kCreationTitle = "Création du fichier"_cp437;
+
 // The creation question, on F1: O writes the new file at once, from the reference.
 bool ask_to_create(console::Console& console, const CreationRecipe& recipe) {
-    const std::string yes =
-        std::string("O : écrit le nouveau fichier tout de suite, copie de "_cp437) +
-        recipe.reference_shown + ",";
-    const std::string_view lines[] = {
-        "Le fichier demandé n'existe pas."_cp437,  yes,
-        "  puis l'ouvre pour le modifier",         "N : rien n'est créé, retour au menu"_cp437,
-        "  (orbiconf FICHIER : fin du programme)",
-    };
-    const console::HelpText help{"Création du fichier"_cp437, lines, console::kYesNoOtherKeysLines};
+    const std::string yes = std::string(kCreateLine) + recipe.reference_shown + ",";
+    const std::string_view lines[] = {kMissingLine, yes, kThenOpenLine, kNoCreationLines[0],
+                                      kNoCreationLines[1]};
+    const console::HelpText help{kCreationTitle, lines, console::kYesNoOtherKeysLines};
     return console::ask_yes_no(console, help);
 }
 
