@@ -258,8 +258,6 @@ void edit_ibm(services::Context& context, PrinterState& state, int printer) {
     console.reverse_off();
 }
 
-}  // namespace
-
 // A printer's values where the modification shows them, none changeable.
 void show_printer_fields(services::Context& context, const PrinterState& state, int printer) {
     console::Console& console = context.console;
@@ -311,6 +309,8 @@ void look_at_printer(services::Context& context, PrinterState& state) {
     console::press_any_key(console, kLookedAtPrinterHelp);
     if (ibm_of_table(state, printer) != kIbmYes) look_at_transcoding_table(context, state, printer);
 }
+
+}  // namespace
 
 void printer_list_loop(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
