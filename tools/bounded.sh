@@ -39,9 +39,10 @@ bounded() {
     bounded_pid=$!
     bounded_watch "$bounded_pid" "$1" 3<&- </dev/null >/dev/null &
     bounded_watcher=$!
-    wait "$bounded_pid"
-    bounded_status=$?
+    # Written so that a caller under set -e still gets the status back.
+    bounded_status=0
+    wait "$bounded_pid" || bounded_status=$?
     kill "$bounded_watcher" 2>/dev/null
-    wait "$bounded_watcher" 2>/dev/null
+    wait "$bounded_watcher" 2>/dev/null || :
     return $bounded_status
 }
