@@ -317,6 +317,16 @@ TEST(PowerLossModel, OnFatATornCreationLeavesAnEntryWhoseChainCannotBeRead) {
     }
 }
 
+// An empty file has no cluster chain: its entry torn or not, it reads as empty.
+TEST(PowerLossModel, OnFatATornCreationOfAnEmptyFileLeavesItReadable) {
+    PowerLossFileOps files("/scratch", MemoryFileOps::fat_through_kernel());
+    ASSERT_GE(files.open("JOURNAL", O_WRONLY | O_CREAT | O_EXCL, 0600), 0);
+    const auto after = files.after_power_loss(2u);
+    const int reader = after->open("JOURNAL", O_RDONLY);
+    char byte = 0;
+    EXPECT_EQ(after->read(reader, &byte, 1), 0);
+}
+
 TEST(PowerLossModel, FuseHidesAFileUnlinkedWhileOpenUntilItsLastClose) {
     PowerLossFileOps files("/scratch", MemoryFileOps::fat_through_fuse());
     files.put_file("J", Bytes{'j'});

@@ -86,8 +86,9 @@ bool PowerLossFileOps::Change::in_directory(const std::string& directory) const 
                              (kind == Kind::move && directory_of(to) == directory));
 }
 
-bool PowerLossFileOps::enter() {
+bool PowerLossFileOps::enter(const char* call) {
     ++calls_;
+    if (calls_ == crash_at_) crashing_call_ = call;
     if (!crashed()) return true;
     errno = EIO;
     return false;
@@ -101,6 +102,7 @@ bool PowerLossFileOps::on_fat() const {
 
 void PowerLossFileOps::stored(ino_t inode, std::size_t offset, const std::uint8_t* bytes,
                               std::size_t size) {
+    ++events_;
     Change change;
     change.kind = Change::Kind::write;
     change.inode = inode;
@@ -112,6 +114,7 @@ void PowerLossFileOps::stored(ino_t inode, std::size_t offset, const std::uint8_
 }
 
 void PowerLossFileOps::resized(ino_t inode, std::size_t length) {
+    ++events_;
     Change change;
     change.kind = Change::Kind::resize;
     change.inode = inode;
@@ -121,6 +124,7 @@ void PowerLossFileOps::resized(ino_t inode, std::size_t length) {
 }
 
 void PowerLossFileOps::entry_added(const std::string& path, ino_t inode, mode_t mode) {
+    ++events_;
     if (disk_.files.count(inode) == 0) disk_.files[inode].mode = mode;
     Change change;
     change.kind = Change::Kind::add;
@@ -131,6 +135,7 @@ void PowerLossFileOps::entry_added(const std::string& path, ino_t inode, mode_t 
 }
 
 void PowerLossFileOps::entry_removed(const std::string& path, ino_t inode) {
+    ++events_;
     Change change;
     change.kind = Change::Kind::remove;
     change.inode = inode;
@@ -139,6 +144,7 @@ void PowerLossFileOps::entry_removed(const std::string& path, ino_t inode) {
 }
 
 void PowerLossFileOps::entry_moved(const std::string& from, const std::string& to, ino_t inode) {
+    ++events_;
     Change change;
     change.kind = Change::Kind::move;
     change.inode = inode;
@@ -150,6 +156,7 @@ void PowerLossFileOps::entry_moved(const std::string& from, const std::string& t
 
 void PowerLossFileOps::placed(const std::string& path, ino_t inode, mode_t mode,
                               const std::vector<std::uint8_t>& bytes) {
+    ++events_;
     disk_.files[inode] = DiskFile{bytes, mode};
     disk_.names[path] = inode;
     live_lengths_[inode] = bytes.size();
@@ -177,17 +184,18 @@ void PowerLossFileOps::apply(Disk& disk, const Change& change, Fate fate) const 
         case Change::Kind::resize:
             if (!torn) disk.files[change.inode].bytes.resize(change.offset, 0);
             return;
-        case Change::Kind::add:
+        case Change::Kind::add: {
             if (torn && !on_fat()) return;
             disk.names[change.path] = change.inode;
-            if (torn) {
+            const auto live = live_lengths_.find(change.inode);
+            const std::size_t length = live == live_lengths_.end() ? 0 : live->second;
+            if (torn && length > 0) {
                 // The entry says the live length; the clusters it names are free in the FAT.
-                const auto length = live_lengths_.find(change.inode);
-                disk.files[change.inode].bytes.resize(
-                    length == live_lengths_.end() ? 0 : length->second, 0);
+                disk.files[change.inode].bytes.assign(length, 0);
                 disk.broken.insert(change.inode);
             }
             return;
+        }
         case Change::Kind::remove: {
             if (torn) return;
             const auto entry = disk.names.find(change.path);
@@ -206,6 +214,7 @@ void PowerLossFileOps::apply(Disk& disk, const Change& change, Fate fate) const 
 }
 
 void PowerLossFileOps::make_durable(const std::vector<bool>& picked) {
+    ++events_;
     std::vector<Change> still;
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         if (picked[i]) {
@@ -306,7 +315,7 @@ bool PowerLossFileOps::broken(int fd) const {
 }
 
 int PowerLossFileOps::open(const char* path, int flags, mode_t mode) {
-    if (!enter()) return -1;
+    if (!enter("open")) return -1;
     const int fd = MemoryFileOps::open(path, flags, mode);
     if (fd < 0) return fd;
     struct stat info {};
@@ -316,7 +325,7 @@ int PowerLossFileOps::open(const char* path, int flags, mode_t mode) {
 }
 
 ssize_t PowerLossFileOps::read(int fd, void* buffer, size_t size) {
-    if (!enter()) return -1;
+    if (!enter("read")) return -1;
     if (broken(fd)) {
         if (personality().family == files::FileSystemFamily::fat) {
             Personality remounted = personality();
@@ -330,7 +339,7 @@ ssize_t PowerLossFileOps::read(int fd, void* buffer, size_t size) {
 }
 
 ssize_t PowerLossFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
-    if (!enter()) return -1;
+    if (!enter("pread")) return -1;
     if (broken(fd)) {
         --calls_;  // counted once, by read
         return read(fd, buffer, size);
@@ -339,7 +348,7 @@ ssize_t PowerLossFileOps::pread(int fd, void* buffer, size_t size, off_t offset)
 }
 
 int PowerLossFileOps::fsync(int fd) {
-    if (!enter()) return -1;
+    if (!enter("fsync")) return -1;
     const int result = MemoryFileOps::fsync(fd);
     if (result != 0) return result;
     const Open& open = opens_[fd];
@@ -352,64 +361,65 @@ int PowerLossFileOps::fsync(int fd) {
 }
 
 int PowerLossFileOps::close(int fd) {
-    if (!enter()) return -1;
+    if (!enter("close")) return -1;
     opens_.erase(fd);
     return MemoryFileOps::close(fd);
 }
 
 int PowerLossFileOps::fchown(int fd, uid_t owner, gid_t group) {
-    return enter() ? MemoryFileOps::fchown(fd, owner, group) : -1;
+    return enter("fchown") ? MemoryFileOps::fchown(fd, owner, group) : -1;
 }
 
 int PowerLossFileOps::fchmod(int fd, mode_t mode) {
-    if (!enter()) return -1;
+    if (!enter("fchmod")) return -1;
     const int result = MemoryFileOps::fchmod(fd, mode);
     if (result == 0) disk_.files[opens_[fd].inode].mode = mode & 07777;
     return result;
 }
 
 ssize_t PowerLossFileOps::write(int fd, const void* buffer, size_t size) {
-    return enter() ? MemoryFileOps::write(fd, buffer, size) : -1;
+    return enter("write") ? MemoryFileOps::write(fd, buffer, size) : -1;
 }
 ssize_t PowerLossFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-    return enter() ? MemoryFileOps::pwrite(fd, buffer, size, offset) : -1;
+    return enter("pwrite") ? MemoryFileOps::pwrite(fd, buffer, size, offset) : -1;
 }
 off_t PowerLossFileOps::lseek(int fd, off_t offset, int whence) {
-    return enter() ? MemoryFileOps::lseek(fd, offset, whence) : -1;
+    return enter("lseek") ? MemoryFileOps::lseek(fd, offset, whence) : -1;
 }
 int PowerLossFileOps::fstat(int fd, struct stat* info) {
-    return enter() ? MemoryFileOps::fstat(fd, info) : -1;
+    return enter("fstat") ? MemoryFileOps::fstat(fd, info) : -1;
 }
 int PowerLossFileOps::stat(const char* path, struct stat* info) {
-    return enter() ? MemoryFileOps::stat(path, info) : -1;
+    return enter("stat") ? MemoryFileOps::stat(path, info) : -1;
 }
 int PowerLossFileOps::rename(const char* from, const char* to) {
-    return enter() ? MemoryFileOps::rename(from, to) : -1;
+    return enter("rename") ? MemoryFileOps::rename(from, to) : -1;
 }
 int PowerLossFileOps::link(const char* from, const char* to) {
-    return enter() ? MemoryFileOps::link(from, to) : -1;
+    return enter("link") ? MemoryFileOps::link(from, to) : -1;
 }
 int PowerLossFileOps::rename_noreplace(const char* from, const char* to) {
-    return enter() ? MemoryFileOps::rename_noreplace(from, to) : -1;
+    return enter("rename_noreplace") ? MemoryFileOps::rename_noreplace(from, to) : -1;
 }
 int PowerLossFileOps::unlink(const char* path) {
-    return enter() ? MemoryFileOps::unlink(path) : -1;
+    return enter("unlink") ? MemoryFileOps::unlink(path) : -1;
 }
 int PowerLossFileOps::lock_exclusive(int fd) {
-    return enter() ? MemoryFileOps::lock_exclusive(fd) : -1;
+    return enter("lock_exclusive") ? MemoryFileOps::lock_exclusive(fd) : -1;
 }
 int PowerLossFileOps::ftruncate(int fd, off_t length) {
-    return enter() ? MemoryFileOps::ftruncate(fd, length) : -1;
+    return enter("ftruncate") ? MemoryFileOps::ftruncate(fd, length) : -1;
 }
 files::FileSystemFamily PowerLossFileOps::file_system_family(int fd) {
-    return enter() ? MemoryFileOps::file_system_family(fd) : files::FileSystemFamily::other;
+    return enter("file_system_family") ? MemoryFileOps::file_system_family(fd)
+                                       : files::FileSystemFamily::other;
 }
 std::optional<std::string> PowerLossFileOps::real_path(const char* path) {
-    if (!enter()) return std::nullopt;
+    if (!enter("real_path")) return std::nullopt;
     return MemoryFileOps::real_path(path);
 }
 std::optional<std::vector<std::string>> PowerLossFileOps::list_directory(const char* path) {
-    if (!enter()) return std::nullopt;
+    if (!enter("list_directory")) return std::nullopt;
     return MemoryFileOps::list_directory(path);
 }
 

@@ -31,6 +31,9 @@ namespace orbiconf::testing {
 //   crash_at_call(k)  calls 1 to k-1 run; call k and every later one fail with EIO and do
 //                     nothing (calls() counts every FileOps call, from 1). k = calls() + 1
 //                     cuts the power once the run is over.
+//   crashing_call()   the name of call k ("fsync"), once made.
+//   events()          the changes and syncs recorded so far (a sweep skips a cut that
+//                     leaves the same disk as the one before).
 //   pending()         the changes not on the disk, in call order, described for traces.
 //   after_power_loss(fates)  a fresh file system (same personality, same current directory,
 //                     no descriptor, no lock) holding the disk with fates[i] given to
@@ -43,7 +46,8 @@ namespace orbiconf::testing {
 //                         creation on FAT: its entry reached the disk with the file's live
 //                         length and its cluster chain did not, so that reading the file fails
 //                         with EIO (and through the kernel that read turns the volume read-only:
-//                         EROFS on every later write, as the vfat driver does).
+//                         EROFS on every later write, as the vfat driver does); an empty
+//                         file has no chain to lose, and stays.
 //                     Kept changes are replayed in call order; one naming a file that is not
 //                     there by then does nothing, so a lost creation means the file is gone.
 //   after_power_loss(seed)   the same with fates_for_seed(seed, pending().size()).
@@ -64,6 +68,11 @@ public:
     void crash_at_call(int k) { crash_at_ = k; }
     bool crashed() const { return crash_at_ != 0 && calls_ >= crash_at_; }
     int calls() const { return calls_; }
+    // The name of call k once it was made ("fsync"), for traces; empty before.
+    const std::string& crashing_call() const { return crashing_call_; }
+    // Counts the changes and syncs recorded: of two like runs cut at different calls, the
+    // same count means the same disk and the same pending changes.
+    std::uint64_t events() const { return events_; }
     std::vector<std::string> pending() const;
     std::unique_ptr<PowerLossFileOps> after_power_loss(const std::vector<Fate>& fates);
     std::unique_ptr<PowerLossFileOps> after_power_loss(std::uint32_t seed) {
@@ -132,7 +141,7 @@ private:
     };
 
     // Counts the call; false (errno EIO) once the power is gone.
-    bool enter();
+    bool enter(const char* call);
     bool on_fat() const;
     void apply(Disk& disk, const Change& change, Fate fate) const;
     // Moves the pending changes picked onto the disk, in call order.
@@ -151,6 +160,8 @@ private:
     std::string current_directory_;
     int calls_ = 0;
     int crash_at_ = 0;
+    std::uint64_t events_ = 0;
+    std::string crashing_call_;
 };
 
 }  // namespace orbiconf::testing
