@@ -85,6 +85,16 @@ public:
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
 
+    // The user's state directory, where the journals go (made with make_directory first);
+    // unset, none can be written and they go beside their files.
+    void set_state_directory(const std::string& path) { state_directory_ = path; }
+    // Shows what lies under mount_point as a mount of the FAT volume of that serial number.
+    void set_fat_volume(std::uint32_t serial, const std::string& mount_point) {
+        fat_volume_ = files::FatVolumePlace{serial, mount_point};
+    }
+    std::optional<std::string> state_directory() override;
+    std::optional<files::FatVolumePlace> fat_volume_place(int fd) override;
+
 private:
     struct Node {
         bool directory = false;
@@ -121,6 +131,8 @@ private:
     std::map<int, Descriptor> descriptors_;
     std::set<std::string> changed_;
     Personality personality_;
+    std::optional<std::string> state_directory_;
+    std::optional<files::FatVolumePlace> fat_volume_;  // the serial and the mount point
     int writes_ = 0;
     int next_fd_ = 3;
     ino_t next_inode_ = 1;
