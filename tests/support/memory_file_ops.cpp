@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace orbiconf::testing {
@@ -67,6 +68,7 @@ MemoryFileOps::Personality MemoryFileOps::fat_through_fuse() {
     fuse.link_error = EPERM;
     fuse.noreplace_error = EINVAL;
     fuse.loses_write_after_reading_to_end = true;
+    fuse.hides_open_unlinked = true;
     return fuse;
 }
 
@@ -177,6 +179,7 @@ bool MemoryFileOps::put_file(const std::string& path, const std::vector<std::uin
     node->data = bytes;
     if (existing != nullptr) --existing->links;
     entries_[full] = node;
+    placed(full, node->inode, node->mode, node->data);
     return true;
 }
 
@@ -217,6 +220,7 @@ int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
         node = make_node(false, mode);
         entries_[full] = node;
         changed_.insert(full);
+        entry_added(full, node->inode, node->mode);
     } else if (node->directory) {
         if (writes(flags)) return fail(EISDIR);
     } else {
@@ -226,6 +230,7 @@ int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
         if ((flags & O_TRUNC) != 0 && writes(flags)) {
             node->data.clear();
             changed_.insert(full);
+            resized(node->inode, 0);
         }
     }
     const int fd = next_fd_++;
@@ -256,6 +261,7 @@ ssize_t MemoryFileOps::transfer_out(Descriptor& file, const void* buffer, size_t
     if (data.size() < offset + size) data.resize(offset + size, 0);
     if (size > 0) std::memcpy(data.data() + offset, buffer, size);
     changed_.insert(file.path);
+    stored(file.node->inode, offset, static_cast<const std::uint8_t*>(buffer), size);
     return static_cast<ssize_t>(size);
 }
 
@@ -359,8 +365,16 @@ int MemoryFileOps::fsync(int fd) {
 int MemoryFileOps::close(int fd) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (file->node->locked_by == fd) file->node->locked_by = -1;
+    const std::shared_ptr<Node> node = file->node;
+    if (node->locked_by == fd) node->locked_by = -1;
     descriptors_.erase(fd);
+    const auto hidden = hidden_.find(node.get());
+    if (hidden != hidden_.end() && descriptors_on(hidden->second) == 0) {
+        --node->links;
+        entries_.erase(hidden->second);
+        entry_removed(hidden->second, node->inode);
+        hidden_.erase(hidden);
+    }
     return 0;
 }
 
@@ -391,6 +405,7 @@ int MemoryFileOps::move(const char* from, const char* to, bool replace) {
     entries_.erase(source);
     changed_.insert(source);
     changed_.insert(target);
+    entry_moved(source, target, node->inode);
     return 0;
 }
 
@@ -417,6 +432,7 @@ int MemoryFileOps::link(const char* from, const char* to) {
     entries_[target] = node;
     ++node->links;
     changed_.insert(target);
+    entry_added(target, node->inode, node->mode);
     return 0;
 }
 
@@ -429,10 +445,29 @@ int MemoryFileOps::unlink(const char* path) {
     int error = 0;
     const auto parent = parent_of(full, error);
     if ((parent->mode & S_IWUSR) == 0) return fail(EACCES);
+    changed_.insert(full);
+    if (personality_.hides_open_unlinked && descriptors_on(full) > 0 &&
+        hidden_.count(node.get()) == 0) {
+        hide(full, node);
+        return 0;
+    }
     --node->links;
     entries_.erase(full);
-    changed_.insert(full);
+    entry_removed(full, node->inode);
     return 0;
+}
+
+void MemoryFileOps::hide(const std::string& full, const std::shared_ptr<Node>& node) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/.fuse_hidden%08x%08x", static_cast<unsigned>(node->inode),
+                  static_cast<unsigned>(hidden_.size() + 1));
+    const std::string parent = parent_path(full);
+    const std::string hidden = (parent == "/" ? std::string() : parent) + name;
+    entries_[hidden] = node;
+    entries_.erase(full);
+    changed_.insert(hidden);
+    hidden_[node.get()] = hidden;
+    entry_moved(full, hidden, node->inode);
 }
 
 int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
@@ -460,6 +495,7 @@ int MemoryFileOps::ftruncate(int fd, off_t length) {
     if (length < 0 || (file->flags & O_ACCMODE) == O_RDONLY) return fail(EINVAL);
     file->node->data.resize(static_cast<std::size_t>(length), 0);
     changed_.insert(file->path);
+    resized(file->node->inode, static_cast<std::size_t>(length));
     return 0;
 }
 

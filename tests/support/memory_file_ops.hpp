@@ -39,11 +39,15 @@ public:
         std::size_t largest_write = static_cast<std::size_t>(-1);  // short writes
         bool writes_return_zero = false;  // every write answers 0 (nothing written)
         int lost_write = 0;  // the nth write or pwrite (from 1) is reported done but lost
+        // FUSE without hard_remove: a file unlinked while open is renamed
+        // ".fuse_hidden<inode><count>" in its directory, and removed at its last close.
+        bool hides_open_unlinked = false;
     };
     static Personality fat_through_fuse();
     static Personality fat_through_kernel();
     static Personality read_only();
     void set_personality(const Personality& personality) { personality_ = personality; }
+    const Personality& personality() const { return personality_; }
 
     // Fixture set-up; parent directories must exist. False when the path cannot be made.
     bool make_directory(const std::string& path, mode_t mode = 0755);
@@ -95,6 +99,20 @@ public:
     std::optional<std::string> state_directory() override;
     std::optional<files::FatVolumePlace> fat_volume_place(int fd) override;
 
+protected:
+    // What each change did to the file system, for a subclass that keeps a disk's view of it
+    // (the power-loss model). Fixture set-up (put_file) is reported as placed, not stored.
+    virtual void stored(ino_t /*inode*/, std::size_t /*offset*/, const std::uint8_t* /*bytes*/,
+                        std::size_t /*size*/) {}
+    virtual void resized(ino_t /*inode*/, std::size_t /*length*/) {}
+    virtual void entry_added(const std::string& /*path*/, ino_t /*inode*/, mode_t /*mode*/) {}
+    virtual void entry_removed(const std::string& /*path*/, ino_t /*inode*/) {}
+    // from's entry now at to (replacing what to named).
+    virtual void entry_moved(const std::string& /*from*/, const std::string& /*to*/,
+                             ino_t /*inode*/) {}
+    virtual void placed(const std::string& /*path*/, ino_t /*inode*/, mode_t /*mode*/,
+                        const std::vector<std::uint8_t>& /*bytes*/) {}
+
 private:
     struct Node {
         bool directory = false;
@@ -124,12 +142,15 @@ private:
     // set when nothing is to be stored; -1 for none (the write goes on as usual).
     ssize_t personal_write(Descriptor& file, size_t& size, bool& lost);
     int move(const char* from, const char* to, bool replace);
+    // Under hides_open_unlinked: the unlinked open file renamed aside instead of removed.
+    void hide(const std::string& full, const std::shared_ptr<Node>& node);
     static void describe(const Node& node, struct stat* info);
 
     std::string current_directory_;
     std::map<std::string, std::shared_ptr<Node>> entries_;
     std::map<int, Descriptor> descriptors_;
     std::set<std::string> changed_;
+    std::map<const Node*, std::string> hidden_;  // open files unlinked, by their hidden name
     Personality personality_;
     std::optional<std::string> state_directory_;
     std::optional<files::FatVolumePlace> fat_volume_;  // the serial and the mount point
