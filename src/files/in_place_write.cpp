@@ -70,8 +70,6 @@ std::size_t old_bytes_in_region(const InPlaceChange& change) {
 
 bool write_in_place_under_journal(FileOps& files, const InPlaceChange& change) {
     const NameParts parts = split_name(change.target);
-    FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
-    if (!directory.is_open()) return false;
     JournalRecord record;
     record.kind = JournalKind::save;
     record.name = parts.base;
@@ -82,17 +80,17 @@ bool write_in_place_under_journal(FileOps& files, const InPlaceChange& change) {
     record.bytes.assign(old_start,
                         old_start + static_cast<std::ptrdiff_t>(old_bytes_in_region(change)));
     Journal journal(files);
-    if (!journal.write(parts, record, directory.get())) return false;
+    if (!journal.write(parts, std::move(record))) return false;
 
     if (write_and_sync(files, change, change.after, change.size, change.after.size()) &&
         file_holds(files, change.target, change.after)) {
-        if (journal.remove(directory.get())) return directory.reset() == 0;
-        // Only the directory sync failed: the new bytes stand.
+        if (journal.remove()) return true;
+        // Only the journal's directory sync failed: the new bytes stand.
         if (!journal.held()) return false;
     }
     const int error = errno;
     // The journal stays when the old bytes cannot be put back: the next load finishes.
-    if (put_back(files, change)) (void)journal.remove(directory.get());
+    if (put_back(files, change)) (void)journal.remove();
     journal.release();
     errno = error;
     return false;

@@ -14,6 +14,9 @@ enum class OpenOutcome {
     failed,     // missing, not a regular file, unreadable, or (loaded) not of its format
     read_only,  // a regular file whose owner-write bit is clear
     busy,       // another run holds its lock
+    // its journal could not be read back and its volume has turned read-only: the disk
+    // must be checked (fsck.vfat -a, chkdsk /f) before the file can be written
+    needs_repair,
 };
 
 // Matches the name without regard to case and opens that file for the rest of the run:

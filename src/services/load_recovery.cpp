@@ -6,7 +6,7 @@
 namespace orbiconf::services {
 
 OpenOutcome open_for_load(Context& context, const std::string& name) {
-    switch (files::recover_interrupted_writes(context.files, name)) {
+    switch (files::recover_interrupted_writes(context.files, name).outcome) {
         case files::Recovery::rolled_back:
             report_interrupted_save(context, name.c_str());
             break;
@@ -14,6 +14,8 @@ OpenOutcome open_for_load(Context& context, const std::string& name) {
             return OpenOutcome::busy;
         case files::Recovery::failed:
             return OpenOutcome::failed;
+        case files::Recovery::needs_repair:
+            return OpenOutcome::needs_repair;
         case files::Recovery::nothing:
             break;
     }

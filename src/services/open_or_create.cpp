@@ -77,12 +77,15 @@ bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecip
 Opening open_or_create(Context& context, const CreationRecipe& recipe) {
     const char* name = context.current_file.name.data();
     // A creation cut short leaves no file of the name once it is looked at again.
-    switch (files::recover_interrupted_writes(context.files, name)) {
+    switch (files::recover_interrupted_writes(context.files, name).outcome) {
         case files::Recovery::rolled_back:
             report_interrupted_save(context, name);
             break;
         case files::Recovery::busy:
             report_busy_file(context);
+            return Opening::run_ends;
+        case files::Recovery::needs_repair:
+            report_volume_to_repair(context, 18, name);
             return Opening::run_ends;
         case files::Recovery::nothing:
         case files::Recovery::failed:

@@ -24,9 +24,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Op = FaultyFileOps::Op;
 
+files::JournalRecord record_of(files::JournalKind kind, const char* name, const Bytes& bytes) {
+    files::JournalRecord record;
+    record.kind = kind;
+    record.name = name;
+    record.old_length = kind == files::JournalKind::save ? bytes.size() : 0;
+    record.bytes = bytes;
+    return record;
+}
+
 Bytes save_journal(const char* name, const Bytes& old_bytes) {
-    return files::encode_journal(
-        files::JournalRecord{files::JournalKind::save, name, 0, old_bytes.size(), old_bytes});
+    return files::encode_journal(record_of(files::JournalKind::save, name, old_bytes));
 }
 
 TEST(InterruptedSave, TheLoadPutsTheOldBytesBackAndSaysSo) {
@@ -66,10 +74,9 @@ TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
 TEST(InterruptedSave, ACutCreationLeavesTheNameFreeToCreate) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("NEW.DAT", Bytes{}));
-    ASSERT_TRUE(
-        memory.put_file(".NEW.DAT.orbiconf-journal",
-                        files::encode_journal(files::JournalRecord{
-                            files::JournalKind::creation, "NEW.DAT", 0, 0, Bytes(732, 3)})));
+    ASSERT_TRUE(memory.put_file(
+        ".NEW.DAT.orbiconf-journal",
+        files::encode_journal(record_of(files::JournalKind::creation, "NEW.DAT", Bytes(732, 3)))));
     Harness h(&memory);
     services::set_current_name(h.context().current_file, "NEW.DAT");
     h.terminal.keys("n");

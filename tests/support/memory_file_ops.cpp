@@ -585,4 +585,25 @@ std::optional<std::vector<std::string>> MemoryFileOps::list_directory(const char
     return names;
 }
 
+std::optional<std::string> MemoryFileOps::state_directory() {
+    if (!state_directory_) return std::nullopt;
+    const auto node = find(absolute(*state_directory_));
+    if (!node || !node->directory) return std::nullopt;
+    return state_directory_;
+}
+
+std::optional<files::FatVolumePlace> MemoryFileOps::fat_volume_place(int fd) {
+    const Descriptor* file = descriptor(fd);
+    if (file == nullptr || !fat_volume_) return std::nullopt;
+    const std::string& mount = fat_volume_->path;
+    const std::string& path = file->path;
+    if (path.compare(0, mount.size(), mount) != 0 ||
+        (path.size() > mount.size() && path[mount.size()] != '/')) {
+        errno = ENOTTY;
+        return std::nullopt;
+    }
+    const std::string inside = path.substr(mount.size());
+    return files::FatVolumePlace{fat_volume_->serial, inside.empty() ? "/" : inside};
+}
+
 }  // namespace orbiconf::testing

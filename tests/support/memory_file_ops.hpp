@@ -96,6 +96,18 @@ public:
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
 
+    // The user's state directory, where the journals go (made with make_directory first);
+    // unset, none can be written and they go beside their files.
+    void set_state_directory(const std::string& path) { state_directory_ = path; }
+    // Shows what lies under mount_point as a mount of the FAT volume of that serial number.
+    void set_fat_volume(std::uint32_t serial, const std::string& mount_point) {
+        fat_volume_ = files::FatVolumePlace{serial, mount_point};
+    }
+    std::optional<std::string> state_directory() override;
+    // The FAT volume set_fat_volume shows, if any.
+    const std::optional<files::FatVolumePlace>& fat_volume() const { return fat_volume_; }
+    std::optional<files::FatVolumePlace> fat_volume_place(int fd) override;
+
 protected:
     // The file system an absolute path lies on given another personality (a remount).
     void set_personality_of(const std::string& absolute_path, const Personality& personality);
@@ -156,6 +168,8 @@ private:
     std::map<const Node*, std::string> hidden_;  // open files unlinked, by their hidden name
     Personality personality_;
     std::map<std::string, Personality> mounts_;  // by mount point
+    std::optional<std::string> state_directory_;
+    std::optional<files::FatVolumePlace> fat_volume_;  // the serial and the mount point
     int writes_ = 0;
     int next_fd_ = 3;
     ino_t next_inode_ = 1;

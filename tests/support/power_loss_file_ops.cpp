@@ -300,6 +300,8 @@ std::unique_ptr<PowerLossFileOps> PowerLossFileOps::after_power_loss(
         }
     }
     for (const auto& [directory, personality] : mounts()) next->mount(directory, personality);
+    if (const auto state = MemoryFileOps::state_directory()) next->set_state_directory(*state);
+    if (fat_volume()) next->set_fat_volume(fat_volume()->serial, fat_volume()->path);
     for (const auto& [path, inode] : disk.names) {
         const DiskFile& file = disk.files[inode];
         if (!next->put_file(path, file.bytes, file.mode)) continue;
