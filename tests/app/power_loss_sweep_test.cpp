@@ -413,10 +413,12 @@ void sweep_saves(const Place& place, const std::vector<Personality>& disks) {
         for (const EditorFile& file : editor_files()) {
             PowerLossScenario scenario = save_scenario(file, personality, place);
             const Bytes saved = saved_bytes(scenario, file, place.in_image);
-            // The change spans the file's first two sectors.
+            // The change spans the file's first two sectors (the second may be short).
+            ASSERT_EQ(saved.size(), file.before.size()) << file.name;
+            ASSERT_GT(saved.size(), 512u);
+            const auto second_end = saved.begin() + std::min<std::ptrdiff_t>(1024, ssize(saved));
             ASSERT_FALSE(std::equal(saved.begin(), saved.begin() + 512, file.before.begin()));
-            ASSERT_FALSE(
-                std::equal(saved.begin() + 512, saved.begin() + 1024, file.before.begin() + 512));
+            ASSERT_FALSE(std::equal(saved.begin() + 512, second_end, file.before.begin() + 512));
             const auto fixture = files_after_set_up(scenario, place.in_image);
             scenario.next_run = [=](PowerLossFileOps& disk, bool said_done) {
                 expect_old_or_new(disk, place, file, saved, said_done ? &saved : nullptr, fixture);

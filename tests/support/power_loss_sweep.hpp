@@ -79,7 +79,7 @@ inline std::string describe_ending(const std::vector<std::string>& pending,
 // again. After max_failures next runs that failed, the rest of the sweep is skipped (one
 // fault shows at many cuts).
 inline SweepFigures sweep_power_cuts(const PowerLossScenario& scenario, std::uint32_t seeds = 8,
-                                     int max_failures = 1000) {
+                                     int max_failures = 25) {
     SweepFigures figures;
     ServerDisk probe(scenario.personality);
     scenario.set_up(probe);
