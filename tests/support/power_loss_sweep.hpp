@@ -78,7 +78,7 @@ inline std::string describe_ending(const std::vector<std::string>& pending,
 // ending of each cut. A cut that leaves the same disk as the one before is not checked
 // again. After max_failures next runs that failed, the rest of the sweep is skipped (one
 // fault shows at many cuts).
-inline SweepFigures sweep_power_cuts(const PowerLossScenario& scenario, std::uint32_t seeds = 8,
+inline SweepFigures sweep_power_cuts(const PowerLossScenario& scenario, std::uint32_t seeds = 16,
                                      int max_failures = 25) {
     SweepFigures figures;
     ServerDisk probe(scenario.personality);
