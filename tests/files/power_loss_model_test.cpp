@@ -360,6 +360,42 @@ TEST(PowerLossModel, TheImageHostFileIsAFileLikeAnyOther) {
     EXPECT_EQ(after[2048], 0);
 }
 
+// A FAT disk mounted on the server's directory, the state directory on the host's own
+// file system: each keeps its quirks, across the power cut too.
+TEST(PowerLossModel, EachMountKeepsItsOwnQuirks) {
+    PowerLossFileOps files("/server");
+    ASSERT_TRUE(files.make_directory("/state"));
+    ASSERT_TRUE(files.mount("/server", MemoryFileOps::fat_through_kernel()));
+    EXPECT_FALSE(files.mount("/missing", MemoryFileOps::fat_through_kernel()));
+    files.put_file("/server/F", Bytes{'f'});
+    files.put_file("/state/J", Bytes{'j'});
+    struct stat on_fat {};
+    struct stat on_host {};
+    ASSERT_EQ(files.stat("/server/F", &on_fat), 0);
+    ASSERT_EQ(files.stat("/state/J", &on_host), 0);
+    EXPECT_NE(on_fat.st_dev, on_host.st_dev);
+    EXPECT_EQ(files.link("/server/F", "/server/G"), -1);  // FAT has no links
+    EXPECT_EQ(files.link("/state/J", "/state/K"), 0);
+    errno = 0;
+    EXPECT_EQ(files.rename("/state/J", "/server/J"), -1);
+    EXPECT_EQ(errno, EXDEV);
+    // A new file's own sync writes its entry on FAT only.
+    for (const char* path : {"/server/NEW", "/state/NEW"}) {
+        const int fd = files.open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_EQ(files.write(fd, "n", 1), 1);
+        ASSERT_EQ(files.fsync(fd), 0);
+        EXPECT_EQ(files.file_system_family(fd), std::string(path) == "/server/NEW"
+                                                    ? files::FileSystemFamily::fat
+                                                    : files::FileSystemFamily::other);
+    }
+    const auto after = files.after_power_loss(0u);
+    EXPECT_TRUE(after->contents("/server/NEW").has_value());
+    EXPECT_FALSE(after->contents("/state/NEW").has_value());
+    EXPECT_FALSE(after->contents("/state/K").has_value());  // the link was never synced
+    EXPECT_EQ(after->link("/server/F", "/server/G"), -1);
+    EXPECT_EQ(after->link("/state/J", "/state/K"), 0);
+}
+
 TEST(PowerLossModel, SeedsGiveUniformFatesFirstThenDrawnOnes) {
     using P = PowerLossFileOps;
     EXPECT_EQ(P::fates_for_seed(0, 2), (std::vector<Fate>{Fate::lost, Fate::lost}));

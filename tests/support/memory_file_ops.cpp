@@ -88,6 +88,44 @@ MemoryFileOps::Personality MemoryFileOps::read_only() {
     return mount;
 }
 
+bool MemoryFileOps::mount(const std::string& directory, const Personality& personality) {
+    const std::string full = absolute(directory);
+    const auto node = find(full);
+    if (node == nullptr || !node->directory || full == "/") return false;
+    mounts_[full] = personality;
+    return true;
+}
+
+std::string MemoryFileOps::mount_of(const std::string& absolute_path) const {
+    std::string found;
+    for (const auto& [directory, personality] : mounts_) {
+        if (absolute_path.compare(0, directory.size(), directory) == 0 &&
+            (absolute_path.size() == directory.size() || absolute_path[directory.size()] == '/') &&
+            directory.size() > found.size()) {
+            found = directory;
+        }
+    }
+    return found;
+}
+
+const MemoryFileOps::Personality& MemoryFileOps::personality_of(
+    const std::string& absolute_path) const {
+    const std::string mount = mount_of(absolute_path);
+    return mount.empty() ? personality_ : mounts_.at(mount);
+}
+
+void MemoryFileOps::set_personality_of(const std::string& absolute_path,
+                                       const Personality& personality) {
+    const std::string mount = mount_of(absolute_path);
+    (mount.empty() ? personality_ : mounts_[mount]) = personality;
+}
+
+dev_t MemoryFileOps::device_of(const std::string& absolute_path) const {
+    const std::string mount = mount_of(absolute_path);
+    if (mount.empty()) return 1;
+    return static_cast<dev_t>(2 + std::distance(mounts_.begin(), mounts_.find(mount)));
+}
+
 std::shared_ptr<MemoryFileOps::Node> MemoryFileOps::make_node(bool directory, mode_t mode) {
     auto node = std::make_shared<Node>();
     node->directory = directory;
@@ -205,7 +243,7 @@ int MemoryFileOps::descriptors_on(const std::string& path) const {
 int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
     const std::string full = absolute(path);
     if (full.empty()) return fail(ENOENT);
-    if (personality_.read_only_mount && (writes(flags) || (flags & O_CREAT) != 0)) {
+    if (personality_of(full).read_only_mount && (writes(flags) || (flags & O_CREAT) != 0)) {
         return fail(EROFS);
     }
     if (last_component(full).size() > kLongestName) return fail(ENAMETOOLONG);
@@ -270,10 +308,11 @@ ssize_t MemoryFileOps::personal_write(Descriptor& file, size_t& size, bool& lost
     if (file.node->directory || !writes(file.flags)) return -1;
     ++writes_;
     if (size == 0) return -1;
-    if (personality_.writes_return_zero) return 0;
-    size = std::min(size, personality_.largest_write);
-    lost = writes_ == personality_.lost_write ||
-           (personality_.loses_write_after_reading_to_end && file.read_to_end);
+    const Personality& personality = personality_of(file.path);
+    if (personality.writes_return_zero) return 0;
+    size = std::min(size, personality.largest_write);
+    lost = writes_ == personality.lost_write ||
+           (personality.loses_write_after_reading_to_end && file.read_to_end);
     return lost ? static_cast<ssize_t>(size) : -1;
 }
 
@@ -330,9 +369,9 @@ off_t MemoryFileOps::lseek(int fd, off_t offset, int whence) {
     return base + offset;
 }
 
-void MemoryFileOps::describe(const Node& node, struct stat* info) {
+void MemoryFileOps::describe(const Node& node, dev_t device, struct stat* info) {
     *info = {};
-    info->st_dev = 1;
+    info->st_dev = device;
     info->st_ino = node.inode;
     info->st_mode = (node.directory ? S_IFDIR : S_IFREG) | node.mode;
     info->st_nlink = node.links;
@@ -347,14 +386,15 @@ void MemoryFileOps::describe(const Node& node, struct stat* info) {
 int MemoryFileOps::fstat(int fd, struct stat* info) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    describe(*file->node, info);
+    describe(*file->node, device_of(file->path), info);
     return 0;
 }
 
 int MemoryFileOps::stat(const char* path, struct stat* info) {
-    const auto node = find(absolute(path));
+    const std::string full = absolute(path);
+    const auto node = find(full);
     if (node == nullptr) return fail(ENOENT);
-    describe(*node, info);
+    describe(*node, device_of(full), info);
     return 0;
 }
 
@@ -379,11 +419,13 @@ int MemoryFileOps::close(int fd) {
 }
 
 int MemoryFileOps::move(const char* from, const char* to, bool replace) {
-    if (personality_.read_only_mount) return fail(EROFS);
-    if (!replace && personality_.noreplace_error != 0) return fail(personality_.noreplace_error);
     const std::string source = absolute(from);
     const std::string target = absolute(to);
+    const Personality& personality = personality_of(source);
+    if (personality.read_only_mount) return fail(EROFS);
+    if (!replace && personality.noreplace_error != 0) return fail(personality.noreplace_error);
     if (source.empty() || target.empty()) return fail(ENOENT);
+    if (mount_of(source) != mount_of(target)) return fail(EXDEV);
     const auto node = find(source);
     if (node == nullptr) return fail(ENOENT);
     if (node->directory) return fail(EPERM);
@@ -418,9 +460,11 @@ int MemoryFileOps::rename_noreplace(const char* from, const char* to) {
 }
 
 int MemoryFileOps::link(const char* from, const char* to) {
-    if (personality_.read_only_mount) return fail(EROFS);
-    if (personality_.link_error != 0) return fail(personality_.link_error);
     const std::string target = absolute(to);
+    const Personality& personality = personality_of(target);
+    if (personality.read_only_mount) return fail(EROFS);
+    if (personality.link_error != 0) return fail(personality.link_error);
+    if (mount_of(absolute(from)) != mount_of(target)) return fail(EXDEV);
     const auto node = find(absolute(from));
     if (node == nullptr || target.empty()) return fail(ENOENT);
     if (node->directory) return fail(EPERM);
@@ -437,8 +481,8 @@ int MemoryFileOps::link(const char* from, const char* to) {
 }
 
 int MemoryFileOps::unlink(const char* path) {
-    if (personality_.read_only_mount) return fail(EROFS);
     const std::string full = absolute(path);
+    if (personality_of(full).read_only_mount) return fail(EROFS);
     const auto node = find(full);
     if (node == nullptr) return fail(ENOENT);
     if (node->directory) return fail(EISDIR);
@@ -446,7 +490,7 @@ int MemoryFileOps::unlink(const char* path) {
     const auto parent = parent_of(full, error);
     if ((parent->mode & S_IWUSR) == 0) return fail(EACCES);
     changed_.insert(full);
-    if (personality_.hides_open_unlinked && descriptors_on(full) > 0 &&
+    if (personality_of(full).hides_open_unlinked && descriptors_on(full) > 0 &&
         hidden_.count(node.get()) == 0) {
         hide(full, node);
         return 0;
@@ -473,7 +517,8 @@ void MemoryFileOps::hide(const std::string& full, const std::shared_ptr<Node>& n
 int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (personality_.owner_error != 0) return fail(personality_.owner_error);
+    const int refused = personality_of(file->path).owner_error;
+    if (refused != 0) return fail(refused);
     file->node->owner = owner;
     file->node->group = group;
     changed_.insert(file->path);
@@ -483,7 +528,8 @@ int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
 int MemoryFileOps::fchmod(int fd, mode_t mode) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (personality_.owner_error != 0) return fail(personality_.owner_error);
+    const int refused = personality_of(file->path).owner_error;
+    if (refused != 0) return fail(refused);
     file->node->mode = mode & 07777;
     changed_.insert(file->path);
     return 0;
@@ -500,11 +546,9 @@ int MemoryFileOps::ftruncate(int fd, off_t length) {
 }
 
 files::FileSystemFamily MemoryFileOps::file_system_family(int fd) {
-    if (descriptor(fd) == nullptr) {
-        errno = EBADF;
-        return files::FileSystemFamily::other;
-    }
-    return personality_.family;
+    const Descriptor* file = descriptor(fd);
+    if (file == nullptr) return files::FileSystemFamily::other;
+    return personality_of(file->path).family;
 }
 
 int MemoryFileOps::lock_exclusive(int fd) {

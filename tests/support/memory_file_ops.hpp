@@ -48,6 +48,13 @@ public:
     static Personality read_only();
     void set_personality(const Personality& personality) { personality_ = personality; }
     const Personality& personality() const { return personality_; }
+    // Another file system mounted on an existing directory: what lies under it has that
+    // personality and a device number of its own, and a rename or link across is refused
+    // (EXDEV). False when directory is not one (or is the root).
+    bool mount(const std::string& directory, const Personality& personality);
+    const std::map<std::string, Personality>& mounts() const { return mounts_; }
+    // The personality of the file system an absolute path lies on.
+    const Personality& personality_of(const std::string& absolute_path) const;
 
     // Fixture set-up; parent directories must exist. False when the path cannot be made.
     bool make_directory(const std::string& path, mode_t mode = 0755);
@@ -100,6 +107,9 @@ public:
     std::optional<files::FatVolumePlace> fat_volume_place(int fd) override;
 
 protected:
+    // The file system an absolute path lies on given another personality (a remount).
+    void set_personality_of(const std::string& absolute_path, const Personality& personality);
+
     // What each change did to the file system, for a subclass that keeps a disk's view of it
     // (the power-loss model). Fixture set-up (put_file) is reported as placed, not stored.
     virtual void stored(ino_t /*inode*/, std::size_t /*offset*/, const std::uint8_t* /*bytes*/,
@@ -144,7 +154,10 @@ private:
     int move(const char* from, const char* to, bool replace);
     // Under hides_open_unlinked: the unlinked open file renamed aside instead of removed.
     void hide(const std::string& full, const std::shared_ptr<Node>& node);
-    static void describe(const Node& node, struct stat* info);
+    static void describe(const Node& node, dev_t device, struct stat* info);
+    // The mount point an absolute path lies under ("" for the root file system).
+    std::string mount_of(const std::string& absolute_path) const;
+    dev_t device_of(const std::string& absolute_path) const;
 
     std::string current_directory_;
     std::map<std::string, std::shared_ptr<Node>> entries_;
@@ -154,6 +167,7 @@ private:
     Personality personality_;
     std::optional<std::string> state_directory_;
     std::optional<files::FatVolumePlace> fat_volume_;  // the serial and the mount point
+    std::map<std::string, Personality> mounts_;        // by mount point
     int writes_ = 0;
     int next_fd_ = 3;
     ino_t next_inode_ = 1;

@@ -94,8 +94,8 @@ bool PowerLossFileOps::enter(const char* call) {
     return false;
 }
 
-bool PowerLossFileOps::on_fat() const {
-    return personality().family != files::FileSystemFamily::other;
+bool PowerLossFileOps::on_fat(const std::string& path) const {
+    return personality_of(path).family != files::FileSystemFamily::other;
 }
 
 // --- what the live file system did, recorded as pending -------------------------------
@@ -185,7 +185,7 @@ void PowerLossFileOps::apply(Disk& disk, const Change& change, Fate fate) const 
             if (!torn) disk.files[change.inode].bytes.resize(change.offset, 0);
             return;
         case Change::Kind::add: {
-            if (torn && !on_fat()) return;
+            if (torn && !on_fat(change.path)) return;
             disk.names[change.path] = change.inode;
             const auto live = live_lengths_.find(change.inode);
             const std::size_t length = live == live_lengths_.end() ? 0 : live->second;
@@ -237,13 +237,16 @@ void PowerLossFileOps::sync_file(ino_t inode) {
             last_naming = i;
         }
     }
-    if (on_fat() && last_naming < pending_.size()) {
-        // The entry is written in its directory's sector, with what that sector already held.
+    if (last_naming < pending_.size()) {
+        // On FAT the entry is written in its directory's sector, with what that sector
+        // already held.
         const Change& naming = pending_[last_naming];
-        const std::string directory =
-            directory_of(naming.kind == Change::Kind::move ? naming.to : naming.path);
-        for (std::size_t i = 0; i <= last_naming; ++i) {
-            if (pending_[i].in_directory(directory)) picked[i] = true;
+        const std::string& path = naming.kind == Change::Kind::move ? naming.to : naming.path;
+        if (on_fat(path)) {
+            const std::string directory = directory_of(path);
+            for (std::size_t i = 0; i <= last_naming; ++i) {
+                if (pending_[i].in_directory(directory)) picked[i] = true;
+            }
         }
     }
     make_durable(picked);
@@ -296,6 +299,7 @@ std::unique_ptr<PowerLossFileOps> PowerLossFileOps::after_power_loss(
             next->make_directory(path, info.st_mode & 07777);
         }
     }
+    for (const auto& [directory, personality] : mounts()) next->mount(directory, personality);
     for (const auto& [path, inode] : disk.names) {
         const DiskFile& file = disk.files[inode];
         if (!next->put_file(path, file.bytes, file.mode)) continue;
@@ -327,10 +331,11 @@ int PowerLossFileOps::open(const char* path, int flags, mode_t mode) {
 ssize_t PowerLossFileOps::read(int fd, void* buffer, size_t size) {
     if (!enter("read")) return -1;
     if (broken(fd)) {
-        if (personality().family == files::FileSystemFamily::fat) {
-            Personality remounted = personality();
+        const std::string& path = opens_[fd].path;
+        if (personality_of(path).family == files::FileSystemFamily::fat) {
+            Personality remounted = personality_of(path);
             remounted.read_only_mount = true;
-            set_personality(remounted);
+            set_personality_of(path, remounted);
         }
         errno = EIO;
         return -1;

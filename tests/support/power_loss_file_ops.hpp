@@ -22,7 +22,8 @@ namespace orbiconf::testing {
 //   - a directory change (a file created, unlinked, renamed, linked) is pending until an fsync
 //     of a descriptor opened on that directory (a rename: on either of its two), which makes
 //     every pending change of that directory durable;
-//   - on FAT (fat_through_kernel, fat_through_fuse) the file's length and first cluster are in
+//   - on FAT (fat_through_kernel, fat_through_fuse, wherever mounted) the file's length and first
+//   cluster are in
 //     its directory entry, which an fsync of the file writes too: the changes of its directory
 //     up to the last one naming the file become durable with its bytes;
 //   - fixture set-up (put_file, make_directory) is on the disk at once; chmod and chown too.
@@ -142,7 +143,7 @@ private:
 
     // Counts the call; false (errno EIO) once the power is gone.
     bool enter(const char* call);
-    bool on_fat() const;
+    bool on_fat(const std::string& path) const;
     void apply(Disk& disk, const Change& change, Fate fate) const;
     // Moves the pending changes picked onto the disk, in call order.
     void make_durable(const std::vector<bool>& picked);
