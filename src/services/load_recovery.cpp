@@ -5,7 +5,7 @@
 
 namespace orbiconf::services {
 
-OpenOutcome open_for_load(Context& context, const std::string& name) {
+OpenOutcome recover_for_load(Context& context, const std::string& name) {
     switch (files::recover_interrupted_writes(context.files, name).outcome) {
         case files::Recovery::rolled_back:
             report_interrupted_save(context, name.c_str());
@@ -19,6 +19,12 @@ OpenOutcome open_for_load(Context& context, const std::string& name) {
         case files::Recovery::nothing:
             break;
     }
+    return OpenOutcome::opened;
+}
+
+OpenOutcome open_for_load(Context& context, const std::string& name) {
+    const OpenOutcome recovered = recover_for_load(context, name);
+    if (recovered != OpenOutcome::opened) return recovered;
     return open_current_file(context, name);
 }
 

@@ -18,6 +18,7 @@
 #include "files/safe_save.hpp"
 #include "support/fat_image_fixture.hpp"
 #include "support/memory_file_ops.hpp"
+#include "support/power_loss_file_ops.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -288,6 +289,108 @@ TEST(StateJournal, AJournalThatCannotBeReadIsTornAndAVolumeTurnedReadOnlyNeedsRe
         EXPECT_EQ(memory.contents("PRINTER.SYS"), old_bytes);
         EXPECT_EQ(memory.contents(".PRINTER.SYS.orbiconf-journal").has_value(), turns_read_only);
         EXPECT_EQ(memory.open_descriptors(), 0);
+    }
+}
+
+// A power cut at each call of an in-place save (and of the recovery after it, cut again),
+// every pending change kept, lost or torn: the next load gives the old or the new bytes and
+// leaves nothing of ours, neither beside the file nor in the state directory. The FAT disk
+// is mounted on /mnt beside the host's state directory; through FUSE, a journal unlinked
+// while still open would stay as ".fuse_hidden".
+struct CutCase {
+    const char* name;
+    MemoryFileOps::Personality disk;
+    bool state_directory;
+};
+
+std::unique_ptr<PowerLossFileOps> mounted_disk(const CutCase& c, const Bytes& old_bytes) {
+    auto files = std::make_unique<PowerLossFileOps>("/");
+    files->make_directory("/state", 0700);
+    files->make_directory(kState, 0700);
+    files->make_directory("/mnt", 0777);
+    files->mount("/mnt", c.disk);
+    files->put_file("/mnt/PRINTER.SYS", old_bytes);
+    return files;
+}
+
+void set_up_run(const CutCase& c, MemoryFileOps& files) {
+    if (c.state_directory) files.set_state_directory(kState);
+    files.set_fat_volume(kSerial, "/mnt");
+}
+
+std::vector<std::string> ours_left(MemoryFileOps& files) {
+    std::vector<std::string> left;
+    for (const std::string& path : files.all_paths()) {
+        if (path != "/" && path != "/state" && path != kState && path != "/mnt" &&
+            path != "/mnt/PRINTER.SYS") {
+            left.push_back(path);
+        }
+    }
+    return left;
+}
+
+TEST(StateJournal, APowerCutAtAnyCallOfAnInPlaceSaveLeavesOldOrNewBytesAndNothingOfOurs) {
+    const Bytes old_bytes(1100, 1);
+    Bytes new_bytes = old_bytes;
+    std::fill(new_bytes.begin(), new_bytes.begin() + 1024, 2);
+    const Bytes region(1024, 2);
+    const CutCase cases[] = {
+        {"kernel FAT, state directory", MemoryFileOps::fat_through_kernel(), true},
+        {"fusefat, state directory", MemoryFileOps::fat_through_fuse(), true},
+        {"fusefat, journal beside", MemoryFileOps::fat_through_fuse(), false},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        {
+            auto probe = mounted_disk(c, old_bytes);
+            set_up_run(c, *probe);
+            ASSERT_TRUE(
+                files::save_region(*probe, "/mnt/PRINTER.SYS", 0, region.data(), region.size()));
+            calls = probe->calls();
+        }
+        for (int k = 1; k <= calls + 1; ++k) {
+            for (std::uint32_t seed = 0; seed < 6; ++seed) {
+                auto files = mounted_disk(c, old_bytes);
+                set_up_run(c, *files);
+                files->crash_at_call(k);
+                const bool saved =
+                    files::save_region(*files, "/mnt/PRINTER.SYS", 0, region.data(), region.size());
+                SCOPED_TRACE("cut at call " + std::to_string(k) + " (" + files->crashing_call() +
+                             "), seed " + std::to_string(seed));
+                auto cut = files->after_power_loss(seed);
+                // The recovery itself cut at each of its calls, then run again whole.
+                int recovery_calls = 0;
+                {
+                    auto probe = cut->after_power_loss(1u);
+                    set_up_run(c, *probe);
+                    (void)files::recover_interrupted_writes(*probe, "/mnt/PRINTER.SYS");
+                    recovery_calls = probe->calls();
+                }
+                for (int r = 1; r <= recovery_calls + 1; ++r) {
+                    auto next = cut->after_power_loss(1u);
+                    set_up_run(c, *next);
+                    next->crash_at_call(r);
+                    (void)files::recover_interrupted_writes(*next, "/mnt/PRINTER.SYS");
+                    auto last = next->after_power_loss(seed);
+                    set_up_run(c, *last);
+                    SCOPED_TRACE("recovery cut at call " + std::to_string(r) + " (" +
+                                 next->crashing_call() + ")");
+                    const files::RecoveryReport recovery =
+                        files::recover_interrupted_writes(*last, "/mnt/PRINTER.SYS");
+                    EXPECT_TRUE(recovery == Recovery::nothing || recovery == Recovery::rolled_back)
+                        << static_cast<int>(recovery.outcome) << " errno " << recovery.error;
+                    const auto now = last->contents("/mnt/PRINTER.SYS");
+                    ASSERT_TRUE(now.has_value());
+                    EXPECT_TRUE(*now == old_bytes || *now == new_bytes);
+                    // A save said done stays done.
+                    if (saved) {
+                        EXPECT_EQ(*now, new_bytes);
+                    }
+                    EXPECT_EQ(ours_left(*last), std::vector<std::string>{});
+                }
+            }
+        }
     }
 }
 

@@ -56,6 +56,23 @@ TEST(InterruptedSave, TheLoadPutsTheOldBytesBackAndSaysSo) {
     services::close_current_file(h.context());
 }
 
+// A journal that cannot be undone stops the load: the file is not opened, and the journal
+// stays, so that no later save of this run is rolled back by it at the next load.
+TEST(InterruptedSave, AJournalThatCannotBeUndoneStopsTheLoad) {
+    MemoryFileOps memory("/server");
+    ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 2)));
+    files::JournalRecord record = record_of(files::JournalKind::save, "OC3.DAT", Bytes(732, 1));
+    record.old_length = 100;  // names bytes past the file it had: cannot be put back
+    const Bytes journal = files::encode_journal(record);
+    ASSERT_TRUE(memory.put_file(".OC3.DAT.orbiconf-journal", journal));
+    Harness h(&memory);
+    EXPECT_EQ(services::open_for_load(h.context(), "OC3.DAT"), services::OpenOutcome::failed);
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
+    EXPECT_EQ(memory.contents("OC3.DAT"), Bytes(732, 2));
+    EXPECT_EQ(memory.contents(".OC3.DAT.orbiconf-journal"), journal);
+    EXPECT_EQ(memory.open_descriptors(), 0);
+}
+
 TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 2)));

@@ -167,9 +167,9 @@ private:
     std::set<std::string> changed_;
     std::map<const Node*, std::string> hidden_;  // open files unlinked, by their hidden name
     Personality personality_;
-    std::map<std::string, Personality> mounts_;  // by mount point
     std::optional<std::string> state_directory_;
     std::optional<files::FatVolumePlace> fat_volume_;  // the serial and the mount point
+    std::map<std::string, Personality> mounts_;        // by mount point
     int writes_ = 0;
     int next_fd_ = 3;
     ino_t next_inode_ = 1;
