@@ -19,6 +19,7 @@
 #include "support/fat_image_fixture.hpp"
 #include "support/memory_file_ops.hpp"
 #include "support/power_loss_file_ops.hpp"
+#include "support/refused_chain_file_ops.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -229,55 +230,10 @@ TEST(StateJournal, AJournalIsLeftAloneWhileTheFileIsLocked) {
     EXPECT_EQ(memory.contents("OC3.DAT"), Bytes(732, 2));
 }
 
-// A journal whose chain the driver refuses: reading it fails with EIO, and the kernel's
-// vfat then turns the volume read-only.
-class RefusedChain : public MemoryFileOps {
-public:
-    RefusedChain() : MemoryFileOps("/server") {}
-    bool volume_turned_read_only = false;
-    bool turns_read_only = true;
-
-    int open(const char* path, int flags, mode_t mode = 0) override {
-        const int fd = MemoryFileOps::open(path, flags, mode);
-        if (fd >= 0 && std::string(path).find("orbiconf-journal") != std::string::npos) {
-            journal_fd_ = fd;
-        }
-        if (fd >= 0 && volume_turned_read_only && (flags & O_ACCMODE) != O_RDONLY) {
-            MemoryFileOps::close(fd);
-            errno = EROFS;
-            return -1;
-        }
-        return fd;
-    }
-    ssize_t read(int fd, void* buffer, size_t size) override {
-        if (fd == journal_fd_) return refuse();
-        return MemoryFileOps::read(fd, buffer, size);
-    }
-    ssize_t pread(int fd, void* buffer, size_t size, off_t offset) override {
-        if (fd == journal_fd_) return refuse();
-        return MemoryFileOps::pread(fd, buffer, size, offset);
-    }
-    int unlink(const char* path) override {
-        if (volume_turned_read_only) {
-            errno = EROFS;
-            return -1;
-        }
-        return MemoryFileOps::unlink(path);
-    }
-
-private:
-    ssize_t refuse() {
-        volume_turned_read_only = turns_read_only;
-        errno = EIO;
-        return -1;
-    }
-    int journal_fd_ = -1;
-};
-
 TEST(StateJournal, AJournalThatCannotBeReadIsTornAndAVolumeTurnedReadOnlyNeedsRepair) {
     for (const bool turns_read_only : {false, true}) {
         SCOPED_TRACE(turns_read_only ? "volume turned read-only" : "volume still writable");
-        RefusedChain memory;
+        RefusedChainFileOps memory;
         memory.turns_read_only = turns_read_only;
         const Bytes old_bytes(1024, 1);
         ASSERT_TRUE(memory.put_file("PRINTER.SYS", old_bytes));

@@ -11,12 +11,14 @@
 #include "files/journal.hpp"
 #include "files/safe_save.hpp"
 #include "services/current_file.hpp"
+#include "services/file_messages.hpp"
 #include "services/load_recovery.hpp"
 #include "services/open_or_create.hpp"
 #include "support/creation_recipes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/memory_file_ops.hpp"
+#include "support/refused_chain_file_ops.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -71,6 +73,27 @@ TEST(InterruptedSave, AJournalThatCannotBeUndoneStopsTheLoad) {
     EXPECT_EQ(memory.contents("OC3.DAT"), Bytes(732, 2));
     EXPECT_EQ(memory.contents(".OC3.DAT.orbiconf-journal"), journal);
     EXPECT_EQ(memory.open_descriptors(), 0);
+}
+
+// A journal the driver cannot read, after which the kernel's vfat turned the disk
+// read-only: the load names the disk check instead of calling the file missing.
+TEST(InterruptedSave, AJournalOnADiskTurnedReadOnlyNamesTheCheckOfTheDisk) {
+    RefusedChainFileOps memory;
+    ASSERT_TRUE(memory.put_file("PRINTER.SYS", Bytes(1024, 1)));
+    ASSERT_TRUE(memory.put_file(".PRINTER.SYS.orbiconf-journal", Bytes(600, 5), 0600));
+    Harness h(&memory);
+    h.terminal.keys("x");
+    services::OpenOutcome outcome = services::OpenOutcome::opened;
+    ASSERT_TRUE(h.run([&] {
+        outcome = services::open_for_load(h.context(), "PRINTER.SYS");
+        services::report_failed_load(h.context(), outcome, "PRINTER.SYS");
+    }));
+    EXPECT_EQ(outcome, services::OpenOutcome::needs_repair);
+    EXPECT_EQ(h.screen()->trimmed_row(13),
+              "PRINTER.SYS : disque en erreur, lecture seule : réparez-le (fsck.vfat -a)");
+    EXPECT_TRUE(h.terminal.script_done());
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
+    EXPECT_EQ(memory.contents("PRINTER.SYS"), Bytes(1024, 1));
 }
 
 TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
