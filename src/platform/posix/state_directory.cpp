@@ -37,7 +37,9 @@ std::optional<std::string> system_state_directory() {
     }
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     const std::string directory = base + "/orbiconf";
-    if (!make_directories(directory) || ::access(directory.c_str(), W_OK | X_OK) != 0) {
+    struct stat info;
+    const bool there = ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if ((!there && !make_directories(directory)) || ::access(directory.c_str(), W_OK | X_OK) != 0) {
         return std::nullopt;
     }
     return directory;
