@@ -89,8 +89,13 @@ TEST(InterruptedSave, AJournalOnADiskTurnedReadOnlyNamesTheCheckOfTheDisk) {
         services::report_failed_load(h.context(), outcome, "PRINTER.SYS");
     }));
     EXPECT_EQ(outcome, services::OpenOutcome::needs_repair);
+#ifdef _WIN32
+    const char* check = "(chkdsk /f)";
+#else
+    const char* check = "(fsck.vfat -a)";
+#endif
     EXPECT_EQ(h.screen()->trimmed_row(13),
-              "PRINTER.SYS : disque en erreur, lecture seule : réparez-le (fsck.vfat -a)");
+              std::string("PRINTER.SYS : disque en erreur, lecture seule : réparez-le ") + check);
     EXPECT_TRUE(h.terminal.script_done());
     EXPECT_FALSE(h.context().current_file.handle.is_open());
     EXPECT_EQ(memory.contents("PRINTER.SYS"), Bytes(1024, 1));
