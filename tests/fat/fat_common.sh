@@ -88,8 +88,9 @@ image_entries() {  # image
             base = substr($0, 1, 8); ext = substr($0, 10, 3)
             sub(/ +$/, "", base); sub(/ +$/, "", ext)
             dos = toupper(base) (ext == "" ? "" : "." toupper(ext))
+            # The long name follows the time, which mdir writes with one digit before 10:00.
             long = ""
-            if (match($0, /[0-9][0-9]:[0-9][0-9]  /)) long = substr($0, RSTART + RLENGTH)
+            if (match($0, /[0-9]:[0-9][0-9]  /)) long = substr($0, RSTART + RLENGTH)
             shown = long != "" ? long : (ext == "" ? base : base "." ext)
             print dos "|" stored "|" long "|" shown
         }' | sort | while IFS='|' read -r dos stored long shown; do
