@@ -53,9 +53,10 @@ load_keys() {  # file
 }
 
 # One run of the program in a directory, keys on standard input, what it wrote kept in
-# $work/screen; prints the exit status.
+# $work/screen; prints the exit status. A run that hangs is stopped after 20 s (124), and
+# killed 5 s later where it does not stop (137: a FUSE call that never returns).
 run_keys() {  # directory keys
-    (cd "$1" && printf "$2" | TERM=vt100 timeout 20 "$orbiconf" --printer /dev/null >"$work/screen" 2>&1)
+    (cd "$1" && printf "$2" | TERM=vt100 timeout -k 5 20 "$orbiconf" --printer /dev/null >"$work/screen" 2>&1)
     echo $?
 }
 
