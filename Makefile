@@ -50,7 +50,7 @@ clang-test:
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORBICONF_TESTS=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(CLANG_BUILD) -j $(JOBS) --target orbiconf_tests
-	$(CLANG_BUILD)/tests/orbiconf_tests --gtest_brief=1
+	XDG_STATE_HOME=$(CURDIR)/$(CLANG_BUILD)/test-state $(CLANG_BUILD)/tests/orbiconf_tests --gtest_brief=1
 
 # The libFuzzer targets of tests/fuzz, built with clang; their tests run each target over
 # its seeds and then for FUZZ_SMOKE_SECONDS.

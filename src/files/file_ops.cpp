@@ -68,5 +68,11 @@ std::optional<std::string> FileOps::real_path(const char* path) {
 std::optional<std::vector<std::string>> FileOps::list_directory(const char* path) {
     return platform::system_list_directory(path);
 }
+std::optional<FatVolumePlace> FileOps::fat_volume_place(int fd) {
+    return platform::system_fat_volume_place(fd);
+}
+std::optional<std::string> FileOps::state_directory() {
+    return platform::system_state_directory();
+}
 
 }  // namespace orbiconf::files

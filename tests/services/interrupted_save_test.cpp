@@ -24,9 +24,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Op = FaultyFileOps::Op;
 
+files::JournalRecord record_of(files::JournalKind kind, const char* name, const Bytes& bytes) {
+    files::JournalRecord record;
+    record.kind = kind;
+    record.name = name;
+    record.old_length = kind == files::JournalKind::save ? bytes.size() : 0;
+    record.bytes = bytes;
+    return record;
+}
+
 Bytes save_journal(const char* name, const Bytes& old_bytes) {
-    return files::encode_journal(
-        files::JournalRecord{files::JournalKind::save, name, 0, old_bytes.size(), old_bytes});
+    return files::encode_journal(record_of(files::JournalKind::save, name, old_bytes));
 }
 
 TEST(InterruptedSave, TheLoadPutsTheOldBytesBackAndSaysSo) {
@@ -48,6 +56,23 @@ TEST(InterruptedSave, TheLoadPutsTheOldBytesBackAndSaysSo) {
     services::close_current_file(h.context());
 }
 
+// A journal that cannot be undone stops the load: the file is not opened, and the journal
+// stays, so that no later save of this run is rolled back by it at the next load.
+TEST(InterruptedSave, AJournalThatCannotBeUndoneStopsTheLoad) {
+    MemoryFileOps memory("/server");
+    ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 2)));
+    files::JournalRecord record = record_of(files::JournalKind::save, "OC3.DAT", Bytes(732, 1));
+    record.old_length = 100;  // names bytes past the file it had: cannot be put back
+    const Bytes journal = files::encode_journal(record);
+    ASSERT_TRUE(memory.put_file(".OC3.DAT.orbiconf-journal", journal));
+    Harness h(&memory);
+    EXPECT_EQ(services::open_for_load(h.context(), "OC3.DAT"), services::OpenOutcome::failed);
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
+    EXPECT_EQ(memory.contents("OC3.DAT"), Bytes(732, 2));
+    EXPECT_EQ(memory.contents(".OC3.DAT.orbiconf-journal"), journal);
+    EXPECT_EQ(memory.open_descriptors(), 0);
+}
+
 TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 2)));
@@ -66,10 +91,9 @@ TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
 TEST(InterruptedSave, ACutCreationLeavesTheNameFreeToCreate) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("NEW.DAT", Bytes{}));
-    ASSERT_TRUE(
-        memory.put_file(".NEW.DAT.orbiconf-journal",
-                        files::encode_journal(files::JournalRecord{
-                            files::JournalKind::creation, "NEW.DAT", 0, 0, Bytes(732, 3)})));
+    ASSERT_TRUE(memory.put_file(
+        ".NEW.DAT.orbiconf-journal",
+        files::encode_journal(record_of(files::JournalKind::creation, "NEW.DAT", Bytes(732, 3)))));
     Harness h(&memory);
     services::set_current_name(h.context().current_file, "NEW.DAT");
     h.terminal.keys("n");

@@ -113,6 +113,14 @@ public:
     int lock_exclusive(int fd) override;
     int ftruncate(int fd, off_t length) override;
     files::FileSystemFamily file_system_family(int fd) override;
+    // Passed below as they are, never logged nor failed.
+    std::optional<files::FatVolumePlace> fat_volume_place(int fd) override {
+        return below_->fat_volume_place(fd);
+    }
+    std::optional<std::string> state_directory() override { return below_->state_directory(); }
+    bool begin_guarded_change() override { return below_->begin_guarded_change(); }
+    bool commit_guarded_change() override { return below_->commit_guarded_change(); }
+    void drop_guarded_change() override { below_->drop_guarded_change(); }
 
 private:
     struct Fault {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "files/fat_image/host_state_routing.hpp"
 #include "files/fat_image/image_file_ops.hpp"
 #include "files/fat_image/rollback_journal.hpp"
 #include "files/file_handle.hpp"
@@ -16,6 +17,9 @@ namespace orbiconf::files::fat {
 struct DiskImage {
     FileHandle image;  // declared first: it outlives the file operations that use it
     std::unique_ptr<ImageFileOps> files;
+    // The run's file operations: files, with the host's state directory (the data files'
+    // journals) reached through them.
+    std::unique_ptr<HostStateRouting> run_files;
     bool read_only = false;  // the image file cannot be written: every file consults
     Recovery recovery = Recovery::nothing_to_do;
     std::string error;  // why the image cannot be used (French, UTF-8); files is then null

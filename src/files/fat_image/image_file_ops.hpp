@@ -26,11 +26,12 @@ namespace orbiconf::files::fat {
 // hidden helpers (".NAME.orbiconf-…", which no 8.3 name can hold) live in memory only: the
 // image's journal already makes each transaction whole.
 //
-// A save or creation under the program's journal (".NAME.orbiconf-journal") is one
-// transaction, from the journal's creation to its removal: its fsyncs and unlinks commit
-// nothing, the journal's unlink commits it all (and fails, the journal kept, when the commit
-// fails), and a journal closed and left behind drops it. A failure half-way through, and
-// the old bytes put back after it, then never reach the image as a change of their own.
+// A save or creation under the program's journal is one transaction, from the guarded
+// change's beginning (the journal's writing) to its commit (before the journal's removal):
+// its fsyncs and unlinks commit nothing, the commit makes it all durable (and fails, the
+// change still begun, when the image's commit fails), and a change dropped (the journal
+// left behind) never reaches the image. A failure half-way through, and the old bytes put
+// back after it, then never reach the image as a change of their own.
 //
 // Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes
 // (ENOSYS); every write on an image opened read-only (EROFS); opening a file with the
@@ -73,6 +74,12 @@ public:
     int lock_exclusive(int fd) override;
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
+    // The boot sector's serial number and the path inside the volume.
+    std::optional<FatVolumePlace> fat_volume_place(int fd) override;
+    std::optional<std::string> state_directory() override;
+    [[nodiscard]] bool begin_guarded_change() override;
+    [[nodiscard]] bool commit_guarded_change() override;
+    void drop_guarded_change() override;
 
 private:
     struct Scratch {
@@ -87,6 +94,7 @@ private:
         std::uint64_t offset = 0;
         std::uint64_t entry_offset = 0;  // file, and directory other than the root
         ShortName short_name{};          // file: the entry must still carry it
+        std::string path;                // file and directory: inside the volume
         DirectoryPlace directory;        // directory
         std::shared_ptr<Scratch> scratch;
     };
@@ -112,8 +120,6 @@ private:
     [[nodiscard]] bool commit_now();
     [[nodiscard]] bool date_changed_files();
     bool file_changed(std::uint64_t entry_offset, const DirectoryEntry& entry);
-    // The journal's descriptor fd closed: a journal left behind drops its transaction.
-    void journal_closed(int fd, const Descriptor& journal);
 
     std::unique_ptr<Volume> volume_;
     std::function<DosTimestamp()> clock_;
@@ -122,7 +128,7 @@ private:
     std::map<std::uint64_t, int> locks_;  // entry offset -> the descriptor holding its lock
     std::map<std::string, std::shared_ptr<Scratch>> scratch_;
     std::map<std::uint64_t, ShortName> written_;  // entry offset -> name: files to date
-    std::string held_by_journal_;  // the key of the journal holding the transaction, or ""
+    bool guarded_ = false;                        // a guarded change holds the transaction open
     int next_fd_ = 3;
 };
 
