@@ -84,6 +84,7 @@ elif [ "$phase" = check ]; then
     grep -q 'ABSENT OU DEFECTUEUX' /screen && echo "vm: load refused"
     grep -q 'fsck' /screen && echo "vm: load names fsck"
     grep -q 'interrompue' /screen && echo "vm: load put a cut save right"
+    tr -c ' -~' ' ' </screen | tr -s ' ' | fold -w 160 | sed 's/^/vm: screen /'
     for file in /mnt/* /mnt/.[!.]*; do
         [ -f "$file" ] || continue
         cat "$file" >/dev/null 2>&1 || echo "vm: unreadable $file"
@@ -172,9 +173,10 @@ trace_variant() {  # step cache fat
     grep -q '^vm: step status 0$' "$dir/console.txt" ||
         echo "$variant did not run whole: $(grep '^vm: ' "$dir/console.txt" | tr '\n' ' ')"
     grep '^vm: .*failed' "$dir/console.txt" | sed "s/^/$variant: /"
+    # The second mark ends the list: a cut there comes once the step has ended.
     writes_of "$dir/trace" | awk '
-        $3 == "mark" { marks++; next }
-        marks == 1' | while read -r call ordinal disk offset size tid; do
+        $3 == "mark" { marks++ }
+        marks == 1 && $3 != "mark" || marks == 2 && $3 == "mark"' | while read -r call ordinal disk offset size tid; do
         echo "$call $ordinal $disk $offset $size $(region_of "$3" "$disk" "$offset")"
     done >"$work/writes-$variant"
     [ -s "$work/writes-$variant" ] || echo "$variant: no write seen between the marks"
@@ -219,20 +221,40 @@ cut_once() {  # step cache fat index
         [ "$last" != "$expected" ] && [ $tries -lt 3 ] && continue
         break
     done
-    machine "$dir" "$2" check "$1" timeout 300
     if [ "$last" != "$expected" ]; then
-        outcome="cut elsewhere ($last, not $expected)||||"
+        echo "$1 $(printf '%-12s %-3s %4s %-10s' "$2" "$3" "$4" "$region")|cut elsewhere ($last, not $expected)||||"
     else
-        outcome=$(judge "$dir" "$1")
+        # The disks as the cut left them, for the torn writes below.
+        mkdir -p "$work/disks/$1-$2-$3-$4" &&
+            cp --sparse=always "$dir/fat.img" "$dir/state.img" "$work/disks/$1-$2-$3-$4/"
+        check_cut "$dir" "$1" "$2" "$3" "$4" "$region"
     fi
-    echo "$1 $(printf '%-12s %-3s %4s %-10s' "$2" "$3" "$4" "$region")|$outcome"
-    [ -n "${FAT_TEST_KEEP:-}" ] || rm -rf "$dir"
+}
+# The check boot on the disks of DIRECTORY, and the verdict line.
+check_cut() {  # directory step cache fat index region
+    machine "$1" "$3" check "$2" timeout 300
+    echo "$2 $(printf '%-12s %-3s %4s %-10s' "$3" "$4" "$5" "$6")|$(judge "$1" "$2")"
+    [ -n "${FAT_TEST_KEEP:-}" ] || rm -rf "$1"
+}
+# A write of more than one sector torn by the cut: its first sector reached the disk, the
+# others did not. The disks cut before the write, with that sector as the cut before the
+# next write found it.
+torn_once() {  # step cache fat index
+    dir=$work/torn-$1-$2-$3-$4
+    # shellcheck disable=SC2046
+    set -- "$1" "$2" "$3" "$4" $(sed -n "$4p" "$work/writes-$1-$2-$3")
+    rm -rf "$dir" && mkdir -p "$dir" &&
+        cp --sparse=always "$work/disks/$1-$2-$3-$4/fat.img" "$work/disks/$1-$2-$3-$4/state.img" \
+            "$work/mark.img" "$dir/" &&
+        dd if="$work/disks/$1-$2-$3-$(($4 + 1))/$7.img" of="$dir/$7.img" bs=512 skip=$(($8 / 512)) \
+            seek=$(($8 / 512)) count=1 conv=notrunc 2>/dev/null
+    check_cut "$dir" "$1" "$2" "$3" "$4" "${10}/torn"
 }
 
 # The variants traced and their cuts ("step cache fat index" lines). The quick scope pairs
 # each of the first three steps with one cache mode and one FAT, and cuts before the first
-# four writes (the journal and its sync), one a third of the way in, the middle one and
-# the last.
+# four writes (the journal and its sync), before each write to the FAT disk and the one
+# after it, and before the last (the mark after the step: every write of it done).
 if [ "$scope" = sweep ]; then
     variants=$(for s in $(seq 1 "$(printf '%s\n' "$cut_steps" | wc -l)"); do
         for cache in writeback none writethrough directsync unsafe; do
@@ -254,17 +276,32 @@ while read -r s cache fat; do
     if [ "$scope" = sweep ]; then
         seq 1 "$count"
     else
-        printf '%s\n' 1 2 3 4 $((count / 3 + 1)) $((count / 2 + 1)) "$count" |
-            awk -v n="$count" '$1 >= 1 && $1 <= n && !seen[$1]++'
+        {
+            printf '%s\n' 1 2 3 4 "$count"
+            awk '$3 == "fat" { print NR; print NR + 1 }' "$work/writes-$s-$cache-$fat"
+        } | awk -v n="$count" '$1 >= 1 && $1 <= n && !seen[$1]++' | sort -n
     fi | sed "s/^/$s $cache $fat /" >>"$work/cuts"
 done <"$work/variants"
 
 total=$(wc -l <"$work/cuts")
 echo "$label: $total cuts, $jobs machines at once, $accelerator" >&2
 in_parallel "$work/cuts" cut_once
-sort -k1,1n -k2,2 -k3,3n -k4,4n "$work/gathered" >"$work/results"
+cp "$work/gathered" "$work/results"
+# The torn writes: each write of more than one sector whose cut and the next one both
+# landed where they should.
+while read -r s cache fat index; do
+    sed -n "${index}p" "$work/writes-$s-$cache-$fat" | awk '$5 > 512' | grep -q . &&
+        [ -d "$work/disks/$s-$cache-$fat-$index" ] && [ -d "$work/disks/$s-$cache-$fat-$((index + 1))" ] &&
+        echo "$s $cache $fat $index"
+done <"$work/cuts" >"$work/torn"
+echo "$label: $(wc -l <"$work/torn") of them also with their write torn" >&2
+in_parallel "$work/torn" torn_once
+cat "$work/gathered" >>"$work/results"
+sort -k1,1n -k2,2 -k3,3n -k4,4n -o "$work/results" "$work/results"
+total=$((total + $(wc -l <"$work/torn")))
 [ "$(wc -l <"$work/results")" -eq "$total" ] ||
     fail "$(wc -l <"$work/results") of the $total cuts came to an end"
+rm -rf "$work/disks"
 
 outcome_table "$work/results" "power cuts" "cache fat write region"
 [ "$failures" -eq 0 ] && echo "$label: $total power cuts, each left the old or the new file, loading, and nothing of the program's"
