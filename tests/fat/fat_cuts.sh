@@ -170,9 +170,10 @@ judge() {  # directory step
     echo "$bytes|$load|${leftovers:-none}|$fsck|${kernel:-ok}"
 }
 
-# The table of RESULTS ("step where...|bytes|load|leftovers|fsck|kernel" lines), the
-# counts of each outcome, and a failure for each cut that left anything but old or new
-# bytes, a file that loads, nothing of the program's and a clean volume. A creation cut
+# The table of RESULTS ("step where... region|bytes|load|leftovers|fsck|kernel" lines),
+# the counts of each outcome, and a failure for each cut that left anything but old or new
+# bytes (only new once the step has ended: region "mark"), a file that loads, nothing of
+# the program's and a clean volume. A creation cut
 # between the FAT and its copy may leave them differing (the kernel writes one then the
 # other), and on FAT32 its free count in FSInfo behind (the kernel writes it later): that
 # alone is not the program's.
@@ -186,6 +187,12 @@ outcome_table() {  # results what-a-cut-is header-of-where
         what=$(printf '%s\n' "$cut_steps" | sed -n "${s}p" | cut -d'|' -f1)
         kind=$(printf '%s\n' "$cut_steps" | sed -n "${s}p" | cut -d'|' -f4)
         printf "$row" "$what" "${where#* }" "$bytes" "$load" "$leftovers" "$fsck" "$kernel"
+        # A cut once the step has ended (at the mark after it) comes after a save or a
+        # creation said done: only the new bytes will do.
+        case "$(printf '%s\n' "$where" | awk '{ print $NF }')|$bytes" in
+            mark\|new) ;;
+            mark\|*) broken=$((broken + 1)) && continue ;;
+        esac
         case "$kind|$bytes|$load|$leftovers|$fsck|$kernel" in
             save\|new\|ok\|none\|clean\|ok | save\|old\|ok\|none\|clean\|ok) ;;
             create\|new\|ok\|none\|clean\|ok | create\|absent\|ok\|none\|clean\|ok) ;;

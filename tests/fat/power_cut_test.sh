@@ -255,15 +255,22 @@ torn_once() {  # step cache fat index
 # each of the first three steps with one cache mode and one FAT, and cuts before the first
 # four writes (the journal and its sync), before each write to the FAT disk and the one
 # after it, and before the last (the mark after the step: every write of it done).
+# cache=none and directsync open the disks with O_DIRECT, which a tmpfs refuses.
+caches="writeback none writethrough directsync unsafe" direct=none
+if ! dd if=/dev/zero of="$work/direct" bs=4096 count=1 oflag=direct 2>/dev/null; then
+    echo "$label: $work takes no O_DIRECT: no cut with cache=none or directsync" >&2
+    caches="writeback writethrough unsafe" direct=writethrough
+fi
+rm -f "$work/direct"
 if [ "$scope" = sweep ]; then
     variants=$(for s in $(seq 1 "$(printf '%s\n' "$cut_steps" | wc -l)"); do
-        for cache in writeback none writethrough directsync unsafe; do
+        for cache in $caches; do
             for fat in 12 16 32; do echo "$s $cache $fat"; done
         done
     done)
 else
     variants="1 writeback 12
-2 none 16
+2 $direct 16
 3 unsafe 32"
 fi
 : >"$work/cuts"
