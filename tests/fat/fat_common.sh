@@ -15,10 +15,12 @@ need_tools() {  # tool... ; a missing one is a broken install, not a skip
 }
 
 # A scratch directory removed at exit (kept with FAT_TEST_KEEP=1), with FUSE mounts undone
-# and any other directory named in scratch_directories.
+# and any other directory named in scratch_directories. The program's state directory (its
+# journals) is in it: a test never reads or leaves journals in the user's own.
 mounted=""
 make_work() {
     work=$(mktemp -d)
+    export XDG_STATE_HOME="$work/state-home"
     [ -n "${FAT_TEST_KEEP:-}" ] && echo "$label: work directory $work" >&2
     [ -n "${FAT_TEST_KEEP:-}" ] || trap remove_work EXIT
     trap 'exit 1' INT TERM HUP

@@ -110,7 +110,8 @@ region_of() {  # layout-name disk offset
 
 # What a cut left, as "bytes|load|leftovers|fsck|kernel": bytes old, new, absent (a
 # creation), missing (a save) or mixed; load ok, refused, hung (+fsck when the program
-# names fsck); the program's own files left on the FAT disk; fsck clean (but for the dirty
+# names fsck); the program's own files left on the FAT disk or in its state directory; fsck
+# clean (but for the dirty
 # bit) or what it found; the kernel's FAT errors. DIRECTORY holds fat.img and check.log,
 # the later run's report in lines "vm: load status N", "vm: load refused", "vm: done"...
 judge() {  # directory step
@@ -143,6 +144,10 @@ judge() {  # directory step
     for dos in $(echo "$entries" | cut -d'|' -f1); do
         echo " $seed_dos_names $file " | grep -q " $dos " ||
             leftovers="$leftovers${leftovers:+,}$dos($(entry_field "$entries" "$dos" 3))"
+    done
+    # A journal the next start left in the state directory is one no start will find again.
+    for left in $(sed -n 's/^vm: state holds //p' "$dir/check.txt"); do
+        leftovers="$leftovers${leftovers:+,}state($left)"
     done
     fsck.vfat -n "$dir/fat.img" >"$dir/fsck.log" 2>&1
     fsck=$(awk '

@@ -2,9 +2,11 @@
 # The fusefat daemon killed (SIGKILL, from strace) before each of its writes to the image
 # during a save and a creation, as when the daemon dies under a mounted FAT disk: the
 # program's calls then fail, the dead mount is undone, and the next start, through a fresh
-# fusefat, loads the file once. The image must then hold the old or the new bytes, the file
-# must load, nothing of the program's may be left (no journal, no temporary, no
-# .fuse_hidden file, which DOS lists as ~1), and fsck.vfat -n must find it clean.
+# fusefat whose mount has another device number (another FUSE mount is held meanwhile, as
+# mounts may come in another order after a restart), loads the file once. The image must
+# then hold the old or the new bytes, the file must load, nothing of the program's may be
+# left (no journal or temporary, on the image or in the state directory; no .fuse_hidden
+# file, which DOS lists as ~1), and fsck.vfat -n must find the image clean.
 # Usage: fusefat_kill_test.sh ORBICONF ORBICONF_SAMPLES [quick|sweep]
 #   quick (the default): the first three steps (two saves and a creation); sweep: all.
 set -u
@@ -59,6 +61,25 @@ unmount_image() {  # directory
     mounted=""
 }
 
+# Another FUSE mount held while the next start's daemon mounts, so that its mount gets
+# another device number than the killed one had, as it may after the machine restarts.
+spacer_mount() {
+    mkdir -p "$work/spacer"
+    [ -e "$work/spacer.img" ] || mkfs.vfat -C "$work/spacer.img" 1440 >/dev/null || exit 1
+    fusefat -f -s -o ro "$work/spacer.img" "$work/spacer" >/dev/null 2>&1 &
+    spacer=$!
+    waited=0
+    until mountpoint -q "$work/spacer"; do
+        kill -0 $spacer 2>/dev/null && [ $waited -lt 100 ] || { fail "the spacer mount fails"; return 1; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+spacer_unmount() {
+    fusermount -u "$work/spacer" 2>/dev/null || fusermount -uz "$work/spacer" 2>/dev/null
+    wait $spacer 2>/dev/null
+}
+
 # The daemon's writes to the image, from an strace -y trace of write and lseek: "call
 # ordinal offset size", the ordinal counting that call's invocations on the image.
 daemon_writes() {  # trace
@@ -99,6 +120,7 @@ for s in $(seq 1 "$steps_cut"); do
         index=$((index + 1))
         dir=$work/kill-$s-$index
         mkdir -p "$dir" && cp "$work/fat.img" "$dir/"
+        export XDG_STATE_HOME="$dir/state"
         mount_image "$dir" strace -qq -y -s 0 -o "$dir/killed" -e trace=lseek,write,pwrite64 \
             -e inject="$call":signal=KILL:when="$ordinal" -P "$dir/fat.img" ||
             { fail "$what, kill $index: fusefat does not mount the image"; continue; }
@@ -108,19 +130,23 @@ for s in $(seq 1 "$steps_cut"); do
         last=$(daemon_writes "$dir/killed" | tail -n 1 | awk '{ print $1, $2, $3 }')
         [ "$last" = "$call $ordinal $offset" ] ||
             fail "$what, kill $index: the daemon was killed at $last, not $call $ordinal $offset"
-        # The next start, through a fresh daemon, in the report's form judge reads.
+        # The next start, through a fresh daemon on another device number, in the report's
+        # form judge reads.
+        spacer_mount
         if mount_image "$dir"; then
             status=$(run_keys "$dir/mnt" "$load")
             {
                 echo "vm: load status $status"
                 grep -q 'ABSENT OU DEFECTUEUX' "$work/screen" && echo "vm: load refused"
                 grep -q 'fsck' "$work/screen" && echo "vm: load names fsck"
+                ls -A "$XDG_STATE_HOME/orbiconf" 2>/dev/null | sed 's/^/vm: state holds /'
                 echo "vm: done"
             } >"$dir/check.log"
             unmount_image "$dir"
         else
             echo "vm: mount failed" >"$dir/check.log"
         fi
+        spacer_unmount
         printf '%s %4s %-10s|%s\n' "$s" "$index" "$(region_of floppy fat "$offset")" "$(judge "$dir" "$s")" >>"$work/results"
         [ -n "${FAT_TEST_KEEP:-}" ] || rm -rf "$dir"
     done <"$work/writes-$s"
