@@ -110,10 +110,10 @@ region_of() {  # layout-name disk offset
 
 # What a cut left, as "bytes|load|leftovers|fsck|kernel": bytes old, new, absent (a
 # creation), missing (a save) or mixed; load ok, refused, hung (+fsck when the program
-# names fsck); the program's own files left on the FAT disk or in its state directory; fsck
-# clean (but for the dirty
-# bit) or what it found; the kernel's FAT errors. DIRECTORY holds fat.img and check.log,
-# the later run's report in lines "vm: load status N", "vm: load refused", "vm: done"...
+# names fsck); the program's own files left on the FAT disk or in its state directory;
+# fsck clean (but for the dirty bit) or what it found; the kernel's FAT errors. DIRECTORY
+# holds fat.img and check.log, the next start's report in lines "vm: load status N",
+# "vm: load refused", "vm: state holds NAME", "vm: done"...
 judge() {  # directory step
     dir=$1
     line=$(printf '%s\n' "$cut_steps" | sed -n "$2p")
