@@ -4,6 +4,8 @@
 # digit), a plain 8.3 name in lower case, and the attributes.
 # Usage: fat_entries_test.sh
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
 label=fat.entries
 . "$(dirname "$0")/fat_common.sh"
 

@@ -10,6 +10,8 @@
 # Usage: fusefat_kill_test.sh ORBICONF ORBICONF_SAMPLES [quick|sweep]
 #   quick (the default): the first three steps (two saves and a creation); sweep: all.
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
 orbiconf=$1
 samples=$2
 scope=${3:-quick}

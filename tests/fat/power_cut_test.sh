@@ -21,6 +21,8 @@
 #   POWER_CUT_JOBS machines at once (default 4).
 # Both print the table of what each cut left, and the counts of each outcome.
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
 static_orbiconf=$1
 samples=$2
 scope=${3:-quick}
@@ -79,7 +81,7 @@ if [ "$phase" = cut ]; then
     mark after
 elif [ "$phase" = check ]; then
     # busybox's timeout watches from a process of its own, which must not hold /mnt.
-    timeout 30 sh -c 'cd /mnt && printf "$1" | orbiconf --printer /dev/null' sh "$load" >/screen 2>&1
+    timeout 30 sh -c 'cd /mnt && printf "$1" | orbiconf --printer /dev/null' sh "$load" </dev/null >/screen 2>&1
     echo "vm: load status $?"
     grep -q 'ABSENT OU DEFECTUEUX' /screen && echo "vm: load refused"
     grep -q 'fsck' /screen && echo "vm: load names fsck"
