@@ -145,7 +145,7 @@ for fat in 12 16 32; do fat_layout "$fat" "$work/fat$fat.img"; done
 probe() {  # accelerator deadline-seconds
     accelerator=$1
     fresh_disks "$work/probe" 12
-    machine "$work/probe" writeback none 1 timeout 120 &
+    machine "$work/probe" writeback none 1 timeout 120 </dev/null &
     probing=$!
     waited=0
     while kill -0 $probing 2>/dev/null && ! grep -q '^vm: started' "$work/probe/none.log" 2>/dev/null; do
@@ -169,7 +169,7 @@ trace_variant() {  # step cache fat
     variant=$1-$2-$3
     dir=$work/trace-$variant
     fresh_disks "$dir" "$3"
-    machine "$dir" "$2" cut "$1" timeout 300 strace -f -qq -y -s 0 -o "$dir/trace" \
+    machine "$dir" "$2" cut "$1" timeout 300 </dev/null strace -f -qq -y -s 0 -o "$dir/trace" \
         -e trace=pwrite64,pwritev,pwritev2 -P "$dir/fat.img" -P "$dir/mark.img" -P "$dir/state.img"
     tr -d '\r' <"$dir/cut.log" >"$dir/console.txt"
     grep -q '^vm: step status 0$' "$dir/console.txt" ||
@@ -214,7 +214,7 @@ cut_once() {  # step cache fat index
     while :; do
         tries=$((tries + 1))
         fresh_disks "$dir" "$3"
-        machine "$dir" "$2" cut "$1" timeout 300 strace -f -qq -y -s 0 -o "$dir/killed" \
+        machine "$dir" "$2" cut "$1" timeout 300 </dev/null strace -f -qq -y -s 0 -o "$dir/killed" \
             -e trace=pwrite64,pwritev,pwritev2 -e inject="$call":signal=KILL:when="$ordinal" \
             -P "$dir/fat.img" -P "$dir/mark.img" -P "$dir/state.img"
         last=$(writes_of "$dir/killed" | tail -n 1 | awk '{ print $1, $2, $3, $4 }')
@@ -234,7 +234,7 @@ cut_once() {  # step cache fat index
 }
 # The check boot on the disks of DIRECTORY, and the verdict line.
 check_cut() {  # directory step cache fat index region
-    machine "$1" "$3" check "$2" timeout 300
+    machine "$1" "$3" check "$2" timeout 300 </dev/null
     echo "$2 $(printf '%-12s %-3s %4s %-10s' "$3" "$4" "$5" "$6")|$(judge "$1" "$2")"
     [ -n "${FAT_TEST_KEEP:-}" ] || rm -rf "$1"
 }
