@@ -68,6 +68,42 @@ TEST(FatBootSector, RefusesWhatNoFatVolumeHolds) {
     }
 }
 
+// The type follows from the cluster count alone: below 4085 FAT12, below 65525 FAT16, else
+// FAT32, whatever the boot sector's other fields would suggest; a FAT sized for another
+// type, or a FAT32 layout with a count of FAT16, is refused.
+TEST(FatBootSector, TypeFollowsTheClusterCount) {
+    struct Case {
+        int layout_bits;  // the layout written: FATs sized and fields placed for this type
+        std::uint32_t clusters;
+        bool ok;
+        FatType type;        // when ok
+        const char* reason;  // when refused
+    };
+    const Case cases[] = {
+        {12, 4084, true, FatType::fat12, ""},
+        {16, 4085, true, FatType::fat16, ""},
+        {12, 4085, false, FatType::fat12, "FAT trop petite"},
+        {16, 65524, true, FatType::fat16, ""},
+        {32, 65525, true, FatType::fat32, ""},
+        {16, 65525, false, FatType::fat12, "type de FAT incoh"},
+        {32, 65524, false, FatType::fat12, "type de FAT incoh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout_bits) + "-bit layout, " + std::to_string(c.clusters) +
+                     " clusters");
+        FatImageBuilder volume(FatImageBuilder::layout_for_clusters(c.layout_bits, c.clusters));
+        const auto reading =
+            files::fat::read_boot_sector(volume.bytes().data(), volume.bytes().size());
+        ASSERT_EQ(reading.ok, c.ok) << reading.error;
+        if (c.ok) {
+            EXPECT_EQ(reading.geometry.cluster_count, c.clusters);
+            EXPECT_EQ(reading.geometry.type, c.type);
+        } else {
+            EXPECT_NE(reading.error.find(c.reason), std::string::npos) << reading.error;
+        }
+    }
+}
+
 TEST(FatBootSector, DirtyBitReadOnlyInAnExtendedBlock) {
     FatImageBuilder floppy(FatImageBuilder::Type::fat12_floppy);
     floppy.bytes()[37] = 0x01;
