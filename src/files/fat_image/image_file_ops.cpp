@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/fat_image/cross_links.hpp"
 #include "files/fat_image/file_data.hpp"
 #include "files/file_names.hpp"
 
@@ -250,6 +251,15 @@ int ImageFileOps::create_file(const Located& located) {
     return new_descriptor(std::move(file));
 }
 
+bool ImageFileOps::shares_no_cluster(const ListedEntry& listed) {
+    const auto chain = volume_->fat.chain(listed.entry.first_cluster);
+    if (!chain) return false;
+    const auto crossed = is_cross_linked(*volume_, listed.offset, *chain);
+    if (!crossed) return false;
+    if (*crossed) errno = EIO;  // defective, as fsck reports it
+    return !*crossed;
+}
+
 int ImageFileOps::open_located(const Located& located, int flags) {
     if (located.is_directory) {
         if (writes(flags)) return fail(EISDIR);
@@ -270,9 +280,10 @@ int ImageFileOps::open_located(const Located& located, int flags) {
     file.flags = flags;
     file.entry_offset = listed.offset;
     file.short_name = listed.entry.name;
-    // A file whose clusters do not hold its size is refused at the open.
+    // A file whose clusters do not hold its size, or that shares them, is refused at the open.
     std::uint8_t probe = 0;
     if (!read_file_data(*volume_, listed.entry, 0, &probe, 0)) return -1;
+    if (!shares_no_cluster(listed)) return -1;
     if ((flags & O_TRUNC) != 0 && writes(flags)) {
         WholeChange change(volume_->store);
         DirectoryEntry entry = listed.entry;

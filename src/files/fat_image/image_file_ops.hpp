@@ -34,7 +34,8 @@ namespace orbiconf::files::fat {
 //
 // Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes
 // (ENOSYS); every write on an image opened read-only (EROFS); opening a file with the
-// read-only attribute for writing (EACCES); a file whose chain is faulty (EIO).
+// read-only attribute for writing (EACCES); a file whose chain is faulty or shares a cluster
+// with another entry or chain (EIO).
 class ImageFileOps : public FileOps {
 public:
     explicit ImageFileOps(std::unique_ptr<Volume> volume,
@@ -95,6 +96,8 @@ private:
     // The file's entry, checked to be the one opened (not deleted and reused meanwhile).
     std::optional<DirectoryEntry> file_entry(const Descriptor& file);
     int open_scratch(const std::string& key, int flags, mode_t mode);
+    // false (errno EIO) when another entry or chain uses a cluster of the file's.
+    bool shares_no_cluster(const ListedEntry& listed);
     int open_located(const Located& located, int flags);
     int create_file(const Located& located);
     int new_descriptor(Descriptor descriptor);

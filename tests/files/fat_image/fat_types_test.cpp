@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/safe_creation.hpp"
@@ -152,6 +154,33 @@ TEST(FatTypes, Fat32NewFilePastCluster65535GetsTheHighWord) {
     EXPECT_EQ(bytes_at(after, fat.cluster_offset(0x10040), 1000), content.substr(0, 1000));
     ASSERT_NE(disk.open(), nullptr);
     EXPECT_EQ(read_all(*disk.image->files, "NEW.DAT"), content);
+}
+
+// On FAT32 the root directory is a chain too, and the FAT is read in pieces: a file given
+// the root's cluster, or into whose chain a chain from far in the FAT runs, is cross-linked.
+TEST(FatTypes, Fat32CrossLinksWithTheRootOrAFarChainAreRefused) {
+    const std::pair<const char*, std::function<void(FatImageBuilder&)>> cases[] = {
+        {"the root's cluster",
+         [](FatImageBuilder& f) { f.add_entry(0, "OC3     DAT", 0x20, 2, 300); }},
+        {"a chain from cluster 60000",
+         [](FatImageBuilder& f) {
+             f.add_file(0, "OC3     DAT", pattern(1500, 14));  // clusters 3 to 5
+             f.set_fat(60000, 4);
+         }},
+    };
+    for (const auto& [why, spoil] : cases) {
+        SCOPED_TRACE(why);
+        FatImageBuilder fat(fat32_layout());
+        spoil(fat);
+        ImageOnMemory disk(fat.bytes());
+        files::FileOps* files = disk.open();
+        ASSERT_NE(files, nullptr) << disk.image->error;
+        EXPECT_EQ(files->open("OC3.DAT", O_RDWR), -1);
+        EXPECT_EQ(errno, EIO);
+        EXPECT_FALSE(save(*files, "OC3.DAT", 0, "new"));
+        disk.close();
+        EXPECT_EQ(disk.bytes(), fat.bytes());
+    }
 }
 
 // FAT12 and FAT16 leave bytes 20 and 21 of an entry to other uses: a value there is no part

@@ -341,6 +341,81 @@ TEST(FatImageFiles, FaultyChainsAreRefusedAndNothingWritten) {
     }
 }
 
+// A file whose clusters another entry or chain also uses is defective, as fsck calls it
+// cross-linked: neither opened nor written, the image left as it was; a file beside it
+// that shares nothing still opens.
+TEST(FatImageFiles, CrossLinkedFilesAreRefusedAndNothingWritten) {
+    struct Case {
+        const char* why;
+        // Given the volume, XMENU.MO5 in clusters 2 to 4 and OC3.DAT in cluster 5; the name
+        // of the other file concerned, or "" when the spoil crosses nothing of XMENU.MO5.
+        std::function<void(FatImageBuilder&)> spoil;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"another entry given its first cluster",
+         [](FatImageBuilder& f) { f.add_entry(0, "OTHER   TXT", 0x20, 2, 100); }, "OTHER.TXT"},
+        {"another entry starting inside its chain",
+         [](FatImageBuilder& f) { f.add_entry(0, "OTHER   TXT", 0x20, 4, 100); }, "OTHER.TXT"},
+        {"another chain running into it",
+         [](FatImageBuilder& f) {
+             const std::uint32_t other = f.take_clusters(1);  // cluster 6
+             f.set_fat(other, 3);
+             f.add_entry(0, "OTHER   TXT", 0x20, other, 1200);
+         },
+         "OTHER.TXT"},
+        {"an entry of a subdirectory starting inside it",
+         [](FatImageBuilder& f) {
+             const std::uint32_t orbi = f.add_directory(0, "ORBI       ");
+             f.add_entry(orbi, "OTHER   TXT", 0x20, 3, 100);
+         },
+         "ORBI/OTHER.TXT"},
+        {"a subdirectory in its clusters",
+         [](FatImageBuilder& f) {
+             const std::uint32_t orbi = f.add_directory(0, "ORBI       ");
+             f.bytes()[f.root_offset() + 64 + 26] = 3;  // ORBI's entry, after the two files
+             f.set_fat(orbi, 0);
+         },
+         ""},
+        {"nothing shared, a subdirectory listing itself",
+         [](FatImageBuilder& f) {
+             const std::uint32_t orbi = f.add_directory(0, "ORBI       ");
+             f.add_entry(orbi, "LOOP       ", 0x10, orbi, 0);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FatImageBuilder fat(Type::fat12_floppy);
+        fat.add_file(0, "XMENU   MO5", pattern(1500, 14));  // clusters 2, 3, 4
+        fat.add_file(0, "OC3     DAT", pattern(300, 15));   // cluster 5
+        c.spoil(fat);
+        ImageOnMemory disk(fat.bytes());
+        files::FileOps* files = disk.open();
+        ASSERT_NE(files, nullptr) << disk.image->error;
+        const bool crossed = std::string(c.why).rfind("nothing", 0) != 0;
+        std::vector<std::string> refused;
+        if (crossed) refused.push_back("XMENU.MO5");
+        if (*c.other != '\0') refused.push_back(c.other);
+        for (const std::string& name : refused) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(files->open(name.c_str(), O_RDWR), -1);
+            EXPECT_EQ(errno, EIO);
+            EXPECT_EQ(files::open_read_only(*files, name), -1);
+            const std::string region = "new";
+            EXPECT_FALSE(files::save_region(*files, name, 0,
+                                            reinterpret_cast<const std::uint8_t*>(region.data()),
+                                            region.size()));
+        }
+        if (!crossed) {
+            EXPECT_EQ(read_all(*files, "XMENU.MO5"), pattern(1500, 14));
+        }
+        EXPECT_EQ(read_all(*files, "OC3.DAT"), pattern(300, 15));
+        disk.close();
+        EXPECT_EQ(disk.bytes(), fat.bytes());
+    }
+}
+
 TEST(FatImageFiles, RemovalFreesTheClustersAndTheEntry) {
     for (const bool followed : {true, false}) {
         SCOPED_TRACE(followed ? "an entry after it" : "the last entry");
