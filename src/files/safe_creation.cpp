@@ -130,6 +130,10 @@ CreationOutcome create_file_with(FileOps& files, const std::string& name,
         errno = EINVAL;
         return CreationOutcome::not_created;
     }
+    if (is_dos_device_name(parts.base)) {
+        errno = EINVAL;
+        return CreationOutcome::device_name;
+    }
     if (!name_free_in_any_case(files, parts)) return CreationOutcome::not_created;
 
     platform::EndingSignalsHeld held;

@@ -39,6 +39,9 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
         case files::CreationOutcome::no_dos_names:
             report_creation_without_dos_names(console);
             return;
+        case files::CreationOutcome::device_name:
+            report_device_name(console, name);
+            return;
         case files::CreationOutcome::not_written:
             break;
     }

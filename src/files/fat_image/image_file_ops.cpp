@@ -114,10 +114,12 @@ bool ImageFileOps::date_changed_files() {
         if (entry->name != name || entry->is_directory() || !file_changed(offset, *entry)) {
             continue;
         }
-        // DOS dates the entry of a file it wrote with the moment its changes are written.
+        // DOS dates the entry of a file it wrote with the moment its changes are written, and
+        // marks it for the next backup; nothing else of the entry changes.
         const DosTimestamp now = clock_();
-        entry->written_date = entry->accessed_date = now.date;
+        entry->written_date = now.date;
         entry->written_time = now.time;
+        entry->attributes |= attribute::archive;
         if (!write_entry(*volume_, offset, *entry)) return false;
     }
     return true;
@@ -229,6 +231,7 @@ int ImageFileOps::open_scratch(const std::string& key, int flags, mode_t mode) {
 
 int ImageFileOps::create_file(const Located& located) {
     const std::string& base = located.components.back();
+    if (is_dos_device_name(base)) return fail(EINVAL);  // DOS would open the device
     const auto short_name = to_short_name(base);
     if (!short_name) {
         const bool too_long = base.size() > 12 || base.find('.') > 8;

@@ -84,12 +84,14 @@ TEST(FatImageFiles, NamesMatchedAsDosDoes) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
-TEST(FatImageFiles, SaveWritesOnlyTheFileClustersAndItsEntryDate) {
+// As DOS writes: the file's clusters, its last-write date and its archive attribute (set,
+// for the next backup), nothing else of the image.
+TEST(FatImageFiles, SaveWritesOnlyTheFileClustersItsDateAndArchiveBit) {
     for (const Type type : {Type::fat12_floppy, Type::fat16}) {
         SCOPED_TRACE(type == Type::fat12_floppy ? "FAT12" : "FAT16");
         FatImageBuilder fat(type);
         fat.add_file(0, "OC3     DAT", pattern(300, 4));
-        const std::size_t entry = fat.add_file(0, "PRINTER SYS", pattern(1024, 5), 0x26);
+        const std::size_t entry = fat.add_file(0, "PRINTER SYS", pattern(1024, 5), 0x06);
         const std::size_t data = fat.cluster_offset(
             static_cast<std::uint32_t>(fat.bytes()[entry + 26] | (fat.bytes()[entry + 27] << 8)));
         ImageOnMemory disk(fat.bytes());
@@ -109,15 +111,21 @@ TEST(FatImageFiles, SaveWritesOnlyTheFileClustersAndItsEntryDate) {
         const std::vector<std::uint8_t> after = disk.bytes();
         for (const auto& [first, last] : differences(before, after)) {
             SCOPED_TRACE("changed " + std::to_string(first) + ".." + std::to_string(last));
-            // The file's data, or the access and write dates of its entry (bytes 18 to 25).
+            // The file's data, its attributes, or the write time and date of its entry (bytes
+            // 22 to 25).
             EXPECT_TRUE((inside(first, data, 1024) && inside(last, data, 1024)) ||
-                        (inside(first, entry + 18, 8) && inside(last, entry + 18, 8)));
+                        (first == entry + 11 && last == entry + 11) ||
+                        (inside(first, entry + 22, 4) && inside(last, entry + 22, 4)));
         }
-        // Name, attributes (hidden, system, archive) and creation kept;
-        // the write date is the clock's.
+        // Hidden and system kept, archive set; name, creation and access dates and first
+        // cluster kept; the write date is the clock's.
+        EXPECT_EQ(after[entry + 11], 0x26);
         EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(entry),
-                               before.begin() + static_cast<long>(entry + 18),
+                               before.begin() + static_cast<long>(entry + 11),
                                after.begin() + static_cast<long>(entry)));
+        EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(entry + 12),
+                               before.begin() + static_cast<long>(entry + 22),
+                               after.begin() + static_cast<long>(entry + 12)));
         const files::fat::DosTimestamp now = test_clock();
         EXPECT_EQ(after[entry + 22] | (after[entry + 23] << 8), now.time);
         EXPECT_EQ(after[entry + 24] | (after[entry + 25] << 8), now.date);
@@ -176,6 +184,10 @@ TEST(FatImageFiles, CreationMakesANewShortEntryAndNeverReplaces) {
     EXPECT_EQ(files->open("TOO_LONG_NAME.MO5", O_WRONLY | O_CREAT | O_EXCL, 0666), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(files->open("A:PROG.MO5", O_WRONLY | O_CREAT | O_EXCL, 0666), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(files::create_file_with(*files, "AUX.DAT", fill),
+              files::CreationOutcome::device_name);
+    EXPECT_EQ(files->open("nul.mo5", O_WRONLY | O_CREAT | O_EXCL, 0666), -1);
     EXPECT_EQ(errno, EINVAL);
     disk.close();
 
