@@ -1,5 +1,7 @@
 #include "services/open_or_create.hpp"
 
+#include <cerrno>
+
 #include "console/prompts.hpp"
 #include "files/file_handle.hpp"
 #include "files/file_opening.hpp"
@@ -92,7 +94,9 @@ Opening open_or_create(Context& context, const CreationRecipe& recipe) {
             break;
     }
     const int fd = files::open_read_write(context.files, name);
-    if (fd >= 0) {
+    // A file that is there but cannot be read (an I/O error, a damaged file of an image) is
+    // no missing file: its load fails and says so.
+    if (fd >= 0 || errno == EIO) {
         files::FileHandle check(context.files, fd);
         return Opening::file_ready;
     }

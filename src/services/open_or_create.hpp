@@ -30,8 +30,10 @@ struct CreationRecipe {
 enum class Opening { file_ready, read_only, run_ends };
 
 // Checks that the current file opens for reading and writing (and closes it again: the
-// editor's loader opens it itself). A read-only file is said to be so at (18, 1). Any
-// other file that does not open is offered at (18, 1) for creation from the recipe.
+// editor's loader opens it itself). A read-only file is said to be so at (18, 1). A file
+// that fails with an I/O error (a damaged file of an image) is left to the loader, whose
+// failure says it is defective. Any other file that does not open is offered at (18, 1)
+// for creation from the recipe.
 [[nodiscard]] Opening open_or_create(Context& context, const CreationRecipe& recipe);
 
 // Creates the current file from the recipe's reference; every failure is shown at (18, 1)
