@@ -77,6 +77,13 @@ bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecip
     return true;
 }
 
+// A file that is there but whose open failed with an I/O error (a damaged file of an image:
+// its chain faulty or shared) is no missing file: its load fails and says so.
+bool is_damaged_file(files::FileOps& files, const char* name) {
+    struct stat info;
+    return files.stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 Opening open_or_create(Context& context, const CreationRecipe& recipe) {
@@ -94,9 +101,7 @@ Opening open_or_create(Context& context, const CreationRecipe& recipe) {
             break;
     }
     const int fd = files::open_read_write(context.files, name);
-    // A file that is there but cannot be read (an I/O error, a damaged file of an image) is
-    // no missing file: its load fails and says so.
-    if (fd >= 0 || errno == EIO) {
+    if (fd >= 0 || (errno == EIO && is_damaged_file(context.files, name))) {
         files::FileHandle check(context.files, fd);
         return Opening::file_ready;
     }
