@@ -50,9 +50,16 @@ std::optional<bool> is_cross_linked(Volume& volume, std::uint64_t entry_offset,
     };
     // Within the chain each cluster points to the next; from outside it, none may point in.
     bool joined = false;
-    if (!volume.fat.for_each_entry([&](std::uint32_t cluster, std::uint32_t value) {
-            if (!joined && inside(value) && !inside(cluster)) joined = true;
-        })) {
+    const std::uint32_t lowest = sorted.front();
+    const std::uint32_t highest = sorted.back();
+    if (!volume.fat.for_each_piece(
+            [&](std::uint32_t first, const std::vector<std::uint32_t>& values) {
+                for (std::size_t i = 0; i < values.size() && !joined; ++i) {
+                    const std::uint32_t value = values[i];
+                    if (value < lowest || value > highest || !inside(value)) continue;
+                    joined = !inside(first + static_cast<std::uint32_t>(i));
+                }
+            })) {
         return std::nullopt;
     }
     if (joined) return true;

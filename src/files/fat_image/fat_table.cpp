@@ -64,6 +64,27 @@ std::uint32_t FatTable::decode(const std::uint8_t* at, std::uint32_t cluster) co
     return get_le(at, 4) & kFat32Mask;
 }
 
+void FatTable::decode_piece(const std::uint8_t* bytes, std::uint32_t first,
+                            std::vector<std::uint32_t>& values) const {
+    // One loop per type, the type's test out of it: the whole FAT goes through here.
+    switch (geometry_.type) {
+        case FatType::fat12:
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const auto cluster = static_cast<std::uint32_t>(first + i);
+                values[i] = decode(bytes + (entry_byte(cluster) - entry_byte(first)), cluster);
+            }
+            return;
+        case FatType::fat16:
+            for (std::size_t i = 0; i < values.size(); ++i) values[i] = get_le(bytes + 2 * i, 2);
+            return;
+        case FatType::fat32:
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                values[i] = get_le(bytes + 4 * i, 4) & kFat32Mask;
+            }
+            return;
+    }
+}
+
 std::optional<std::uint32_t> FatTable::entry(std::uint32_t cluster) {
     std::uint8_t bytes[4] = {};
     const std::size_t width = geometry_.type == FatType::fat32 ? 4 : 2;
@@ -73,14 +94,16 @@ std::optional<std::uint32_t> FatTable::entry(std::uint32_t cluster) {
     return decode(bytes, cluster);
 }
 
-bool FatTable::for_each_entry(
-    const std::function<void(std::uint32_t cluster, std::uint32_t value)>& visit) {
+bool FatTable::for_each_piece(
+    const std::function<void(std::uint32_t first, const std::vector<std::uint32_t>& values)>&
+        visit) {
     // Pieces of an even number of clusters, so that FAT12's pairs of entries never straddle
     // two of them.
-    constexpr std::uint32_t kPiece = 16384;
+    constexpr std::uint32_t kPiece = 65536;
     const std::size_t width = geometry_.type == FatType::fat32 ? 4 : 2;
     const std::uint32_t end = geometry_.cluster_count + 2;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> values;
     for (std::uint32_t first = 2; first < end; first += kPiece) {
         const std::uint32_t last = std::min(end, first + kPiece) - 1;
         const std::uint64_t start = entry_byte(first);
@@ -88,9 +111,9 @@ bool FatTable::for_each_entry(
         if (!store_.read(fat_offset(active_copy()) + start, bytes.data(), bytes.size())) {
             return false;
         }
-        for (std::uint32_t cluster = first; cluster <= last; ++cluster) {
-            visit(cluster, decode(bytes.data() + (entry_byte(cluster) - start), cluster));
-        }
+        values.resize(last - first + 1);
+        decode_piece(bytes.data(), first, values);
+        visit(first, values);
     }
     return true;
 }

@@ -38,10 +38,12 @@ public:
     // Frees every cluster of chain from index keep on, ending the chain at keep - 1.
     [[nodiscard]] bool truncate(const std::vector<std::uint32_t>& chain, std::size_t keep);
 
-    // Calls visit(cluster, value) for every data cluster, in order, the FAT in use read in
-    // large pieces; false (errno) when it cannot be read.
-    [[nodiscard]] bool for_each_entry(
-        const std::function<void(std::uint32_t cluster, std::uint32_t value)>& visit);
+    // Calls visit(first, values) over every data cluster, in order, piece by piece: values[i]
+    // is the entry of cluster first + i, the FAT in use read in large pieces; false (errno)
+    // when it cannot be read.
+    [[nodiscard]] bool for_each_piece(
+        const std::function<void(std::uint32_t first, const std::vector<std::uint32_t>& values)>&
+            visit);
 
     // FAT16 and FAT32 keep a "cleanly unmounted" bit in the entry of cluster 1.
     bool marked_dirty();
@@ -53,6 +55,9 @@ private:
     // bytes read from there.
     std::uint64_t entry_byte(std::uint32_t cluster) const;
     std::uint32_t decode(const std::uint8_t* at, std::uint32_t cluster) const;
+    // The entries of clusters first, first + 1... into values, from the bytes of the first.
+    void decode_piece(const std::uint8_t* bytes, std::uint32_t first,
+                      std::vector<std::uint32_t>& values) const;
     [[nodiscard]] bool adjust_free_count(long delta, std::uint32_t last_allocated);
 
     SectorStore& store_;

@@ -255,12 +255,19 @@ int ImageFileOps::create_file(const Located& located) {
 }
 
 bool ImageFileOps::shares_no_cluster(const ListedEntry& listed) {
-    const auto chain = volume_->fat.chain(listed.entry.first_cluster);
+    auto chain = volume_->fat.chain(listed.entry.first_cluster);
     if (!chain) return false;
+    // The same file, the image unchanged by this run since: the verdict stands.
+    const SharesNothing now{listed.offset, *chain, volume_->store.bytes_written()};
+    if (!volume_->store.has_pending() && shares_nothing_ == now) return true;
     const auto crossed = is_cross_linked(*volume_, listed.offset, *chain);
     if (!crossed) return false;
-    if (*crossed) errno = EIO;  // defective, as fsck reports it
-    return !*crossed;
+    if (*crossed) {
+        errno = EIO;  // defective, as fsck reports it
+        return false;
+    }
+    if (!volume_->store.has_pending()) shares_nothing_ = now;
+    return true;
 }
 
 int ImageFileOps::open_located(const Located& located, int flags) {

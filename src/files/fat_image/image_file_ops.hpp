@@ -126,6 +126,15 @@ private:
     std::map<std::string, std::shared_ptr<Scratch>> scratch_;
     std::map<std::uint64_t, ShortName> written_;  // entry offset -> name: files to date
     std::string held_by_journal_;  // the key of the journal holding the transaction, or ""
+    // The last file found to share no cluster: its entry, its chain, and the bytes the store
+    // had written then (the image as this run left it).
+    struct SharesNothing {
+        std::uint64_t entry_offset = 0;
+        std::vector<std::uint32_t> chain;
+        std::uint64_t written = 0;
+        bool operator==(const SharesNothing&) const = default;
+    };
+    std::optional<SharesNothing> shares_nothing_;
     int next_fd_ = 3;
 };
 
