@@ -181,6 +181,35 @@ std::vector<Partition> list_partitions(const std::uint8_t* mbr, const SectorRead
     return partitions;
 }
 
+namespace {
+
+// The volume the MBR names: the partition asked for, or the first of a FAT type; a GPT disk
+// and a disk without FAT partitions are named as such.
+VolumeChoice partition_from_table(const std::uint8_t* mbr, const SectorReader& read,
+                                  std::uint64_t image_bytes, int partition) {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+        if (slot_of(mbr, i).type == kGptProtective) {
+            return said("disque GPT : orbiconf ne lit que les tables de partitions MBR");
+        }
+    }
+    const std::vector<Partition> partitions = list_partitions(mbr, read, image_bytes);
+    if (partition != 0) return partition_asked(partitions, partition, image_bytes);
+    for (const Partition& candidate : partitions) {
+        if (is_fat_type(candidate.type)) {
+            return partition_asked(partitions, candidate.number, image_bytes);
+        }
+    }
+    if (partitions.empty()) return refused("aucune partition FAT, table de partitions vide");
+    std::string found;
+    for (const Partition& other : partitions) {
+        if (!found.empty()) found += ", ";
+        found += described(other, read);
+    }
+    return refused("aucune partition FAT (" + found + ")");
+}
+
+}  // namespace
+
 VolumeChoice choose_volume(const SectorReader& read, std::uint64_t image_bytes, int partition) {
     std::uint8_t first[kSectorBytes];
     if (image_bytes < kSectorBytes || !read(0, first)) {
@@ -200,34 +229,16 @@ VolumeChoice choose_volume(const SectorReader& read, std::uint64_t image_bytes, 
         table_sound = slot.status == 0x00 || slot.status == 0x80;
         any_slot = any_slot || (slot.type != 0 && slot.bytes != 0);
     }
+    if (table_sound && !(boot.names_a_volume && !any_slot)) {
+        return partition_from_table(first, read, image_bytes, partition);
+    }
     // A volume's own boot sector with no table of partitions beside it: its own fault.
-    if (!table_sound || (boot.names_a_volume && !any_slot)) {
-        if (partition != 0) return refused("pas de table de partitions");
-        if (boot.larger_than_room) {
-            return said(truncated(
-                image_bytes, "son volume FAT en compte " + std::to_string(boot.claimed_bytes)));
-        }
-        return said(boot.error);
+    if (partition != 0) return refused("pas de table de partitions");
+    if (boot.larger_than_room) {
+        return said(truncated(image_bytes,
+                              "son volume FAT en compte " + std::to_string(boot.claimed_bytes)));
     }
-    for (std::size_t i = 0; i < kSlots; ++i) {
-        if (slot_of(first, i).type == kGptProtective) {
-            return said("disque GPT : orbiconf ne lit que les tables de partitions MBR");
-        }
-    }
-    const std::vector<Partition> partitions = list_partitions(first, read, image_bytes);
-    if (partition != 0) return partition_asked(partitions, partition, image_bytes);
-    for (const Partition& candidate : partitions) {
-        if (is_fat_type(candidate.type)) {
-            return partition_asked(partitions, candidate.number, image_bytes);
-        }
-    }
-    if (partitions.empty()) return refused("aucune partition FAT, table de partitions vide");
-    std::string found;
-    for (const Partition& other : partitions) {
-        if (!found.empty()) found += ", ";
-        found += described(other, read);
-    }
-    return refused("aucune partition FAT (" + found + ")");
+    return said(boot.error);
 }
 
 }  // namespace orbiconf::files::fat
