@@ -113,8 +113,8 @@ network_saved() {  # what image [offset] [option...]
 }
 
 # The cluster counts on each side of the two limits: the type is the one fsck.vfat reads.
-for spec in "12 4084" "16 4085" "16 65524" "32 65525"; do
-    set -- $spec
+for limit in "12 4084" "16 4085" "16 65524" "32 65525"; do
+    set -- $limit
     image=$work/clusters-$2.img
     make_volume "$image" "$1" "$2"
     fsck.vfat -n -v "$image" 2>&1 | grep -q "$1 bit entries" || fail "$2 clusters: fsck reads no FAT$1"
