@@ -74,12 +74,19 @@ void FatTable::decode_piece(const std::uint8_t* bytes, std::uint32_t first,
                 values[i] = decode(bytes + (entry_byte(cluster) - entry_byte(first)), cluster);
             }
             return;
+        // Written out so that the compiler makes each a single load, whatever the host's order.
         case FatType::fat16:
-            for (std::size_t i = 0; i < values.size(); ++i) values[i] = get_le(bytes + 2 * i, 2);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::uint8_t* at = bytes + 2 * i;
+                values[i] = std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8);
+            }
             return;
         case FatType::fat32:
             for (std::size_t i = 0; i < values.size(); ++i) {
-                values[i] = get_le(bytes + 4 * i, 4) & kFat32Mask;
+                const std::uint8_t* at = bytes + 4 * i;
+                values[i] = (std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) |
+                             (std::uint32_t{at[2]} << 16) | (std::uint32_t{at[3]} << 24)) &
+                            kFat32Mask;
             }
             return;
     }
@@ -99,7 +106,7 @@ bool FatTable::for_each_piece(
         visit) {
     // Pieces of an even number of clusters, so that FAT12's pairs of entries never straddle
     // two of them.
-    constexpr std::uint32_t kPiece = 65536;
+    constexpr std::uint32_t kPiece = 16384;
     const std::size_t width = geometry_.type == FatType::fat32 ? 4 : 2;
     const std::uint32_t end = geometry_.cluster_count + 2;
     std::vector<std::uint8_t> bytes;

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "files/safe_creation.hpp"
@@ -156,22 +155,38 @@ TEST(FatTypes, Fat32NewFilePastCluster65535GetsTheHighWord) {
     EXPECT_EQ(read_all(*disk.image->files, "NEW.DAT"), content);
 }
 
-// On FAT32 the root directory is a chain too, and the FAT is read in pieces: a file given
-// the root's cluster, or into whose chain a chain from far in the FAT runs, is cross-linked.
-TEST(FatTypes, Fat32CrossLinksWithTheRootOrAFarChainAreRefused) {
-    const std::pair<const char*, std::function<void(FatImageBuilder&)>> cases[] = {
-        {"the root's cluster",
-         [](FatImageBuilder& f) { f.add_entry(0, "OC3     DAT", 0x20, 2, 300); }},
-        {"a chain from cluster 60000",
-         [](FatImageBuilder& f) {
-             f.add_file(0, "OC3     DAT", pattern(1500, 14));  // clusters 3 to 5
-             f.set_fat(60000, 4);
-         }},
+// The FAT is read in pieces, decoded by its type: a chain from far in it that runs into a
+// file's chain is found on FAT16 and FAT32; and on FAT32 the root directory is a chain too,
+// cross-linked with a file given its cluster.
+TEST(FatTypes, CrossLinksFoundOnEveryType) {
+    struct Case {
+        const char* why;
+        Layout layout;
+        std::function<void(FatImageBuilder&)> spoil;
     };
-    for (const auto& [why, spoil] : cases) {
-        SCOPED_TRACE(why);
-        FatImageBuilder fat(fat32_layout());
-        spoil(fat);
+    // OC3.DAT in clusters from `at` on (0: the first free), and a chain from `from` that
+    // runs into its second cluster.
+    const auto far_chain = [](std::uint32_t from, std::uint32_t at = 0) {
+        return [from, at](FatImageBuilder& f) {
+            if (at != 0) f.skip_to(at);
+            const std::size_t entry = f.add_file(0, "OC3     DAT", pattern(1500, 14));
+            const std::uint32_t first =
+                read16(f.bytes(), entry + 26) | (read16(f.bytes(), entry + 20) << 16);
+            f.set_fat(from, first + 1);
+        };
+    };
+    const Case cases[] = {
+        {"FAT16, a chain from cluster 4000", FatImageBuilder::layout_for_clusters(16, 5000),
+         far_chain(4000)},
+        {"FAT32, a chain from cluster 60000", fat32_layout(), far_chain(60000)},
+        {"FAT32, into a chain past cluster 65535", fat32_layout(), far_chain(60000, 0x10010)},
+        {"FAT32, the root's cluster", fat32_layout(),
+         [](FatImageBuilder& f) { f.add_entry(0, "OC3     DAT", 0x20, 2, 300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FatImageBuilder fat(c.layout);
+        c.spoil(fat);
         ImageOnMemory disk(fat.bytes());
         files::FileOps* files = disk.open();
         ASSERT_NE(files, nullptr) << disk.image->error;
