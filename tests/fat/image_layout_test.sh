@@ -9,6 +9,9 @@
 # write sets, read by mattrib.
 # Usage: image_layout_test.sh ORBICONF ORBICONF_SAMPLES
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 orbiconf=$1
 samples=$2
 for tool in mkfs.vfat fsck.vfat mcopy mdir mattrib mshowfat sfdisk mkfs.exfat mkntfs dd od; do
@@ -31,7 +34,7 @@ mkdir "$work/reference" "$work/plain"
 cp "$work/reference"/* "$work/plain/"
 right=$(printf '\033[C')
 network_save="s\\r${right}+QOxq"
-(cd "$work/plain" && printf "$network_save" | timeout 20 "$orbiconf" --printer /dev/null \
+(cd "$work/plain" && printf "$network_save" | bounded 20 "$orbiconf" --printer /dev/null \
     >/dev/null 2>&1) || fail "network save in a directory"
 cmp -s "$work/plain/oc3.dat" "$work/reference/oc3.dat" && fail "the network save changed nothing"
 
@@ -104,7 +107,7 @@ network_saved() {  # what image [offset] [option...]
     what=$1 image=$2 offset=${3:-0}
     shift 2
     [ $# -gt 0 ] && shift
-    printf "$network_save" | timeout 20 "$orbiconf" --image "$image" --printer /dev/null "$@" \
+    printf "$network_save" | bounded 20 "$orbiconf" --image "$image" --printer /dev/null "$@" \
         >/dev/null 2>"$work/stderr" || fail "$what: status $? $(cat "$work/stderr")"
     rm -f "$work/out.dat"
     mcopy -n -i "$image@@$offset" ::/oc3.dat "$work/out.dat" || fail "$what: mcopy"
@@ -177,7 +180,7 @@ refused() {  # what image expected-text [option...] (keys in $keys)
     what=$1 image=$2 text=$3
     shift 3
     cp "$image" "$work/before.img"
-    printf "${keys:-q}" | timeout 20 "$orbiconf" --image "$image" --printer /dev/null "$@" \
+    printf "${keys:-q}" | bounded 20 "$orbiconf" --image "$image" --printer /dev/null "$@" \
         >"$work/screen" 2>&1
     grep -q "$text" "$work/screen" || fail "$what: not said: $(tr '\033' '~' <"$work/screen" | tail -c 300)"
     cmp -s "$image" "$work/before.img" || fail "$what: the image changed"
@@ -216,7 +219,7 @@ refused "GPT" "$work/gpt.img" "disque GPT : orbiconf ne lit que les tables de pa
 keys='laux.mo5\roxq' refused "AUX.MO5 in an image" "$floppy" "AUX.MO5 est un nom de p.*riph.*rique MS-DOS"
 mdir -i "$floppy" ::/ 2>/dev/null | grep -qi "^aux " && fail "AUX.MO5: mdir lists it"
 ls -A "$work/plain" >"$work/plain.before"
-(cd "$work/plain" && printf 'sclock$.dat\roxq' | timeout 20 "$orbiconf" --printer /dev/null \
+(cd "$work/plain" && printf 'sclock$.dat\roxq' | bounded 20 "$orbiconf" --printer /dev/null \
     >"$work/screen" 2>&1)
 grep -q 'CLOCK$.DAT est un nom de p.*riph.*rique MS-DOS' "$work/screen" ||
     fail "CLOCK\$.DAT in a directory: not refused as a device's name"
