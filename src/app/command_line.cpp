@@ -45,8 +45,9 @@ constexpr const char kUsage[] =
     "                         (disquette, disque partitionné ou volume seul),\n"
     "                         modifiés sur place ; RÉPERTOIRE et FICHIER sont des\n"
     "                         chemins dans l'image (ORBI\\OC3.DAT ou /ORBI/OC3.DAT)\n"
-    "  --partition N          avec --image : la partition N (1 à 4) de la table MBR\n"
-    "                         (défaut : la première partition FAT)\n"
+    "  --partition N          avec --image : la partition N de la table MBR (1 à 4)\n"
+    "                         ou le lecteur logique N (5 et plus), comme Linux\n"
+    "                         les numérote (défaut : la première partition FAT)\n"
     "  -h, --help             affiche cette aide\n"
     "  -V, --version          affiche la version\n"
     "\n"
@@ -174,9 +175,18 @@ std::string take_named_files(CommandLine& command, bool asked_report,
     return {};
 }
 
-// A partition of the MBR, "1" to "4"; 0 for anything else.
+// The most partitions a disk is given a number for (the logical drives included).
+constexpr int kMostPartitions = 255;
+
+// A partition's number, "1" to "255" in decimal digits; 0 for anything else.
 int partition_number(const std::string& value) {
-    return value.size() == 1 && value[0] >= '1' && value[0] <= '4' ? value[0] - '0' : 0;
+    if (value.empty() || value.size() > 3 || value[0] == '0') return 0;
+    int number = 0;
+    for (const char digit : value) {
+        if (digit < '0' || digit > '9') return 0;
+        number = number * 10 + (digit - '0');
+    }
+    return number <= kMostPartitions ? number : 0;
 }
 
 // Takes what one sound option asks for; the fault of its value, or "".
@@ -191,7 +201,8 @@ std::string apply_option(CommandLine& command, OptionRead& option, bool& asked_h
     } else if (option.option == Option::partition) {
         command.partition = partition_number(option.value);
         if (command.partition == 0) {
-            return "numéro de partition invalide " + quoted(option.value) + " (1 à 4)";
+            return "numéro de partition invalide " + quoted(option.value) +
+                   " (1 à 4, 5 et plus pour les lecteurs logiques)";
         }
     } else if (!asked_help_or_version) {
         asked_help_or_version = true;

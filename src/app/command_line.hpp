@@ -18,7 +18,7 @@ struct CommandLine {
     std::vector<std::string> report_files;  // --print FILE and the operands after it
     std::string operand;                    // DIR or FILE, to edit; empty when none was given
     std::string image;  // --image IMAGE: DIR, FILE and --print's FILEs lie in it
-    int partition = 0;  // --partition N (1 to 4); 0: the first FAT partition
+    int partition = 0;  // --partition N (1 to 4, 5 and up the logical drives); 0: the first FAT one
 };
 
 // The outcome of reading the arguments: the command line, or the French message that names

@@ -1,6 +1,8 @@
 #include "files/file_names.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace orbiconf::files {
 namespace {
@@ -10,6 +12,20 @@ char ascii_lower(char c) {
 }
 
 }  // namespace
+
+bool is_dos_device_name(const std::string& base) {
+    std::string_view stem(base);
+    stem = stem.substr(0, stem.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+    static constexpr std::array<std::string_view, 12> kDevices = {"aux",  "con",  "prn",  "nul",
+                                                                  "com1", "com2", "com3", "com4",
+                                                                  "lpt1", "lpt2", "lpt3", "clock$"};
+    return std::any_of(kDevices.begin(), kDevices.end(), [&](std::string_view device) {
+        return stem.size() == device.size() &&
+               std::equal(stem.begin(), stem.end(), device.begin(),
+                          [](char c, char d) { return ascii_lower(c) == d; });
+    });
+}
 
 NameParts split_name(const std::string& name) {
     const std::size_t slash = name.rfind('/');

@@ -125,14 +125,22 @@ CreationOutcome taken_or_failed(int error) {
     return CreationOutcome::created;
 }
 
+// What a name that no directory could take is refused as (errno EINVAL): no name at all, or
+// one DOS keeps for a device; created for any other.
+CreationOutcome refusal_of_name(const NameParts& parts) {
+    if (!parts.base.empty() && !is_dos_device_name(parts.base)) return CreationOutcome::created;
+    errno = EINVAL;
+    return parts.base.empty() ? CreationOutcome::not_created : CreationOutcome::device_name;
+}
+
 }  // namespace
 
 CreationOutcome create_file_with(FileOps& files, const std::string& name,
                                  const std::function<bool(std::vector<std::uint8_t>&)>& content) {
     const NameParts parts = split_name(name);
-    if (parts.base.empty()) {
-        errno = EINVAL;
-        return CreationOutcome::not_created;
+    if (const CreationOutcome refused = refusal_of_name(parts);
+        refused != CreationOutcome::created) {
+        return refused;
     }
     if (!name_free_in_any_case(files, parts)) return CreationOutcome::not_created;
 

@@ -67,8 +67,10 @@ OpenOutcome open_current_file(Context& context, const std::string& name) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd = files::open_read_write(files, matched);
         if (fd < 0) {
-            return files::is_read_only_file(files, matched) ? OpenOutcome::read_only
-                                                            : OpenOutcome::failed;
+            const int open_error = errno;  // the caller tells a damaged file by it
+            const bool read_only = files::is_read_only_file(files, matched);
+            errno = open_error;
+            return read_only ? OpenOutcome::read_only : OpenOutcome::failed;
         }
         files::FileHandle handle(files, fd);
         // Without locks on this file system the run goes on unlocked: the check that the

@@ -26,6 +26,14 @@ void report_creation_without_dos_names(console::Console& console) {
     console::press_any_key(console);
 }
 
+void report_device_name(console::Console& console, const char* name) {
+    console.set_cursor(18, 1);
+    console.clear_to_end_of_line();
+    console.print_formatted(
+        CP437_FORMAT("Création impossible : %s est un nom de périphérique MS-DOS"), name);
+    console::press_any_key(console);
+}
+
 void report_missing_file(Context& context) {
     context.console.set_cursor(13, 1);
     context.console.put_text("FICHIER ABSENT OU DEFECTUEUX DANS LE REPERTOIRE COURANT");

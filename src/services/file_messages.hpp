@@ -20,6 +20,10 @@ void report_interrupted_save(Context& context, const char* shown_name);
 // DOS name, and the way out; then a key.
 void report_creation_without_dos_names(console::Console& console);
 
+// At (18, 1), the row cleared: a creation refused because DOS keeps the name for a device
+// (AUX.DAT), which DOS would open instead of the file; then a key.
+void report_device_name(console::Console& console, const char* name);
+
 // "Fichier %s en lecture seule : modification impossible" at (row, 1), then a key.
 void report_read_only_file(console::Console& console, int row, const char* shown_name);
 

@@ -1,5 +1,6 @@
 #include "services/open_or_create.hpp"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,9 @@ void report_failed_creation(console::Console& console, files::CreationOutcome ou
         case files::CreationOutcome::no_dos_names:
             report_creation_without_dos_names(console);
             return;
+        case files::CreationOutcome::device_name:
+            report_device_name(console, name);
+            return;
         case files::CreationOutcome::not_written:
             break;
     }
@@ -93,6 +97,13 @@ bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecip
     if (recipe.shape) recipe.shape(content);
     content.resize(read);
     return true;
+}
+
+// A file that is there but whose open failed with an I/O error (a damaged file of an image:
+// its chain faulty or shared) is no missing file: its load fails and says so.
+bool is_damaged_file(files::FileOps& files, const char* name) {
+    struct stat info;
+    return files.stat(name, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -127,6 +138,8 @@ Opening open_or_create(Context& context, const CreationRecipe& recipe, OpenOutco
             report_read_only_file(context.console, 18, name);
             return Opening::read_only;
         case OpenOutcome::failed:
+            // There, but its open failed with an I/O error: its load says it is defective.
+            if (errno == EIO && is_damaged_file(context.files, name)) return Opening::file_ready;
             break;
     }
     // Missing or an unusable name: the same question for each.

@@ -34,7 +34,9 @@ enum class Opening { file_ready, read_only, run_ends };
 // (as open_for_load): file_ready, with *loaded (when given) saying how the opening went
 // (opened: open, locked and read into the current file; busy or failed: for the caller to
 // report after its title). A read-only file is said to be so at (18, 1). Any other file
-// that does not open is offered at (18, 1) for creation from the recipe, and a new one is
+// that does not open is offered at (18, 1) for creation from the recipe (but a file that is
+// there and fails with an I/O error, a damaged file of an image, is left to the loader, whose
+// failure says it is defective), and a new one is
 // then opened the same way. A journal a live run holds ends the run, said at (18, 1).
 [[nodiscard]] Opening open_or_create(Context& context, const CreationRecipe& recipe,
                                      OpenOutcome* loaded = nullptr);

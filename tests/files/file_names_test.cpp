@@ -11,6 +11,22 @@
 namespace orbiconf::testing {
 namespace {
 
+TEST(FileNames, DosDeviceNamesWithAnyExtension) {
+    const std::pair<const char*, bool> cases[] = {
+        {"AUX", true},        {"aux.dat", true},    {"Con.MO5", true},    {"PRN.TO7", true},
+        {"NUL", true},        {"COM1.DAT", true},   {"com4", true},       {"LPT1.MO5", true},
+        {"lpt3.dat", true},   {"CLOCK$.DAT", true}, {"clock$", true},     {"AUX .DAT", true},
+        {"AUX.", true},       {"COM5.DAT", false},  {"LPT4.DAT", false},  {"COM0", false},
+        {"AUXI.DAT", false},  {"XAUX.DAT", false},  {"CLOCK.DAT", false}, {"CONFIG.SYS", false},
+        {"NULL.DAT", false},  {"PRN1.DAT", false},  {".AUX", false},      {"", false},
+        {"A:AUX.DAT", false}, {"COM", false},
+    };
+    for (const auto& [base, device] : cases) {
+        SCOPED_TRACE(base);
+        EXPECT_EQ(files::is_dos_device_name(base), device);
+    }
+}
+
 TEST(FileNames, NamesMatchIgnoringAsciiCase) {
     struct Case {
         const char* why;

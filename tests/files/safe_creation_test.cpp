@@ -37,6 +37,36 @@ TEST(SafeCreation, NewFileHasTheBytesAndTheUmaskMode) {
     }
 }
 
+// A name DOS keeps for a device is never created, whatever the system: DOS would open the
+// device. Only the last component counts: a folder of such a name holds files.
+TEST(SafeCreation, DosDeviceNamesAreNeverCreated) {
+    for (const char* name : {"AUX.DAT", "con.mo5", "Com1.TO7", "CLOCK$.DAT", "sub/LPT1.DAT"}) {
+        SCOPED_TRACE(name);
+        ScopedTempDir dir;
+        ASSERT_EQ(::mkdir("sub", 0755), 0);
+        const auto before = directory_listing("."), before_sub = directory_listing("sub");
+        files::FileOps files;
+        bool asked = false;
+        EXPECT_EQ(files::create_file_with(files, name,
+                                          [&](std::vector<std::uint8_t>& bytes) {
+                                              asked = true;
+                                              bytes.assign(10, 'x');
+                                              return true;
+                                          }),
+                  files::CreationOutcome::device_name);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(directory_listing("."), before);
+        EXPECT_EQ(directory_listing("sub"), before_sub);
+    }
+    ScopedTempDir dir;
+    ASSERT_EQ(::mkdir("PRN", 0755), 0);
+    files::FileOps files;
+    const std::string bytes = pattern(100, 36);
+    EXPECT_TRUE(create_file_holding(files, "PRN/NEW.DAT", data(bytes), bytes.size()));
+    EXPECT_EQ(read_file("PRN/NEW.DAT"), bytes);
+}
+
 TEST(SafeCreation, NeverReplacesAnExistingName) {
     struct Case {
         const char* why;

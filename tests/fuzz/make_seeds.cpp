@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     ok &= write_seed(program, "network", text("S\r+++\r\x1b\xfeQ"));
     ok &= write_seed(program, "window", text("P\x0c\x0c\x1b[Z\x1b[6~Q"));
     // Disk images: a tiny FAT12 volume with the sample files, one in a subdirectory and one
-    // with a long name, bare and behind an MBR.
+    // with a long name, bare, behind an MBR and in an extended partition.
     using orbiconf::testing::FatImageBuilder;
     FatImageBuilder tiny(FatImageBuilder::Type::fat12_tiny);
     const auto as_text = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
@@ -117,6 +117,21 @@ int main(int argc, char** argv) {
     partitioned[511] = 0xAA;
     partitioned.insert(partitioned.end(), tiny.bytes().begin(), tiny.bytes().end());
     ok &= write_seed(image, "partitioned", partitioned);
+    // The same volume as the logical drive of an extended partition: its record in sector
+    // 1, the volume one sector on.
+    Bytes logical(1024, 0);
+    logical[446 + 4] = 0x05;  // extended, from sector 1, 129 sectors
+    logical[446 + 8] = 1;
+    logical[446 + 12] = 129;
+    logical[510] = 0x55;
+    logical[511] = 0xAA;
+    logical[512 + 446 + 4] = 0x01;  // FAT12, one sector past its record, 128 sectors
+    logical[512 + 446 + 8] = 1;
+    logical[512 + 446 + 12] = 128;
+    logical[512 + 510] = 0x55;
+    logical[512 + 511] = 0xAA;
+    logical.insert(logical.end(), tiny.bytes().begin(), tiny.bytes().end());
+    ok &= write_seed(image, "logical", logical);
     if (!ok) {
         std::fprintf(stderr,
                      "orbiconf-fuzz-seeds : impossible d'\xc3\xa9"

@@ -231,8 +231,8 @@ TEST(PtyImage, RefusedImagesAreNamedInFrench) {
         {".", ". : est un r\xc3\xa9pertoire, pas une image de disque\n"},
         {"/dev/null", "/dev/null : n'est ni un fichier ni un disque\n"},
         {"short.img",
-         "short.img : image d\xc3\xa9"
-         "fectueuse : image trop courte\n"},
+         "short.img : image tronqu\xc3\xa9"
+         "e : 6 octets, pas m\xc3\xaame un secteur de d\xc3\xa9marrage\n"},
         {"zeros.img",
          "zeros.img : image d\xc3\xa9"
          "fectueuse : pas de secteur de d\xc3\xa9marrage FAT\n"},

@@ -173,6 +173,20 @@ TEST(OpenOrCreate, MissingReferenceCreatesNothing) {
     }
 }
 
+// A name DOS keeps for a device is refused where a creation's refusal stands, nothing made.
+TEST(OpenOrCreate, DosDeviceNameIsRefusedAtTheCreation) {
+    ScopedTempDir dir;
+    write_file("xmenu.mo5", pattern(3000, 7));
+    const auto before = directory_listing(".");
+    Harness h;
+    Creation run = open_or_create(h, "AUX.MO5", 0, "Ox");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.screen->trimmed_row(18),
+              "Création impossible : AUX.MO5 est un nom de périphérique MS-DOS");
+    EXPECT_EQ(run.screen->trimmed_row(20), kKeyMessage);
+    EXPECT_EQ(directory_listing("."), before);
+}
+
 // A read-only reference is only read: it serves for a creation as a writable one does.
 TEST(OpenOrCreate, ReadOnlyReferenceServes) {
     for (const int kind : {0, 2}) {

@@ -10,8 +10,9 @@
 namespace orbiconf::testing {
 namespace {
 
-// Far more than any data file; keeps a fuzzed offset from asking for gigabytes.
-constexpr std::size_t kLargestFile = 16u << 20;
+// Far more than any data file, room for a FAT32 volume past cluster 65535; keeps a fuzzed
+// offset from asking for gigabytes.
+constexpr std::size_t kLargestFile = 64u << 20;
 constexpr std::size_t kLongestName = 255;
 
 int fail(int error) {

@@ -151,13 +151,15 @@ grep -q 'Impression impossible sur PRN' "$work/spooler.out" ||
     fail "no default printer: the failure is not shown"
 [ ! -e "$work/spooler/PRN" ] || fail "a file PRN was written"
 
-# A device name typed for a menu file: not there, and its creation refused, no file made.
+# A device name typed for a menu file: not there, and its creation refused as a device's
+# name, no file made.
 mkdir -p "$work/device"
 (cd "$work/device" && "$samples" . >/dev/null)
 (cd "$work/device" && printf 'l\b\b\b\b\b\b\b\b\bCON.MO5\ro' | wine "$windows" >../device.out 2>&1)
 grep -q 'Fichier inexistant voulez-vous le cr' "$work/device.out" ||
     fail "CON.MO5: not asked as a missing file"
-grep -q 'Impossible de cr' "$work/device.out" || fail "CON.MO5: the creation is not refused"
+grep -q 'CON.MO5 est un nom de p.*riph.*rique MS-DOS' "$work/device.out" ||
+    fail "CON.MO5: the creation is not refused as a device's name"
 [ "$(ls -A "$work/device" | tr '\n' ' ')" = "oc3.dat printer.sys xmenu.mo5 xmenu.to7 " ] ||
     fail "CON.MO5: the directory changed: $(ls -A "$work/device")"
 

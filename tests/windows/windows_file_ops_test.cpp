@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/file_handle.hpp"
+#include "files/file_names.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_ops.hpp"
 #include "files/safe_creation.hpp"
@@ -454,12 +455,15 @@ TEST(WindowsFileOps, DeviceNamesAreRefusedWhereAFileWouldOpenOrBeCreated) {
         errno = 0;
         EXPECT_NE(files.rename_noreplace("real.mo5", name), 0);
         EXPECT_EQ(errno, EEXIST);
-        EXPECT_EQ(files::create_file_with(files, name,
-                                          [](std::vector<std::uint8_t>& c) {
-                                              c = {'x'};
-                                              return true;
-                                          }),
-                  files::CreationOutcome::not_created);
+        // A name DOS keeps as well is refused as a device's; one only Windows keeps is taken.
+        const bool dos_device = files::is_dos_device_name(files::split_name(name).base);
+        EXPECT_EQ(
+            files::create_file_with(files, name,
+                                    [](std::vector<std::uint8_t>& c) {
+                                        c = {'x'};
+                                        return true;
+                                    }),
+            dos_device ? files::CreationOutcome::device_name : files::CreationOutcome::not_created);
     }
     EXPECT_EQ(directory_listing("."), std::vector<std::string>{"real.mo5"});
     const char* ordinary[] = {"CONS", "COM0", "COM10", "LPT", "NULL.DAT", "XCON", "COM1X.MO5"};

@@ -1,5 +1,7 @@
 #include "files/fat_image/boot_sector.hpp"
 
+#include <cstring>
+
 #include "files/fat_image/little_endian.hpp"
 
 namespace orbiconf::files::fat {
@@ -9,6 +11,7 @@ namespace {
 // FAT32 after it.
 namespace bpb {
 constexpr Field jump{0, 1};
+constexpr std::size_t oem_name = 3;  // 8 bytes
 constexpr Field bytes_per_sector{11, 2};
 constexpr Field sectors_per_cluster{13, 1};
 constexpr Field reserved_sectors{14, 2};
@@ -86,9 +89,8 @@ const char* lay_out_regions(const std::uint8_t* sector, std::uint64_t volume_byt
     const bool fat32_layout = fat_sectors_16 == 0;
     g.fat_sectors = fat32_layout ? get(sector, bpb::fat_sectors_32) : fat_sectors_16;
     if (g.fat_sectors == 0) return "FAT de taille nulle";
-    if (g.total_sectors == 0 || g.volume_bytes() > volume_bytes) {
-        return "volume plus grand que l'image";
-    }
+    if (g.total_sectors == 0) return "nombre de secteurs nul";
+    if (g.volume_bytes() > volume_bytes) return "volume plus grand que l'image";
     const std::uint64_t root_sectors =
         (std::uint64_t{g.root_entries} * kDirectoryEntryBytes + g.bytes_per_sector - 1) /
         g.bytes_per_sector;
@@ -147,14 +149,36 @@ const char* read_extended_block(const std::uint8_t* sector, VolumeGeometry& g) {
 
 }  // namespace
 
+const char* other_file_system(const std::uint8_t* sector) {
+    if (std::memcmp(sector + bpb::oem_name, "EXFAT   ", 8) == 0) return "exFAT";
+    if (std::memcmp(sector + bpb::oem_name, "NTFS    ", 8) == 0) return "NTFS";
+    return nullptr;
+}
+
 BootSectorReading read_boot_sector(const std::uint8_t* sector, std::uint64_t volume_bytes) {
+    if (const char* other = other_file_system(sector)) {
+        BootSectorReading reading;
+        reading.names_a_volume = true;
+        reading.error =
+            std::string("volume ") + other + " : orbiconf ne lit que FAT12, FAT16 et FAT32";
+        return reading;
+    }
     VolumeGeometry g;
     const char* fault = read_units(sector, g);
+    const bool units_sound = fault == nullptr;
     if (fault == nullptr) fault = lay_out_regions(sector, volume_bytes, g);
     if (fault == nullptr) fault = read_extended_block(sector, g);
-    if (fault != nullptr) return refused(fault);
+    if (fault != nullptr) {
+        BootSectorReading reading = refused(fault);
+        reading.names_a_volume = units_sound;
+        reading.larger_than_room =
+            units_sound && g.total_sectors != 0 && g.volume_bytes() > volume_bytes;
+        reading.claimed_bytes = g.volume_bytes();
+        return reading;
+    }
     BootSectorReading reading;
     reading.ok = true;
+    reading.names_a_volume = true;
     reading.geometry = g;
     return reading;
 }

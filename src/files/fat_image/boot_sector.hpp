@@ -46,10 +46,19 @@ struct BootSectorReading {
     bool ok = false;
     VolumeGeometry geometry;
     std::string error;
+    // The sector is a volume's own, even when refused: a FAT boot sector (its units sound)
+    // or that of a file system named in error (exFAT, NTFS).
+    bool names_a_volume = false;
+    // The volume claims more bytes than its room: claimed_bytes, then.
+    bool larger_than_room = false;
+    std::uint64_t claimed_bytes = 0;
 };
 
 // Reads the BIOS parameter block of the first 512 bytes of a volume; volume_bytes is the
 // room the image gives it, which the volume must not claim to exceed.
 BootSectorReading read_boot_sector(const std::uint8_t* sector, std::uint64_t volume_bytes);
+
+// "exFAT" or "NTFS" when the sector is the boot sector of one of them, else nullptr.
+const char* other_file_system(const std::uint8_t* sector);
 
 }  // namespace orbiconf::files::fat

@@ -40,7 +40,7 @@ bool allowed_in_short_name(std::uint8_t c) {
 
 }  // namespace
 
-DirectoryEntry decode_entry(const RawEntry& raw) {
+DirectoryEntry decode_entry(const RawEntry& raw, FatType type) {
     DirectoryEntry entry;
     std::memcpy(entry.name.data(), raw.data() + layout::name, entry.name.size());
     entry.attributes = static_cast<std::uint8_t>(get(raw.data(), layout::attributes));
@@ -50,20 +50,20 @@ DirectoryEntry decode_entry(const RawEntry& raw) {
     entry.accessed_date = static_cast<std::uint16_t>(get(raw.data(), layout::accessed_date));
     entry.written_time = static_cast<std::uint16_t>(get(raw.data(), layout::written_time));
     entry.written_date = static_cast<std::uint16_t>(get(raw.data(), layout::written_date));
-    entry.first_cluster =
-        (get(raw.data(), layout::cluster_high) << 16) | get(raw.data(), layout::cluster_low);
+    entry.first_cluster = get(raw.data(), layout::cluster_low);
+    if (type == FatType::fat32) entry.first_cluster |= get(raw.data(), layout::cluster_high) << 16;
     entry.size = get(raw.data(), layout::size);
     return entry;
 }
 
-void encode_entry(const DirectoryEntry& entry, RawEntry& raw) {
+void encode_entry(const DirectoryEntry& entry, FatType type, RawEntry& raw) {
     std::memcpy(raw.data() + layout::name, entry.name.data(), entry.name.size());
     put(raw.data(), layout::attributes, entry.attributes);
     put(raw.data(), layout::case_flags, entry.case_flags);
     put(raw.data(), layout::created_time, entry.created_time);
     put(raw.data(), layout::created_date, entry.created_date);
     put(raw.data(), layout::accessed_date, entry.accessed_date);
-    put(raw.data(), layout::cluster_high, entry.first_cluster >> 16);
+    if (type == FatType::fat32) put(raw.data(), layout::cluster_high, entry.first_cluster >> 16);
     put(raw.data(), layout::written_time, entry.written_time);
     put(raw.data(), layout::written_date, entry.written_date);
     put(raw.data(), layout::cluster_low, entry.first_cluster & 0xFFFF);

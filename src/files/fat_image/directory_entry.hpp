@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "files/fat_image/boot_sector.hpp"
+
 namespace orbiconf::files::fat {
 
 constexpr std::size_t kEntryBytes = 32;
@@ -42,10 +44,13 @@ struct DirectoryEntry {
     bool is_directory() const { return (attributes & attribute::directory) != 0; }
 };
 
-DirectoryEntry decode_entry(const RawEntry& raw);
+// The entry's fields on a volume of the given type: only FAT32 keeps the high word of the
+// first cluster (bytes 20 and 21); FAT12 and FAT16 leave those bytes to other uses (OS/2's
+// extended attributes), never part of the cluster.
+DirectoryEntry decode_entry(const RawEntry& raw, FatType type);
 // Writes the fields into raw, leaving the bytes it has no field for (the creation time's
-// hundredths) as they are.
-void encode_entry(const DirectoryEntry& entry, RawEntry& raw);
+// hundredths, and bytes 20 and 21 outside FAT32) as they are.
+void encode_entry(const DirectoryEntry& entry, FatType type, RawEntry& raw);
 
 // The name as DOS lists it ("PRINTER.SYS"), the case flags applied; the bytes are those of
 // the entry (code page 437).

@@ -110,17 +110,21 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
 // The volume the partition table (or its absence) names, and its checked geometry.
 std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int partition,
                         VolumePlace& place, VolumeGeometry& geometry) {
-    std::uint8_t first[kBootSectorBytes];
-    if (image_bytes < kBootSectorBytes || !read_at_start(host, fd, 0, first)) {
-        return "image défectueuse : image trop courte";
-    }
-    const VolumeChoice choice = choose_volume(first, image_bytes, partition);
+    const SectorReader read = [&](std::uint64_t offset, std::uint8_t* sector) {
+        return read_at_start(host, fd, offset, sector);
+    };
+    const VolumeChoice choice = choose_volume(read, image_bytes, partition);
     if (!choice.ok) return choice.error;
     place = choice.place;
     std::uint8_t boot[kBootSectorBytes];
     if (!read_at_start(host, fd, place.offset, boot))
         return "image défectueuse : secteur de démarrage illisible";
     const BootSectorReading reading = read_boot_sector(boot, place.bytes);
+    if (reading.larger_than_room && choice.partition != 0) {
+        return "image défectueuse : volume FAT de " + std::to_string(reading.claimed_bytes) +
+               " octets dans la partition " + std::to_string(choice.partition) + " de " +
+               std::to_string(place.bytes);
+    }
     if (!reading.ok) return reading.error;
     geometry = reading.geometry;
     return "";

@@ -80,7 +80,7 @@ std::optional<std::vector<ListedEntry>> list_entries(Volume& volume, DirectoryPl
                 long_slots.push_back(offset);
                 return true;
             }
-            const DirectoryEntry entry = decode_entry(raw);
+            const DirectoryEntry entry = decode_entry(raw, volume.geometry.type);
             if ((entry.attributes & attribute::volume_label) == 0 && !is_dot_entry(entry.name)) {
                 ListedEntry item;
                 item.entry = entry;
@@ -124,13 +124,13 @@ std::optional<ListedEntry> find_entry(Volume& volume, DirectoryPlace directory,
 std::optional<DirectoryEntry> read_entry(Volume& volume, std::uint64_t offset) {
     RawEntry raw;
     if (!volume.store.read(offset, raw.data(), raw.size())) return std::nullopt;
-    return decode_entry(raw);
+    return decode_entry(raw, volume.geometry.type);
 }
 
 bool write_entry(Volume& volume, std::uint64_t offset, const DirectoryEntry& entry) {
     RawEntry raw;
     if (!volume.store.read(offset, raw.data(), raw.size())) return false;
-    encode_entry(entry, raw);
+    encode_entry(entry, volume.geometry.type, raw);
     return volume.store.write(offset, raw.data(), raw.size());
 }
 
@@ -167,7 +167,7 @@ std::optional<std::uint64_t> add_entry(Volume& volume, DirectoryPlace directory,
         slot = at;
     }
     RawEntry raw{};
-    encode_entry(entry, raw);
+    encode_entry(entry, volume.geometry.type, raw);
     if (!volume.store.write(*slot, raw.data(), raw.size())) return std::nullopt;
     return slot;
 }

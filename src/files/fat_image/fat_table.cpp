@@ -1,5 +1,6 @@
 #include "files/fat_image/fat_table.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "files/fat_image/little_endian.hpp"
@@ -37,28 +38,91 @@ std::uint64_t FatTable::fat_offset(std::uint32_t copy) const {
            geometry_.bytes_per_sector;
 }
 
-std::optional<std::uint32_t> FatTable::entry(std::uint32_t cluster) {
-    const std::uint32_t copy = geometry_.mirrored ? 0 : geometry_.active_fat;
-    std::uint8_t bytes[4] = {};
+std::uint64_t FatTable::entry_byte(std::uint32_t cluster) const {
+    switch (geometry_.type) {
+        case FatType::fat12:
+            return std::uint64_t{cluster} + cluster / 2;
+        case FatType::fat16:
+            return std::uint64_t{cluster} * 2;
+        case FatType::fat32:
+            break;
+    }
+    return std::uint64_t{cluster} * 4;
+}
+
+std::uint32_t FatTable::decode(const std::uint8_t* at, std::uint32_t cluster) const {
     switch (geometry_.type) {
         case FatType::fat12: {
-            const std::uint64_t at = fat_offset(copy) + cluster + cluster / 2;
-            if (!store_.read(at, bytes, 2)) return std::nullopt;
-            const std::uint32_t pair = get_le(bytes, 2);
+            const std::uint32_t pair = get_le(at, 2);
             return (cluster & 1) != 0 ? pair >> 4 : pair & 0x0FFF;
         }
         case FatType::fat16:
-            if (!store_.read(fat_offset(copy) + std::uint64_t{cluster} * 2, bytes, 2)) {
-                return std::nullopt;
-            }
-            return get_le(bytes, 2);
+            return get_le(at, 2);
         case FatType::fat32:
-            if (!store_.read(fat_offset(copy) + std::uint64_t{cluster} * 4, bytes, 4)) {
-                return std::nullopt;
-            }
-            return get_le(bytes, 4) & kFat32Mask;
+            break;
     }
-    return std::nullopt;
+    return get_le(at, 4) & kFat32Mask;
+}
+
+void FatTable::decode_piece(const std::uint8_t* bytes, std::uint32_t first,
+                            std::vector<std::uint32_t>& values) const {
+    // One loop per type, the type's test out of it: the whole FAT goes through here.
+    switch (geometry_.type) {
+        case FatType::fat12:
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const auto cluster = static_cast<std::uint32_t>(first + i);
+                values[i] = decode(bytes + (entry_byte(cluster) - entry_byte(first)), cluster);
+            }
+            return;
+        // Written out so that the compiler makes each a single load, whatever the host's order.
+        case FatType::fat16:
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::uint8_t* at = bytes + 2 * i;
+                values[i] = std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8);
+            }
+            return;
+        case FatType::fat32:
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::uint8_t* at = bytes + 4 * i;
+                values[i] = (std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) |
+                             (std::uint32_t{at[2]} << 16) | (std::uint32_t{at[3]} << 24)) &
+                            kFat32Mask;
+            }
+            return;
+    }
+}
+
+std::optional<std::uint32_t> FatTable::entry(std::uint32_t cluster) {
+    std::uint8_t bytes[4] = {};
+    const std::size_t width = geometry_.type == FatType::fat32 ? 4 : 2;
+    if (!store_.read(fat_offset(active_copy()) + entry_byte(cluster), bytes, width)) {
+        return std::nullopt;
+    }
+    return decode(bytes, cluster);
+}
+
+bool FatTable::for_each_piece(
+    const std::function<void(std::uint32_t first, const std::vector<std::uint32_t>& values)>&
+        visit) {
+    // Pieces of an even number of clusters, so that FAT12's pairs of entries never straddle
+    // two of them.
+    constexpr std::uint32_t kPiece = 16384;
+    const std::size_t width = geometry_.type == FatType::fat32 ? 4 : 2;
+    const std::uint32_t end = geometry_.cluster_count + 2;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t first = 2; first < end; first += kPiece) {
+        const std::uint32_t last = std::min(end, first + kPiece) - 1;
+        const std::uint64_t start = entry_byte(first);
+        bytes.resize(static_cast<std::size_t>(entry_byte(last) + width - start));
+        if (!store_.read(fat_offset(active_copy()) + start, bytes.data(), bytes.size())) {
+            return false;
+        }
+        values.resize(last - first + 1);
+        decode_piece(bytes.data(), first, values);
+        visit(first, values);
+    }
+    return true;
 }
 
 bool FatTable::set_entry(std::uint32_t cluster, std::uint32_t value) {

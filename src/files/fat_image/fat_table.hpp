@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,11 +38,26 @@ public:
     // Frees every cluster of chain from index keep on, ending the chain at keep - 1.
     [[nodiscard]] bool truncate(const std::vector<std::uint32_t>& chain, std::size_t keep);
 
+    // Calls visit(first, values) over every data cluster, in order, piece by piece: values[i]
+    // is the entry of cluster first + i, the FAT in use read in large pieces; false (errno)
+    // when it cannot be read.
+    [[nodiscard]] bool for_each_piece(
+        const std::function<void(std::uint32_t first, const std::vector<std::uint32_t>& values)>&
+            visit);
+
     // FAT16 and FAT32 keep a "cleanly unmounted" bit in the entry of cluster 1.
     bool marked_dirty();
 
 private:
     std::uint64_t fat_offset(std::uint32_t copy) const;
+    std::uint32_t active_copy() const { return geometry_.mirrored ? 0 : geometry_.active_fat; }
+    // Where the entry of cluster lies from the start of a FAT copy, and its value among the
+    // bytes read from there.
+    std::uint64_t entry_byte(std::uint32_t cluster) const;
+    std::uint32_t decode(const std::uint8_t* at, std::uint32_t cluster) const;
+    // The entries of clusters first, first + 1... into values, from the bytes of the first.
+    void decode_piece(const std::uint8_t* bytes, std::uint32_t first,
+                      std::vector<std::uint32_t>& values) const;
     [[nodiscard]] bool adjust_free_count(long delta, std::uint32_t last_allocated);
 
     SectorStore& store_;

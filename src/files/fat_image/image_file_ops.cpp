@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/fat_image/cross_links.hpp"
 #include "files/fat_image/file_data.hpp"
 #include "files/file_names.hpp"
 #include "files/leftover_names.hpp"
@@ -127,10 +128,12 @@ bool ImageFileOps::date_changed_files() {
         if (entry->name != name || entry->is_directory() || !file_changed(offset, *entry)) {
             continue;
         }
-        // DOS dates the entry of a file it wrote with the moment its changes are written.
+        // DOS dates the entry of a file it wrote with the moment its changes are written, and
+        // marks it for the next backup; nothing else of the entry changes.
         const DosTimestamp now = clock_();
-        entry->written_date = entry->accessed_date = now.date;
+        entry->written_date = now.date;
         entry->written_time = now.time;
+        entry->attributes |= attribute::archive;
         if (!write_entry(*volume_, offset, *entry)) return false;
     }
     return true;
@@ -225,6 +228,7 @@ int ImageFileOps::open_scratch(const std::string& key, int flags, mode_t mode) {
 
 int ImageFileOps::create_file(const Located& located) {
     const std::string& base = located.components.back();
+    if (is_dos_device_name(base)) return fail(EINVAL);  // DOS would open the device
     const auto short_name = to_short_name(base);
     if (!short_name) {
         const bool too_long = base.size() > 12 || base.find('.') > 8;
@@ -246,6 +250,22 @@ int ImageFileOps::create_file(const Located& located) {
     file.short_name = entry.name;
     file.path = joined_path(located.components);
     return new_descriptor(std::move(file));
+}
+
+bool ImageFileOps::shares_no_cluster(const ListedEntry& listed) {
+    auto chain = volume_->fat.chain(listed.entry.first_cluster);
+    if (!chain) return false;
+    // The same file, the image unchanged by this run since: the verdict stands.
+    const SharesNothing now{listed.offset, *chain, volume_->store.bytes_written()};
+    if (!volume_->store.has_pending() && shares_nothing_ == now) return true;
+    const auto crossed = is_cross_linked(*volume_, listed.offset, *chain);
+    if (!crossed) return false;
+    if (*crossed) {
+        errno = EIO;  // defective, as fsck reports it
+        return false;
+    }
+    if (!volume_->store.has_pending()) shares_nothing_ = now;
+    return true;
 }
 
 int ImageFileOps::open_located(const Located& located, int flags) {
@@ -270,9 +290,10 @@ int ImageFileOps::open_located(const Located& located, int flags) {
     file.entry_offset = listed.offset;
     file.short_name = listed.entry.name;
     file.path = joined_path(located.components);
-    // A file whose clusters do not hold its size is refused at the open.
+    // A file whose clusters do not hold its size, or that shares them, is refused at the open.
     std::uint8_t probe = 0;
     if (!read_file_data(*volume_, listed.entry, 0, &probe, 0)) return -1;
+    if (!shares_no_cluster(listed)) return -1;
     if ((flags & O_TRUNC) != 0 && writes(flags)) {
         WholeChange change(volume_->store);
         DirectoryEntry entry = listed.entry;

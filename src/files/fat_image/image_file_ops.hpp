@@ -35,7 +35,8 @@ namespace orbiconf::files::fat {
 //
 // Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes
 // (ENOSYS); every write on an image opened read-only (EROFS); opening a file with the
-// read-only attribute for writing (EACCES); a file whose chain is faulty (EIO).
+// read-only attribute for writing (EACCES); a file whose chain is faulty or shares a cluster
+// with another entry or chain (EIO).
 class ImageFileOps : public FileOps {
 public:
     explicit ImageFileOps(std::unique_ptr<Volume> volume,
@@ -103,6 +104,8 @@ private:
     // The file's entry, checked to be the one opened (not deleted and reused meanwhile).
     std::optional<DirectoryEntry> file_entry(const Descriptor& file);
     int open_scratch(const std::string& key, int flags, mode_t mode);
+    // false (errno EIO) when another entry or chain uses a cluster of the file's.
+    bool shares_no_cluster(const ListedEntry& listed);
     int open_located(const Located& located, int flags);
     int create_file(const Located& located);
     int new_descriptor(Descriptor descriptor);
@@ -129,6 +132,15 @@ private:
     std::map<std::string, std::shared_ptr<Scratch>> scratch_;
     std::map<std::uint64_t, ShortName> written_;  // entry offset -> name: files to date
     bool guarded_ = false;                        // a guarded change holds the transaction open
+    // The last file found to share no cluster: its entry, its chain, and the bytes the store
+    // had written then (the image as this run left it).
+    struct SharesNothing {
+        std::uint64_t entry_offset = 0;
+        std::vector<std::uint32_t> chain;
+        std::uint64_t written = 0;
+        bool operator==(const SharesNothing&) const = default;
+    };
+    std::optional<SharesNothing> shares_nothing_;
     int next_fd_ = 3;
 };
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "files/fat_image/partition_table.hpp"
 #include "support/fat_image_builder.hpp"
 
 namespace orbiconf::testing {
@@ -48,7 +47,7 @@ TEST(FatBootSector, RefusesWhatNoFatVolumeHolds) {
         {"media byte 0x12", [](auto& b) { b[21] = 0x12; }, "support"},
         {"no root entry", [](auto& b) { b[17] = 0, b[18] = 0; }, "racine sans"},
         {"volume larger than the image", [](auto& b) { b[19] = 0xFF, b[20] = 0xFF; }, "image"},
-        {"no sector count", [](auto& b) { b[19] = 0, b[20] = 0; }, "image"},
+        {"no sector count", [](auto& b) { b[19] = 0, b[20] = 0; }, "nombre de secteurs nul"},
         {"FAT too small for the clusters", [](auto& b) { b[22] = 2; }, "FAT trop petite"},
         {"FATs cover the disk", [](auto& b) { b[22] = 0xFF, b[23] = 0x05; }, "donn\xc3\xa9"},
     };
@@ -68,6 +67,42 @@ TEST(FatBootSector, RefusesWhatNoFatVolumeHolds) {
     }
 }
 
+// The type follows from the cluster count alone: below 4085 FAT12, below 65525 FAT16, else
+// FAT32, whatever the boot sector's other fields would suggest; a FAT sized for another
+// type, or a FAT32 layout with a count of FAT16, is refused.
+TEST(FatBootSector, TypeFollowsTheClusterCount) {
+    struct Case {
+        int layout_bits;  // the layout written: FATs sized and fields placed for this type
+        std::uint32_t clusters;
+        bool ok;
+        FatType type;        // when ok
+        const char* reason;  // when refused
+    };
+    const Case cases[] = {
+        {12, 4084, true, FatType::fat12, ""},
+        {16, 4085, true, FatType::fat16, ""},
+        {12, 4085, false, FatType::fat12, "FAT trop petite"},
+        {16, 65524, true, FatType::fat16, ""},
+        {32, 65525, true, FatType::fat32, ""},
+        {16, 65525, false, FatType::fat12, "type de FAT incoh"},
+        {32, 65524, false, FatType::fat12, "type de FAT incoh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout_bits) + "-bit layout, " + std::to_string(c.clusters) +
+                     " clusters");
+        FatImageBuilder volume(FatImageBuilder::layout_for_clusters(c.layout_bits, c.clusters));
+        const auto reading =
+            files::fat::read_boot_sector(volume.bytes().data(), volume.bytes().size());
+        ASSERT_EQ(reading.ok, c.ok) << reading.error;
+        if (c.ok) {
+            EXPECT_EQ(reading.geometry.cluster_count, c.clusters);
+            EXPECT_EQ(reading.geometry.type, c.type);
+        } else {
+            EXPECT_NE(reading.error.find(c.reason), std::string::npos) << reading.error;
+        }
+    }
+}
+
 TEST(FatBootSector, DirtyBitReadOnlyInAnExtendedBlock) {
     FatImageBuilder floppy(FatImageBuilder::Type::fat12_floppy);
     floppy.bytes()[37] = 0x01;
@@ -76,72 +111,6 @@ TEST(FatBootSector, DirtyBitReadOnlyInAnExtendedBlock) {
     floppy.bytes()[38] = 0x00;  // a DOS 2 boot sector: byte 37 is boot code
     EXPECT_FALSE(files::fat::read_boot_sector(floppy.bytes().data(), floppy.bytes().size())
                      .geometry.marked_dirty);
-}
-
-// An MBR sector with the given (type, first sector, sectors) in its four slots.
-std::vector<std::uint8_t> mbr(const std::vector<std::array<std::uint32_t, 3>>& slots) {
-    std::vector<std::uint8_t> sector(512, 0);
-    sector[0] = 0xFA;  // boot code, not a jump
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        std::uint8_t* entry = sector.data() + 446 + 16 * i;
-        entry[4] = static_cast<std::uint8_t>(slots[i][0]);
-        for (int b = 0; b < 4; ++b) {
-            entry[8 + b] = static_cast<std::uint8_t>(slots[i][1] >> (8 * b));
-            entry[12 + b] = static_cast<std::uint8_t>(slots[i][2] >> (8 * b));
-        }
-    }
-    sector[510] = 0x55;
-    sector[511] = 0xAA;
-    return sector;
-}
-
-TEST(FatPartitionTable, ChoosesTheVolume) {
-    constexpr std::uint64_t kImage = 100u << 20;
-    struct Case {
-        const char* why;
-        std::vector<std::array<std::uint32_t, 3>> slots;
-        int partition;
-        bool ok;
-        std::uint64_t offset;  // in sectors, when ok
-        const char* reason;    // when refused
-    };
-    const Case cases[] = {
-        {"first FAT partition", {{0x83, 2048, 1000}, {0x06, 4096, 1000}}, 0, true, 4096, ""},
-        {"FAT32 LBA", {{0x0C, 2048, 1000}}, 0, true, 2048, ""},
-        {"each FAT type", {{0x07, 63, 10}, {0x0E, 100, 10}}, 0, true, 100, ""},
-        {"partition asked by number", {{0x0C, 2048, 1000}, {0x06, 4096, 1000}}, 2, true, 4096, ""},
-        {"no FAT partition",
-         {{0x83, 2048, 1000}, {0x07, 4096, 1000}},
-         0,
-         false,
-         0,
-         "aucune partition FAT"},
-        {"empty slot asked", {{0x0C, 2048, 1000}}, 3, false, 0, "vide"},
-        {"partition past the image", {{0x0C, 2048, 0x7FFFFFFF}}, 0, false, 0, "hors de l'image"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const auto sector = mbr(c.slots);
-        const auto choice = files::fat::choose_volume(sector.data(), kImage, c.partition);
-        EXPECT_EQ(choice.ok, c.ok) << choice.error;
-        if (c.ok) {
-            EXPECT_EQ(choice.place.offset, c.offset * 512);
-        } else {
-            EXPECT_NE(choice.error.find(c.reason), std::string::npos) << choice.error;
-        }
-    }
-}
-
-TEST(FatPartitionTable, BareVolumeHasNoPartitions) {
-    FatImageBuilder floppy(FatImageBuilder::Type::fat12_floppy);
-    const auto whole = files::fat::choose_volume(floppy.bytes().data(), floppy.bytes().size(), 0);
-    ASSERT_TRUE(whole.ok);
-    EXPECT_EQ(whole.place.offset, 0u);
-    EXPECT_EQ(whole.place.bytes, floppy.bytes().size());
-    const auto numbered =
-        files::fat::choose_volume(floppy.bytes().data(), floppy.bytes().size(), 1);
-    EXPECT_FALSE(numbered.ok);
-    EXPECT_NE(numbered.error.find("pas de table de partitions"), std::string::npos);
 }
 
 }  // namespace

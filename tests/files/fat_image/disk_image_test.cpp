@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +66,63 @@ TEST(FatDiskImage, RefusedWhenMarkedDirtyAndNothingWritten) {
         EXPECT_EQ(disk.bytes(), fat.bytes());
         EXPECT_FALSE(disk.host.contents(kJournal));
     }
+}
+
+// An image put behind an MBR whose one partition (type 0x06, from sector 1) holds sectors
+// sectors.
+std::vector<std::uint8_t> behind_an_mbr(const std::vector<std::uint8_t>& volume,
+                                        std::uint32_t sectors) {
+    std::vector<std::uint8_t> disk(512 + volume.size(), 0);
+    disk[446 + 4] = 0x06;
+    disk[446 + 8] = 1;
+    for (std::size_t b = 0; b < 4; ++b) {
+        disk[446 + 12 + b] = static_cast<std::uint8_t>(sectors >> (8 * b));
+    }
+    disk[510] = 0x55;
+    disk[511] = 0xAA;
+    std::copy(volume.begin(), volume.end(), disk.begin() + 512);
+    return disk;
+}
+
+// What cannot be edited is named by its reason, and the image stays as it was.
+TEST(FatDiskImage, RefusalsNameTheirReasonAndLeaveTheImage) {
+    FatImageBuilder floppy(Type::fat12_floppy);
+    floppy.add_file(0, "OC3     DAT", pattern(732, 1));
+    std::vector<std::uint8_t> truncated = floppy.bytes();
+    truncated.resize(1000000);
+    FatImageBuilder fat16(Type::fat16);
+    std::vector<std::uint8_t> exfat(4096, 0);
+    exfat[0] = 0xEB;
+    std::memcpy(exfat.data() + 3, "EXFAT   ", 8);
+    struct Case {
+        const char* why;
+        std::vector<std::uint8_t> bytes;
+        int partition;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"truncated floppy", truncated, 0,
+         "image tronqu\xc3\xa9"
+         "e : 1000000 octets, son volume FAT en compte 1474560"},
+        {"volume larger than its partition", behind_an_mbr(fat16.bytes(), 16000), 1,
+         "image d\xc3\xa9"
+         "fectueuse : volume FAT de 8388608 octets dans la partition 1 de 8192000"},
+        {"exFAT", exfat, 0, "volume exFAT : orbiconf ne lit que FAT12, FAT16 et FAT32"},
+        {"logical drive asked of a disk without any", behind_an_mbr(fat16.bytes(), 16384), 5,
+         "partition 5 absente : le disque a les partitions 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ImageOnMemory disk(c.bytes);
+        EXPECT_EQ(disk.open(nullptr, c.partition), nullptr);
+        EXPECT_EQ(disk.image->error, c.error);
+        disk.close();
+        EXPECT_EQ(disk.bytes(), c.bytes);
+        EXPECT_FALSE(disk.host.contents(kJournal));
+    }
+    // The same volume in a partition of its size opens.
+    ImageOnMemory whole(behind_an_mbr(fat16.bytes(), 16384));
+    EXPECT_NE(whole.open(nullptr, 1), nullptr) << whole.image->error;
 }
 
 TEST(FatDiskImage, SecondRunOnTheImageIsBusy) {

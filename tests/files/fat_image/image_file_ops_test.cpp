@@ -84,12 +84,14 @@ TEST(FatImageFiles, NamesMatchedAsDosDoes) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
-TEST(FatImageFiles, SaveWritesOnlyTheFileClustersAndItsEntryDate) {
+// As DOS writes: the file's clusters, its last-write date and its archive attribute (set,
+// for the next backup), nothing else of the image.
+TEST(FatImageFiles, SaveWritesOnlyTheFileClustersItsDateAndArchiveBit) {
     for (const Type type : {Type::fat12_floppy, Type::fat16}) {
         SCOPED_TRACE(type == Type::fat12_floppy ? "FAT12" : "FAT16");
         FatImageBuilder fat(type);
         fat.add_file(0, "OC3     DAT", pattern(300, 4));
-        const std::size_t entry = fat.add_file(0, "PRINTER SYS", pattern(1024, 5), 0x26);
+        const std::size_t entry = fat.add_file(0, "PRINTER SYS", pattern(1024, 5), 0x06);
         const std::size_t data = fat.cluster_offset(
             static_cast<std::uint32_t>(fat.bytes()[entry + 26] | (fat.bytes()[entry + 27] << 8)));
         ImageOnMemory disk(fat.bytes());
@@ -109,15 +111,21 @@ TEST(FatImageFiles, SaveWritesOnlyTheFileClustersAndItsEntryDate) {
         const std::vector<std::uint8_t> after = disk.bytes();
         for (const auto& [first, last] : differences(before, after)) {
             SCOPED_TRACE("changed " + std::to_string(first) + ".." + std::to_string(last));
-            // The file's data, or the access and write dates of its entry (bytes 18 to 25).
+            // The file's data, its attributes, or the write time and date of its entry (bytes
+            // 22 to 25).
             EXPECT_TRUE((inside(first, data, 1024) && inside(last, data, 1024)) ||
-                        (inside(first, entry + 18, 8) && inside(last, entry + 18, 8)));
+                        (first == entry + 11 && last == entry + 11) ||
+                        (inside(first, entry + 22, 4) && inside(last, entry + 22, 4)));
         }
-        // Name, attributes (hidden, system, archive) and creation kept;
-        // the write date is the clock's.
+        // Hidden and system kept, archive set; name, creation and access dates and first
+        // cluster kept; the write date is the clock's.
+        EXPECT_EQ(after[entry + 11], 0x26);
         EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(entry),
-                               before.begin() + static_cast<long>(entry + 18),
+                               before.begin() + static_cast<long>(entry + 11),
                                after.begin() + static_cast<long>(entry)));
+        EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(entry + 12),
+                               before.begin() + static_cast<long>(entry + 22),
+                               after.begin() + static_cast<long>(entry + 12)));
         const files::fat::DosTimestamp now = test_clock();
         EXPECT_EQ(after[entry + 22] | (after[entry + 23] << 8), now.time);
         EXPECT_EQ(after[entry + 24] | (after[entry + 25] << 8), now.date);
@@ -176,6 +184,10 @@ TEST(FatImageFiles, CreationMakesANewShortEntryAndNeverReplaces) {
     EXPECT_EQ(files->open("TOO_LONG_NAME.MO5", O_WRONLY | O_CREAT | O_EXCL, 0666), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(files->open("A:PROG.MO5", O_WRONLY | O_CREAT | O_EXCL, 0666), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(files::create_file_with(*files, "AUX.DAT", fill),
+              files::CreationOutcome::device_name);
+    EXPECT_EQ(files->open("nul.mo5", O_WRONLY | O_CREAT | O_EXCL, 0666), -1);
     EXPECT_EQ(errno, EINVAL);
     disk.close();
 
@@ -336,6 +348,81 @@ TEST(FatImageFiles, FaultyChainsAreRefusedAndNothingWritten) {
         EXPECT_FALSE(files::save_region(*files, "XMENU.MO5", 0,
                                         reinterpret_cast<const std::uint8_t*>(region.data()),
                                         region.size()));
+        disk.close();
+        EXPECT_EQ(disk.bytes(), fat.bytes());
+    }
+}
+
+// A file whose clusters another entry or chain also uses is defective, as fsck calls it
+// cross-linked: neither opened nor written, the image left as it was; a file beside it
+// that shares nothing still opens.
+TEST(FatImageFiles, CrossLinkedFilesAreRefusedAndNothingWritten) {
+    struct Case {
+        const char* why;
+        // Given the volume, XMENU.MO5 in clusters 2 to 4 and OC3.DAT in cluster 5; the name
+        // of the other file concerned, or "" when the spoil crosses nothing of XMENU.MO5.
+        std::function<void(FatImageBuilder&)> spoil;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"another entry given its first cluster",
+         [](FatImageBuilder& f) { f.add_entry(0, "OTHER   TXT", 0x20, 2, 100); }, "OTHER.TXT"},
+        {"another entry starting inside its chain",
+         [](FatImageBuilder& f) { f.add_entry(0, "OTHER   TXT", 0x20, 4, 100); }, "OTHER.TXT"},
+        {"another chain running into it",
+         [](FatImageBuilder& f) {
+             const std::uint32_t other = f.take_clusters(1);  // cluster 6
+             f.set_fat(other, 3);
+             f.add_entry(0, "OTHER   TXT", 0x20, other, 1200);
+         },
+         "OTHER.TXT"},
+        {"an entry of a subdirectory starting inside it",
+         [](FatImageBuilder& f) {
+             const std::uint32_t orbi = f.add_directory(0, "ORBI       ");
+             f.add_entry(orbi, "OTHER   TXT", 0x20, 3, 100);
+         },
+         "ORBI/OTHER.TXT"},
+        {"a subdirectory in its clusters",
+         [](FatImageBuilder& f) {
+             const std::uint32_t orbi = f.add_directory(0, "ORBI       ");
+             f.bytes()[f.root_offset() + 64 + 26] = 3;  // ORBI's entry, after the two files
+             f.set_fat(orbi, 0);
+         },
+         ""},
+        {"nothing shared, a subdirectory listing itself",
+         [](FatImageBuilder& f) {
+             const std::uint32_t orbi = f.add_directory(0, "ORBI       ");
+             f.add_entry(orbi, "LOOP       ", 0x10, orbi, 0);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FatImageBuilder fat(Type::fat12_floppy);
+        fat.add_file(0, "XMENU   MO5", pattern(1500, 14));  // clusters 2, 3, 4
+        fat.add_file(0, "OC3     DAT", pattern(300, 15));   // cluster 5
+        c.spoil(fat);
+        ImageOnMemory disk(fat.bytes());
+        files::FileOps* files = disk.open();
+        ASSERT_NE(files, nullptr) << disk.image->error;
+        const bool crossed = std::string(c.why).rfind("nothing", 0) != 0;
+        std::vector<std::string> refused;
+        if (crossed) refused.push_back("XMENU.MO5");
+        if (*c.other != '\0') refused.push_back(c.other);
+        for (const std::string& name : refused) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(files->open(name.c_str(), O_RDWR), -1);
+            EXPECT_EQ(errno, EIO);
+            EXPECT_EQ(files::open_read_only(*files, name), -1);
+            const std::string region = "new";
+            EXPECT_FALSE(files::save_region(*files, name, 0,
+                                            reinterpret_cast<const std::uint8_t*>(region.data()),
+                                            region.size()));
+        }
+        if (!crossed) {
+            EXPECT_EQ(read_all(*files, "XMENU.MO5"), pattern(1500, 14));
+        }
+        EXPECT_EQ(read_all(*files, "OC3.DAT"), pattern(300, 15));
         disk.close();
         EXPECT_EQ(disk.bytes(), fat.bytes());
     }
