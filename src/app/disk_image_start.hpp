@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/disk_formats/disk_view.hpp"
 #include "files/fat_image/disk_image.hpp"
 #include "files/file_ops.hpp"
 
@@ -13,9 +14,15 @@ namespace orbiconf::app {
 // form the program's paths take ("ORBI/OC3.DAT").
 std::string image_path(std::string typed);
 
-// The image of --image opened for the run, or nullptr after naming on standard error, in
-// French, why it cannot be used (the busy image, a defective one, a refusal).
-std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
+// The disk of the image of --image as one raw file, whatever the image's format, or
+// nullptr after naming on standard error, in French, why it cannot be reached.
+std::unique_ptr<files::disk_formats::DiskView> open_view_for_run(files::FileOps& host,
+                                                                 const std::string& path);
+
+// The image of --image opened for the run through its view, or nullptr after naming on
+// standard error, in French, why it cannot be used (the busy image, a defective one, a
+// refusal). path is the image as typed, for the messages.
+std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::disk_formats::DiskView& view,
                                                           const std::string& path, int partition);
 
 // The files a run works on: the system's, or with --image those of the image, opened and
@@ -36,6 +43,8 @@ public:
 
 private:
     files::FileOps& system_;
+    // Declared before the image: the image's file is closed before its view ends.
+    std::unique_ptr<files::disk_formats::DiskView> view_;
     std::unique_ptr<files::fat::DiskImage> image_;
 };
 

@@ -1,0 +1,125 @@
+#include "files/disk_formats/vhd_file_ops.hpp"
+
+#include <cerrno>
+
+namespace orbiconf::files::disk_formats {
+
+int VhdFileOps::open(const char* path, int flags, mode_t mode) {
+    const int fd = below().open(path, flags, mode);
+    if (fd >= 0 && image_path_ == path) views_[fd] = View{};
+    return fd;
+}
+
+VhdFileOps::View* VhdFileOps::view(int fd, bool& refused) {
+    refused = false;
+    const auto found = views_.find(fd);
+    if (found == views_.end()) return nullptr;
+    View& one = found->second;
+    if (!one.disk) {
+        std::string fault;
+        one.disk = VhdDisk::open(below(), fd, fault);
+        if (!one.disk) {
+            fault_ = fault;
+            refused = true;
+            errno = EIO;
+            return nullptr;
+        }
+    }
+    return &one;
+}
+
+ssize_t VhdFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+    bool refused = false;
+    View* one = view(fd, refused);
+    if (refused) return -1;
+    if (one == nullptr) return below().pread(fd, buffer, size, offset);
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return one->disk->read(buffer, size, static_cast<std::uint64_t>(offset));
+}
+
+ssize_t VhdFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    bool refused = false;
+    View* one = view(fd, refused);
+    if (refused) return -1;
+    if (one == nullptr) return below().pwrite(fd, buffer, size, offset);
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return one->disk->write(buffer, size, static_cast<std::uint64_t>(offset));
+}
+
+ssize_t VhdFileOps::read(int fd, void* buffer, size_t size) {
+    bool refused = false;
+    View* one = view(fd, refused);
+    if (refused) return -1;
+    if (one == nullptr) return below().read(fd, buffer, size);
+    const ssize_t n = one->disk->read(buffer, size, static_cast<std::uint64_t>(one->position));
+    if (n > 0) one->position += n;
+    return n;
+}
+
+ssize_t VhdFileOps::write(int fd, const void* buffer, size_t size) {
+    bool refused = false;
+    View* one = view(fd, refused);
+    if (refused) return -1;
+    if (one == nullptr) return below().write(fd, buffer, size);
+    const ssize_t n = one->disk->write(buffer, size, static_cast<std::uint64_t>(one->position));
+    if (n > 0) one->position += n;
+    return n;
+}
+
+off_t VhdFileOps::lseek(int fd, off_t offset, int whence) {
+    bool refused = false;
+    View* one = view(fd, refused);
+    if (refused) return -1;
+    if (one == nullptr) return below().lseek(fd, offset, whence);
+    off_t base = 0;
+    switch (whence) {
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            base = one->position;
+            break;
+        case SEEK_END:
+            base = static_cast<off_t>(one->disk->size());
+            break;
+        default:
+            errno = EINVAL;
+            return -1;
+    }
+    if (offset < -base) {
+        errno = EINVAL;
+        return -1;
+    }
+    one->position = base + offset;
+    return one->position;
+}
+
+int VhdFileOps::fstat(int fd, struct stat* info) {
+    bool refused = false;
+    View* one = view(fd, refused);
+    if (refused) return -1;
+    const int result = below().fstat(fd, info);
+    if (result == 0 && one != nullptr) info->st_size = static_cast<off_t>(one->disk->size());
+    return result;
+}
+
+int VhdFileOps::ftruncate(int fd, off_t length) {
+    if (views_.count(fd) != 0) {
+        // A disk's size is its footer's: it never changes here.
+        errno = EINVAL;
+        return -1;
+    }
+    return below().ftruncate(fd, length);
+}
+
+int VhdFileOps::close(int fd) {
+    views_.erase(fd);
+    return below().close(fd);
+}
+
+}  // namespace orbiconf::files::disk_formats
