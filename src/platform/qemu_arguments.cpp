@@ -29,9 +29,9 @@ std::vector<std::string> qemu_export_arguments(const std::string& image, const s
     const char* const locked_read_only = read_only ? "true" : "false";
     return {
         "--blockdev",
-        "{\"driver\":" + json_string(driver) + ",\"node-name\":\"disque\",\"read-only\":" +
-            locked_read_only + ",\"file\":{\"driver\":\"file\",\"filename\":" +
-            json_string(image) + "}}",
+        "{\"driver\":" + json_string(driver) +
+            ",\"node-name\":\"disque\",\"read-only\":" + locked_read_only +
+            ",\"file\":{\"driver\":\"file\",\"filename\":" + json_string(image) + "}}",
         "--export",
         "{\"type\":\"fuse\",\"id\":\"orbiconf\",\"node-name\":\"disque\",\"mountpoint\":" +
             json_string(mountpoint) + ",\"writable\":" + writable +

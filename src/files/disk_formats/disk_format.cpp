@@ -80,7 +80,8 @@ DiskFormat guess_disk_format(FileOps& host, const std::string& path) {
     if (!read_at(host, file.get(), first, sizeof first, 0, first_size)) return {};
     const off_t end = host.lseek(file.get(), 0, SEEK_END);
     if (end >= static_cast<off_t>(kSector) &&
-        !read_at(host, file.get(), last, sizeof last, end - static_cast<off_t>(kSector), last_size)) {
+        !read_at(host, file.get(), last, sizeof last, end - static_cast<off_t>(kSector),
+                 last_size)) {
         return {};
     }
     return disk_format_of(first, first_size, last, last_size);

@@ -43,7 +43,9 @@ DiskViewOpening open_disk_view(FileOps& host, const std::string& path);
 class ExportedFileOps : public ForwardingFileOps {
 public:
     ExportedFileOps(FileOps& host, std::string raw_path, std::string image_path)
-        : ForwardingFileOps(host), raw_path_(std::move(raw_path)), image_path_(std::move(image_path)) {}
+        : ForwardingFileOps(host),
+          raw_path_(std::move(raw_path)),
+          image_path_(std::move(image_path)) {}
     std::optional<std::string> real_path(const char* path) override {
         if (raw_path_ == path) return below().real_path(image_path_.c_str());
         return below().real_path(path);

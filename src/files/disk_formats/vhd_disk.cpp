@@ -69,6 +69,9 @@ std::unique_ptr<VhdDisk> VhdDisk::open(FileOps& host, int fd, std::string& fault
     }
     const std::string reason = read_vhd_footer(disk->footer_bytes_.data(), disk->footer_);
     if (!reason.empty()) {
+        // A dynamic disk whose allocation was cut while its new footer was being written
+        // still holds its old footer (the same bytes as the copy at its start).
+        if (disk->find_footer_of_cut_allocation(file_bytes)) return disk;
         fault = kDefective + reason;
         return nullptr;
     }
@@ -93,6 +96,31 @@ std::unique_ptr<VhdDisk> VhdDisk::open(FileOps& host, int fd, std::string& fault
     return disk;
 }
 
+bool VhdDisk::find_footer_of_cut_allocation(std::uint64_t file_bytes) {
+    std::vector<std::uint8_t> copy(kVhdFooterBytes);
+    if (!pread_exactly(host_, fd_, copy.data(), copy.size(), 0) ||
+        !read_vhd_footer(copy.data(), footer_).empty() || footer_.type != VhdType::dynamic) {
+        return false;
+    }
+    disk_bytes_ = footer_.disk_bytes;
+    footer_offset_ = file_bytes;
+    if (!read_dynamic_parts().empty()) return false;
+    // The old footer lies past every block, before the torn bytes that end the file.
+    std::vector<std::uint8_t> sector(kVhdFooterBytes);
+    for (std::uint64_t at = next_block_at_; at + 2 * kVhdFooterBytes <= file_bytes;
+         at += kVhdSectorBytes) {
+        if (!pread_exactly(host_, fd_, sector.data(), sector.size(), at)) return false;
+        if (sector != copy) continue;
+        footer_offset_ = at;
+        footer_bytes_ = copy;
+        // The torn bytes after it go, so that the footer ends the file again (a read-only
+        // image keeps them: its footer is known all the same).
+        if (host_.ftruncate(fd_, static_cast<off_t>(at + kVhdFooterBytes)) == 0) host_.fsync(fd_);
+        return true;
+    }
+    return false;
+}
+
 std::string VhdDisk::read_dynamic_parts() {
     const std::string defective = kDefective;
     const std::uint64_t header_at = footer_.header_offset;
@@ -104,7 +132,8 @@ std::string VhdDisk::read_dynamic_parts() {
     const std::string reason = read_vhd_header(header, disk_bytes_, header_);
     if (!reason.empty()) return defective + reason;
     const std::uint64_t table_bytes = std::uint64_t{header_.table_entries} * 4;
-    if (header_.table_offset > footer_offset_ || footer_offset_ - header_.table_offset < table_bytes) {
+    if (header_.table_offset > footer_offset_ ||
+        footer_offset_ - header_.table_offset < table_bytes) {
         return defective + "table d'allocation hors du fichier";
     }
     std::vector<std::uint8_t> table(static_cast<std::size_t>(table_bytes));
@@ -128,6 +157,9 @@ std::string VhdDisk::read_dynamic_parts() {
         }
         places.emplace_back(start, start + block_span);
     }
+    std::uint64_t last_end = 0;
+    for (const auto& place : places) last_end = std::max(last_end, place.second);
+    next_block_at_ = (last_end + kVhdSectorBytes - 1) / kVhdSectorBytes * kVhdSectorBytes;
     std::sort(places.begin(), places.end());
     for (std::size_t i = 1; i < places.size(); ++i) {
         if (places[i].first < places[i - 1].second) {
@@ -168,8 +200,9 @@ bool VhdDisk::read_in_block(std::uint32_t block, std::uint32_t within, std::uint
 
 bool VhdDisk::allocate(std::uint32_t block, std::uint32_t within, const std::uint8_t* in,
                        std::uint32_t count) {
-    // Blocks begin on a sector; the bytes a cut allocation left before the footer are reused.
-    const std::uint64_t at = (footer_offset_ + kVhdSectorBytes - 1) / kVhdSectorBytes * kVhdSectorBytes;
+    // The block goes past every other: where the footer is, or over the bytes a cut
+    // allocation left before it.
+    const std::uint64_t at = next_block_at_;
     if (at / kVhdSectorBytes >= kVhdUnallocated) return fail(EFBIG);
     const std::uint64_t new_footer = at + header_.bitmap_bytes + header_.block_bytes;
     if (!write_synced(host_, fd_, footer_bytes_.data(), footer_bytes_.size(), new_footer)) {
@@ -179,13 +212,15 @@ bool VhdDisk::allocate(std::uint32_t block, std::uint32_t within, const std::uin
     std::fill(bytes.begin(), bytes.begin() + header_.bitmap_bytes, std::uint8_t{0xFF});
     std::memcpy(bytes.data() + header_.bitmap_bytes + within, in, count);
     if (!write_synced(host_, fd_, bytes.data(), bytes.size(), at)) return false;
-    footer_offset_ = new_footer;
-    std::uint8_t entry[4];
-    put_be(entry, 4, at / kVhdSectorBytes);
-    if (!write_synced(host_, fd_, entry, sizeof entry,
-                      header_.table_offset + std::uint64_t{block} * 4)) {
-        return false;
-    }
+    footer_offset_ = std::max(footer_offset_, new_footer);
+    next_block_at_ = new_footer;
+    // The table's whole sector, which a disk writes all or nothing, never half an entry.
+    const std::uint64_t entry_at = header_.table_offset + std::uint64_t{block} * 4;
+    const std::uint64_t sector_at = entry_at / kVhdSectorBytes * kVhdSectorBytes;
+    std::uint8_t sector[kVhdSectorBytes];
+    if (!pread_exactly(host_, fd_, sector, sizeof sector, sector_at)) return false;
+    put_be(sector + (entry_at - sector_at), 4, at / kVhdSectorBytes);
+    if (!write_synced(host_, fd_, sector, sizeof sector, sector_at)) return false;
     table_[block] = static_cast<std::uint32_t>(at / kVhdSectorBytes);
     bitmaps_[block].assign(bytes.begin(), bytes.begin() + header_.bitmap_bytes);
     return true;
@@ -204,8 +239,11 @@ bool VhdDisk::write_in_block(std::uint32_t block, std::uint32_t within, const st
     const std::uint32_t first = within / kVhdSectorBytes;
     const std::uint32_t last = (within + count - 1) / kVhdSectorBytes;
     bool all_present = true;
-    for (std::uint32_t s = first; s <= last; ++s) all_present = all_present && sector_present(*present, s);
-    if (all_present) return pwrite_all(host_, fd_, in, count, static_cast<std::size_t>(block_start(block) + within));
+    for (std::uint32_t s = first; s <= last; ++s)
+        all_present = all_present && sector_present(*present, s);
+    if (all_present)
+        return pwrite_all(host_, fd_, in, count,
+                          static_cast<std::size_t>(block_start(block) + within));
     // Sectors marked absent may hold anything in the file: they are written whole (zeros
     // around the new bytes), then marked present.
     const std::uint32_t start = first * kVhdSectorBytes;
@@ -219,7 +257,8 @@ bool VhdDisk::write_in_block(std::uint32_t block, std::uint32_t within, const st
         return false;
     }
     std::vector<std::uint8_t> marked = *present;
-    for (std::uint32_t s = first; s <= last; ++s) marked[s / 8] |= static_cast<std::uint8_t>(0x80U >> (s % 8));
+    for (std::uint32_t s = first; s <= last; ++s)
+        marked[s / 8] |= static_cast<std::uint8_t>(0x80U >> (s % 8));
     if (!pwrite_all(host_, fd_, marked.data(), marked.size(),
                     static_cast<std::size_t>(std::uint64_t{table_[block]} * kVhdSectorBytes))) {
         return false;
@@ -231,14 +270,15 @@ bool VhdDisk::write_in_block(std::uint32_t block, std::uint32_t within, const st
 ssize_t VhdDisk::read(void* out, std::size_t size, std::uint64_t offset) {
     if (offset >= disk_bytes_) return 0;
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, disk_bytes_ - offset));
-    if (footer_.type == VhdType::fixed) return host_.pread(fd_, out, size, static_cast<off_t>(offset));
+    if (footer_.type == VhdType::fixed)
+        return host_.pread(fd_, out, size, static_cast<off_t>(offset));
     auto* bytes = static_cast<std::uint8_t*>(out);
     for (std::size_t done = 0; done < size;) {
         const std::uint64_t at = offset + done;
         const auto block = static_cast<std::uint32_t>(at / header_.block_bytes);
         const auto within = static_cast<std::uint32_t>(at % header_.block_bytes);
-        const auto count =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(size - done, header_.block_bytes - within));
+        const auto count = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(size - done, header_.block_bytes - within));
         if (!read_in_block(block, within, bytes + done, count)) return -1;
         done += count;
     }
@@ -250,14 +290,15 @@ ssize_t VhdDisk::write(const void* in, std::size_t size, std::uint64_t offset) {
         errno = ENOSPC;
         return -1;
     }
-    if (footer_.type == VhdType::fixed) return host_.pwrite(fd_, in, size, static_cast<off_t>(offset));
+    if (footer_.type == VhdType::fixed)
+        return host_.pwrite(fd_, in, size, static_cast<off_t>(offset));
     const auto* bytes = static_cast<const std::uint8_t*>(in);
     for (std::size_t done = 0; done < size;) {
         const std::uint64_t at = offset + done;
         const auto block = static_cast<std::uint32_t>(at / header_.block_bytes);
         const auto within = static_cast<std::uint32_t>(at % header_.block_bytes);
-        const auto count =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(size - done, header_.block_bytes - within));
+        const auto count = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(size - done, header_.block_bytes - within));
         if (!write_in_block(block, within, bytes + done, count)) return -1;
         done += count;
     }

@@ -19,7 +19,8 @@ namespace orbiconf::files::disk_formats {
 // each leave a sound VHD: (1) the footer written again past the new block's end, (2) the
 // block's bitmap (every sector present) and bytes written where the footer was, (3) the
 // table's entry set. Until (3) the disk reads as before; a cut leaves at most unused bytes
-// before the footer, which the next allocation reuses.
+// before the footer, which the next allocation reuses, or (cut in (1)) torn bytes after
+// the old footer, which the next open removes.
 class VhdDisk {
 public:
     // Reads and checks the footer (for a dynamic disk its header and table too); null and
@@ -36,6 +37,7 @@ public:
 
 private:
     std::string read_dynamic_parts();
+    bool find_footer_of_cut_allocation(std::uint64_t file_bytes);
     bool read_in_block(std::uint32_t block, std::uint32_t within, std::uint8_t* out,
                        std::uint32_t count);
     bool write_in_block(std::uint32_t block, std::uint32_t within, const std::uint8_t* in,
@@ -53,6 +55,7 @@ private:
     VhdFooter footer_;
     std::vector<std::uint8_t> footer_bytes_;
     std::uint64_t footer_offset_ = 0;  // where the footer lies, at the end of the file
+    std::uint64_t next_block_at_ = 0;  // past the header, the table and every block
     std::uint64_t disk_bytes_ = 0;
     VhdHeader header_;  // dynamic disks only
     std::vector<std::uint32_t> table_;

@@ -52,7 +52,8 @@ std::uint32_t vhd_checksum(const std::uint8_t* bytes, std::size_t size, std::siz
 
 std::string read_vhd_footer(const std::uint8_t* bytes, VhdFooter& footer) {
     if (!has_footer_cookie(bytes)) return "pied d'image absent";
-    if (get_be(bytes + kFooterChecksum, 4) != vhd_checksum(bytes, kVhdFooterBytes, kFooterChecksum)) {
+    if (get_be(bytes + kFooterChecksum, 4) !=
+        vhd_checksum(bytes, kVhdFooterBytes, kFooterChecksum)) {
         return "somme de contrôle du pied d'image fausse";
     }
     const auto type = static_cast<std::uint32_t>(get_be(bytes + kFooterType, 4));
@@ -74,9 +75,11 @@ std::string read_vhd_footer(const std::uint8_t* bytes, VhdFooter& footer) {
     return "";
 }
 
-std::string read_vhd_header(const std::uint8_t* bytes, std::uint64_t disk_bytes, VhdHeader& header) {
+std::string read_vhd_header(const std::uint8_t* bytes, std::uint64_t disk_bytes,
+                            VhdHeader& header) {
     if (std::memcmp(bytes, "cxsparse", 8) != 0) return "en-tête dynamique absent";
-    if (get_be(bytes + kHeaderChecksum, 4) != vhd_checksum(bytes, kVhdHeaderBytes, kHeaderChecksum)) {
+    if (get_be(bytes + kHeaderChecksum, 4) !=
+        vhd_checksum(bytes, kVhdHeaderBytes, kHeaderChecksum)) {
         return "somme de contrôle de l'en-tête dynamique fausse";
     }
     header.table_offset = get_be(bytes + kHeaderTableOffset, 8);

@@ -136,7 +136,9 @@ void report_failure(const KeeperSetup& setup, const char* why) {
 
 pid_t start_daemon(const KeeperSetup& setup) {
     std::vector<char*> argv;
-    for (const std::string& one : setup.arguments) argv.push_back(const_cast<char*>(one.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    for (const std::string& one : setup.arguments)
+        argv.push_back(
+            const_cast<char*>(one.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     argv.push_back(nullptr);
     const pid_t daemon = fork();
     if (daemon != 0) return daemon;
@@ -203,7 +205,8 @@ std::string make_private_directory() {
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* value = std::getenv(variable);
         struct stat info {};
-        if (value != nullptr && *value == '/' && ::stat(value, &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (value != nullptr && *value == '/' && ::stat(value, &info) == 0 &&
+            S_ISDIR(info.st_mode)) {
             base = value;
             break;
         }
@@ -268,13 +271,14 @@ QemuExportStart start_qemu_export(const std::string& image, const std::string& d
     setup.mountpoint = setup.directory + "/disque.img";
     setup.pid_file = setup.directory + "/qemu.pid";
     setup.log_file = setup.directory + "/qemu.log";
-    const int point = ::open(setup.mountpoint.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    const int point =
+        ::open(setup.mountpoint.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     setup.log = ::open(setup.log_file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     setup.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     int life[2] = {-1, -1};
     int ready[2] = {-1, -1};
-    const bool made = point >= 0 && setup.log >= 0 && setup.null >= 0 && pipe2(life, O_CLOEXEC) == 0 &&
-                      pipe2(ready, O_CLOEXEC) == 0;
+    const bool made = point >= 0 && setup.log >= 0 && setup.null >= 0 &&
+                      pipe2(life, O_CLOEXEC) == 0 && pipe2(ready, O_CLOEXEC) == 0;
     const int error = errno;
     if (point >= 0) ::close(point);
     auto close_all = [&] {
