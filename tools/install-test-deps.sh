@@ -6,10 +6,13 @@ set -e
 # fuzz targets; dosfstools and fusefat mount the FAT image of the FAT tests, mtools and DOSBox
 # read it as DOS does and check the disk images of --image, strace kills a save at each call, QEMU boots Debian's kernel with a
 # busybox-static initramfs (cpio) to try the kernel's vfat driver; MinGW-w64 builds
-# orbiconf.exe, Wine runs its tests, zip packs it.
+# orbiconf.exe, Wine runs its tests, zip packs it. qemu-utils (qemu-img) makes and checks the
+# emulators' disk formats, qemu-system-common's qemu-storage-daemon exports them over FUSE
+# (fuse3), fdisk's sfdisk partitions their raw disk and faketime stops the program's clock.
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang-format clang-tidy tmux dpkg-dev
 file gzip groff mandoc man-db clang libclang-rt-14-dev dosfstools fusefat g++-mingw-w64-x86-64-posix
-wine wine64 zip mtools dosbox strace qemu-system-x86 linux-image-amd64 busybox-static cpio"
+wine wine64 zip mtools dosbox strace qemu-system-x86 linux-image-amd64 busybox-static cpio
+qemu-utils qemu-system-common fuse3 fdisk faketime"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,10 +1,12 @@
 #include "platform/qemu_export.hpp"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -64,8 +66,8 @@ bool is_mounted(const KeeperSetup& setup) {
 // The export's mount, undone even when the daemon is gone: by the kernel for root, else by
 // FUSE's own helper (its arguments a vector, no shell).
 void unmount(const KeeperSetup& setup) {
-    if (!is_mounted(setup)) return;
-    if (::umount2(setup.mountpoint.c_str(), MNT_DETACH) == 0) return;
+    // A dead FUSE mount answers stat with ENOTCONN: the kernel is asked whatever stat says.
+    if (::umount2(setup.mountpoint.c_str(), MNT_DETACH) == 0 || errno == EINVAL) return;
     for (const char* helper : {"fusermount3", "fusermount"}) {
         const pid_t child = fork();
         if (child == 0) {
@@ -78,7 +80,7 @@ void unmount(const KeeperSetup& setup) {
         int status = 0;
         while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        if (!is_mounted(setup)) return;
+        if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
     }
 }
 
@@ -140,8 +142,11 @@ pid_t start_daemon(const KeeperSetup& setup) {
         argv.push_back(
             const_cast<char*>(one.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     argv.push_back(nullptr);
+    const pid_t keeper = getpid();
     const pid_t daemon = fork();
     if (daemon != 0) return daemon;
+    // Should the keeper itself be killed, the daemon is told to stop (and so unmounts).
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != keeper) _exit(127);
     if (dup2(setup.null, STDIN_FILENO) < 0 || dup2(setup.null, STDOUT_FILENO) < 0 ||
         dup2(setup.log, STDERR_FILENO) < 0) {
         _exit(127);
@@ -153,8 +158,29 @@ pid_t start_daemon(const KeeperSetup& setup) {
 // The keeper, in its own process group (the terminal's Ctrl+C and Ctrl+Z reach neither it
 // nor the daemon): starts the daemon, says when the export is up, then waits for the
 // program to be done with it.
+// Closes every descriptor the keeper inherited but its own: above all the image's lock,
+// which must end with the program, not with the keeper.
+void close_inherited(const KeeperSetup& setup) {
+    dup2(setup.null, STDIN_FILENO);
+    dup2(setup.null, STDOUT_FILENO);
+    dup2(setup.null, STDERR_FILENO);
+    std::vector<int> inherited;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(folder)) {
+            const int fd = std::atoi(entry->d_name);
+            if (fd > STDERR_FILENO && fd != dirfd(folder) && fd != setup.life &&
+                fd != setup.ready && fd != setup.log && fd != setup.null) {
+                inherited.push_back(fd);
+            }
+        }
+        closedir(folder);
+    }
+    for (const int fd : inherited) ::close(fd);
+}
+
 [[noreturn]] void keep(const KeeperSetup& setup) {
     setpgid(0, 0);
+    close_inherited(setup);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
