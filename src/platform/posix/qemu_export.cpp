@@ -286,7 +286,9 @@ QemuExportStart start_qemu_export(const std::string& image, const std::string& d
     KeeperSetup setup;
     setup.program = program_on_path(kDaemon);
     if (setup.program.empty()) {
-        start.error = "qemu-storage-daemon introuvable : installez QEMU (apt install qemu-utils)";
+        start.error =
+            "qemu-storage-daemon introuvable : installez QEMU (apt install qemu-utils "
+            "qemu-system-common)";
         return start;
     }
     setup.directory = make_private_directory();
