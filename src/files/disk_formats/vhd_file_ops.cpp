@@ -58,7 +58,7 @@ ssize_t VhdFileOps::read(int fd, void* buffer, size_t size) {
     if (refused) return -1;
     if (one == nullptr) return below().read(fd, buffer, size);
     const ssize_t n = one->disk->read(buffer, size, static_cast<std::uint64_t>(one->position));
-    if (n > 0) one->position += n;
+    if (n > 0) one->position += static_cast<off_t>(n);
     return n;
 }
 
@@ -68,7 +68,7 @@ ssize_t VhdFileOps::write(int fd, const void* buffer, size_t size) {
     if (refused) return -1;
     if (one == nullptr) return below().write(fd, buffer, size);
     const ssize_t n = one->disk->write(buffer, size, static_cast<std::uint64_t>(one->position));
-    if (n > 0) one->position += n;
+    if (n > 0) one->position += static_cast<off_t>(n);
     return n;
 }
 
