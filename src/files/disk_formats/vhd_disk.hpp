@@ -27,6 +27,8 @@ public:
     // the reason (French, whole) when the file is not a VHD this layer can edit.
     static std::unique_ptr<VhdDisk> open(FileOps& host, int fd, std::string& fault);
 
+    // The descriptor of the same file the next calls go through.
+    void go_through(int fd) { fd_ = fd; }
     std::uint64_t size() const { return disk_bytes_; }
     // As pread and pwrite on the raw disk, with their errno: a read past its end is short,
     // a write past it fails with ENOSPC.

@@ -14,18 +14,18 @@ VhdFileOps::View* VhdFileOps::view(int fd, bool& refused) {
     refused = false;
     const auto found = views_.find(fd);
     if (found == views_.end()) return nullptr;
-    View& one = found->second;
-    if (!one.disk) {
+    if (!disk_) {
         std::string fault;
-        one.disk = VhdDisk::open(below(), fd, fault);
-        if (!one.disk) {
+        disk_ = VhdDisk::open(below(), fd, fault);
+        if (!disk_) {
             fault_ = fault;
             refused = true;
             errno = EIO;
             return nullptr;
         }
     }
-    return &one;
+    disk_->go_through(fd);
+    return &found->second;
 }
 
 ssize_t VhdFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
@@ -37,7 +37,7 @@ ssize_t VhdFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
         errno = EINVAL;
         return -1;
     }
-    return one->disk->read(buffer, size, static_cast<std::uint64_t>(offset));
+    return disk_->read(buffer, size, static_cast<std::uint64_t>(offset));
 }
 
 ssize_t VhdFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
@@ -49,7 +49,7 @@ ssize_t VhdFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset
         errno = EINVAL;
         return -1;
     }
-    return one->disk->write(buffer, size, static_cast<std::uint64_t>(offset));
+    return disk_->write(buffer, size, static_cast<std::uint64_t>(offset));
 }
 
 ssize_t VhdFileOps::read(int fd, void* buffer, size_t size) {
@@ -57,7 +57,7 @@ ssize_t VhdFileOps::read(int fd, void* buffer, size_t size) {
     View* one = view(fd, refused);
     if (refused) return -1;
     if (one == nullptr) return below().read(fd, buffer, size);
-    const ssize_t n = one->disk->read(buffer, size, static_cast<std::uint64_t>(one->position));
+    const ssize_t n = disk_->read(buffer, size, static_cast<std::uint64_t>(one->position));
     if (n > 0) one->position += static_cast<off_t>(n);
     return n;
 }
@@ -67,7 +67,7 @@ ssize_t VhdFileOps::write(int fd, const void* buffer, size_t size) {
     View* one = view(fd, refused);
     if (refused) return -1;
     if (one == nullptr) return below().write(fd, buffer, size);
-    const ssize_t n = one->disk->write(buffer, size, static_cast<std::uint64_t>(one->position));
+    const ssize_t n = disk_->write(buffer, size, static_cast<std::uint64_t>(one->position));
     if (n > 0) one->position += static_cast<off_t>(n);
     return n;
 }
@@ -85,7 +85,7 @@ off_t VhdFileOps::lseek(int fd, off_t offset, int whence) {
             base = one->position;
             break;
         case SEEK_END:
-            base = static_cast<off_t>(one->disk->size());
+            base = static_cast<off_t>(disk_->size());
             break;
         default:
             errno = EINVAL;
@@ -104,7 +104,7 @@ int VhdFileOps::fstat(int fd, struct stat* info) {
     View* one = view(fd, refused);
     if (refused) return -1;
     const int result = below().fstat(fd, info);
-    if (result == 0 && one != nullptr) info->st_size = static_cast<off_t>(one->disk->size());
+    if (result == 0 && one != nullptr) info->st_size = static_cast<off_t>(disk_->size());
     return result;
 }
 
@@ -119,6 +119,8 @@ int VhdFileOps::ftruncate(int fd, off_t length) {
 
 int VhdFileOps::close(int fd) {
     views_.erase(fd);
+    // Read afresh at the next open: another program may change the file meanwhile.
+    if (views_.empty()) disk_.reset();
     return below().close(fd);
 }
 

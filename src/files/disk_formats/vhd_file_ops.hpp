@@ -11,8 +11,9 @@ namespace orbiconf::files::disk_formats {
 
 // The host's file operations with one file, a VHD image, seen as the raw disk it holds:
 // its descriptors read, write, seek and stat as that disk; every other file and call is
-// the host's own. The VHD's structures are read at a descriptor's first use after its
-// open, once the caller has locked it, so that the last run's allocations are all seen.
+// the host's own. The VHD's structures are read at the first use of a descriptor after
+// none was open, once the caller has locked it, so that the last run's allocations are all
+// seen; every descriptor open at once shares them.
 class VhdFileOps : public ForwardingFileOps {
 public:
     VhdFileOps(FileOps& host, std::string image_path)
@@ -33,16 +34,18 @@ public:
 
 private:
     struct View {
-        std::unique_ptr<VhdDisk> disk;
         off_t position = 0;
     };
-    // The view of a descriptor of the image, its structures read; null for any other
-    // descriptor. A refused image sets refused (errno EIO).
+    // The view of a descriptor of the image, the disk's structures read and the disk set to
+    // go through it; null for any other descriptor. A refused image sets refused (errno EIO).
     View* view(int fd, bool& refused);
 
     std::string image_path_;
     std::string fault_;
     std::map<int, View> views_;
+    // One disk for every descriptor open on the image, so that each sees the blocks any
+    // other allocated.
+    std::unique_ptr<VhdDisk> disk_;
 };
 
 }  // namespace orbiconf::files::disk_formats

@@ -164,6 +164,35 @@ TEST(VhdDisk, ZerosIntoAnUnallocatedBlockLeaveTheFileAsItIs) {
     EXPECT_EQ(*host.contents("disk.img"), before);
 }
 
+// Two descriptors open on the image at once (a save's read-back through a fresh one) see
+// one disk: a block one allocates is the other's too, never allocated twice.
+TEST(VhdDisk, DescriptorsOpenAtOnceShareTheBlocksAllocated) {
+    Floppy floppy;
+    const std::vector<std::uint8_t> before = make_vhd(floppy.fat.bytes());
+    MemoryFileOps host;
+    host.put_file("disk.img", before);
+    files::disk_formats::VhdFileOps view(host, "disk.img");
+    const int first = view.open("disk.img", O_RDWR);
+    const int second = view.open("disk.img", O_RDWR);
+    ASSERT_GE(second, 0);
+    std::vector<std::uint8_t> zeros(512, 0);
+    ASSERT_EQ(view.pread(second, zeros.data(), zeros.size(), static_cast<off_t>(floppy.oc3)), 512);
+    const std::string one = pattern(512, 7);
+    const std::string two = pattern(512, 8);
+    const auto at = static_cast<off_t>(floppy.oc3);
+    ASSERT_EQ(view.pwrite(first, one.data(), one.size(), at), 512);
+    std::string read(512, '\0');
+    ASSERT_EQ(view.pread(second, read.data(), read.size(), at), 512);
+    EXPECT_EQ(read, one);
+    ASSERT_EQ(view.pwrite(second, two.data(), two.size(), at + 512), 512);
+    view.close(first);
+    view.close(second);
+    const std::vector<std::uint8_t> after = *host.contents("disk.img");
+    EXPECT_EQ(after.size(), before.size() + 512 + 4096);
+    const std::vector<std::uint8_t> disk = vhd_contents(after);
+    EXPECT_EQ(std::string(disk.begin() + at, disk.begin() + at + 1024), one + two);
+}
+
 // Sectors the bitmap marks absent read as zeros whatever the file holds; a write into one
 // writes the whole sector, zeros around its bytes, and marks it present.
 TEST(VhdDisk, AbsentSectorsReadAsZerosAndAreWrittenWhole) {
