@@ -50,50 +50,42 @@ bool sector_present(const std::vector<std::uint8_t>& bitmap, std::uint32_t secto
 
 std::unique_ptr<VhdDisk> VhdDisk::open(FileOps& host, int fd, std::string& fault) {
     auto disk = std::make_unique<VhdDisk>(host, fd);
-    const off_t end = host.lseek(fd, 0, SEEK_END);
-    if (end < 0) {
-        fault = std::strerror(errno);
-        return nullptr;
-    }
+    fault = disk->read_structures();
+    if (!fault.empty()) return nullptr;
+    return disk;
+}
+
+std::string VhdDisk::read_structures() {
+    const off_t end = host_.lseek(fd_, 0, SEEK_END);
+    if (end < 0) return std::strerror(errno);
     const auto file_bytes = static_cast<std::uint64_t>(end);
-    if (file_bytes < kVhdFooterBytes) {
-        fault = std::string(kDefective) + "fichier trop court";
-        return nullptr;
+    if (file_bytes < kVhdFooterBytes) return std::string(kDefective) + "fichier trop court";
+    footer_offset_ = file_bytes - kVhdFooterBytes;
+    footer_bytes_.resize(kVhdFooterBytes);
+    if (!pread_exactly(host_, fd_, footer_bytes_.data(), kVhdFooterBytes, footer_offset_)) {
+        return std::strerror(errno);
     }
-    disk->footer_offset_ = file_bytes - kVhdFooterBytes;
-    disk->footer_bytes_.resize(kVhdFooterBytes);
-    if (!pread_exactly(host, fd, disk->footer_bytes_.data(), kVhdFooterBytes,
-                       disk->footer_offset_)) {
-        fault = std::strerror(errno);
-        return nullptr;
-    }
-    const std::string reason = read_vhd_footer(disk->footer_bytes_.data(), disk->footer_);
+    const std::string reason = read_vhd_footer(footer_bytes_.data(), footer_);
     if (!reason.empty()) {
         // A dynamic disk whose allocation was cut while its new footer was being written
         // still holds its old footer (the same bytes as the copy at its start).
-        if (disk->find_footer_of_cut_allocation(file_bytes)) return disk;
-        fault = kDefective + reason;
-        return nullptr;
+        if (find_footer_of_cut_allocation(file_bytes)) return "";
+        return kDefective + reason;
     }
-    disk->disk_bytes_ = disk->footer_.disk_bytes;
-    switch (disk->footer_.type) {
+    disk_bytes_ = footer_.disk_bytes;
+    switch (footer_.type) {
         case VhdType::differencing:
-            fault =
-                "image VHD différentielle : son disque parent n'est pas lu ici, fusionnez-la "
-                "d'abord (qemu-img convert -O vpc)";
-            return nullptr;
+            return "image VHD différentielle : son disque parent n'est pas lu ici, fusionnez-la "
+                   "d'abord (qemu-img convert -O vpc)";
         case VhdType::fixed:
-            if (disk->footer_offset_ < disk->disk_bytes_) {
-                fault = std::string(kDefective) + "fichier plus court que le disque";
-                return nullptr;
+            if (footer_offset_ < disk_bytes_) {
+                return std::string(kDefective) + "fichier plus court que le disque";
             }
-            return disk;
+            return "";
         case VhdType::dynamic:
             break;
     }
-    fault = disk->read_dynamic_parts();
-    if (!fault.empty()) return nullptr;
-    return disk;
+    return read_dynamic_parts();
 }
 
 bool VhdDisk::find_footer_of_cut_allocation(std::uint64_t file_bytes) {
@@ -122,15 +114,19 @@ bool VhdDisk::find_footer_of_cut_allocation(std::uint64_t file_bytes) {
 }
 
 std::string VhdDisk::read_dynamic_parts() {
-    const std::string defective = kDefective;
     const std::uint64_t header_at = footer_.header_offset;
     if (header_at > footer_offset_ || footer_offset_ - header_at < kVhdHeaderBytes) {
-        return defective + "en-tête dynamique hors du fichier";
+        return std::string(kDefective) + "en-tête dynamique hors du fichier";
     }
     std::uint8_t header[kVhdHeaderBytes];
     if (!pread_exactly(host_, fd_, header, sizeof header, header_at)) return std::strerror(errno);
     const std::string reason = read_vhd_header(header, disk_bytes_, header_);
-    if (!reason.empty()) return defective + reason;
+    if (!reason.empty()) return kDefective + reason;
+    return read_table();
+}
+
+std::string VhdDisk::read_table() {
+    const std::string defective = kDefective;
     const std::uint64_t table_bytes = std::uint64_t{header_.table_entries} * 4;
     if (header_.table_offset > footer_offset_ ||
         footer_offset_ - header_.table_offset < table_bytes) {
@@ -143,7 +139,8 @@ std::string VhdDisk::read_dynamic_parts() {
     // Every structure's place in the file, none overlapping another: a write into one block
     // must never reach another, the table or the header.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> places = {
-        {header_at, header_at + kVhdHeaderBytes},
+        {0, kVhdFooterBytes},  // the footer's copy
+        {footer_.header_offset, footer_.header_offset + kVhdHeaderBytes},
         {header_.table_offset, header_.table_offset + table_bytes},
     };
     const std::uint64_t block_span = std::uint64_t{header_.bitmap_bytes} + header_.block_bytes;
@@ -157,15 +154,14 @@ std::string VhdDisk::read_dynamic_parts() {
         }
         places.emplace_back(start, start + block_span);
     }
-    std::uint64_t last_end = 0;
-    for (const auto& place : places) last_end = std::max(last_end, place.second);
-    next_block_at_ = (last_end + kVhdSectorBytes - 1) / kVhdSectorBytes * kVhdSectorBytes;
     std::sort(places.begin(), places.end());
     for (std::size_t i = 1; i < places.size(); ++i) {
         if (places[i].first < places[i - 1].second) {
             return defective + "blocs superposés dans la table d'allocation";
         }
     }
+    const std::uint64_t last_end = places.back().second;
+    next_block_at_ = (last_end + kVhdSectorBytes - 1) / kVhdSectorBytes * kVhdSectorBytes;
     return "";
 }
 
@@ -247,7 +243,7 @@ bool VhdDisk::write_in_block(std::uint32_t block, std::uint32_t within, const st
     // Sectors marked absent may hold anything in the file: they are written whole (zeros
     // around the new bytes), then marked present.
     const std::uint32_t start = first * kVhdSectorBytes;
-    std::vector<std::uint8_t> sectors((last - first + 1) * kVhdSectorBytes);
+    std::vector<std::uint8_t> sectors(std::size_t{last - first + 1} * kVhdSectorBytes);
     if (!read_in_block(block, start, sectors.data(), static_cast<std::uint32_t>(sectors.size()))) {
         return false;
     }

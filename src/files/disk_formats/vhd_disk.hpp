@@ -38,7 +38,10 @@ public:
     VhdDisk(FileOps& host, int fd) : host_(host), fd_(fd) {}
 
 private:
+    // The footer, and for a dynamic disk its header and table; the reason, or "".
+    std::string read_structures();
     std::string read_dynamic_parts();
+    std::string read_table();
     bool find_footer_of_cut_allocation(std::uint64_t file_bytes);
     bool read_in_block(std::uint32_t block, std::uint32_t within, std::uint8_t* out,
                        std::uint32_t count);

@@ -60,7 +60,8 @@ struct Floppy {
         fat.add_file(0, "PRINTER SYS", pattern(1024, 1));
         fat.add_file(0, "ZEROS   BIN", std::string(4096, '\0'));
         const std::size_t entry = fat.add_file(0, "OC3     DAT", std::string(732, '\0'));
-        oc3 = fat.cluster_offset(fat.bytes()[entry + 26] | (fat.bytes()[entry + 27] << 8));
+        oc3 = fat.cluster_offset(fat.bytes()[entry + 26] |
+                                 (std::uint32_t{fat.bytes()[entry + 27]} << 8));
     }
     FatImageBuilder fat{Type::fat12_floppy};
     std::size_t oc3 = 0;
@@ -271,7 +272,7 @@ TEST(VhdDisk, UnsoundVhdIsRefusedWithItsReasonAndNothingWritten) {
     const Case cases[] = {
         {"footer checksum", [&](auto& f) { f[footer + 64] ^= 1; },
          "image VHD défectueuse : somme de contrôle du pied d'image fausse"},
-        {"footer cut off", [](auto& f) { f.resize(f.size() - 100); },
+        {"footer cut off", [](auto& f) { f.erase(f.end() - 100, f.end()); },
          "image VHD défectueuse : pied d'image absent"},
         {"header checksum", [](auto& f) { f[512 + 40] ^= 1; },
          "image VHD défectueuse : somme de contrôle de l'en-tête dynamique fausse"},
