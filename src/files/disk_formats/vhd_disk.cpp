@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/disk_formats/big_endian.hpp"
+#include "files/file_reading.hpp"
 #include "files/write_steps.hpp"
 
 namespace orbiconf::files::disk_formats {
@@ -16,20 +17,6 @@ constexpr const char* kDefective = "image VHD défectueuse : ";
 bool fail(int error) {
     errno = error;
     return false;
-}
-
-// pread until size bytes have come; a file that ends first is an I/O error.
-bool pread_exactly(FileOps& host, int fd, std::uint8_t* out, std::size_t size,
-                   std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            host.pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n == 0 ? EIO : errno);
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool write_synced(FileOps& host, int fd, const std::uint8_t* bytes, std::size_t size,
@@ -266,19 +253,16 @@ bool VhdDisk::write_in_block(std::uint32_t block, std::uint32_t within, const st
 ssize_t VhdDisk::read(void* out, std::size_t size, std::uint64_t offset) {
     if (offset >= disk_bytes_) return 0;
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, disk_bytes_ - offset));
-    if (footer_.type == VhdType::fixed)
+    if (footer_.type == VhdType::fixed) {
         return host_.pread(fd_, out, size, static_cast<off_t>(offset));
-    auto* bytes = static_cast<std::uint8_t*>(out);
-    for (std::size_t done = 0; done < size;) {
-        const std::uint64_t at = offset + done;
-        const auto block = static_cast<std::uint32_t>(at / header_.block_bytes);
-        const auto within = static_cast<std::uint32_t>(at % header_.block_bytes);
-        const auto count = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(size - done, header_.block_bytes - within));
-        if (!read_in_block(block, within, bytes + done, count)) return -1;
-        done += count;
     }
-    return static_cast<ssize_t>(size);
+    auto* bytes = static_cast<std::uint8_t*>(out);
+    const bool read = each_block_piece(
+        offset, size,
+        [&](std::uint32_t block, std::uint32_t within, std::size_t done, std::uint32_t count) {
+            return read_in_block(block, within, bytes + done, count);
+        });
+    return read ? static_cast<ssize_t>(size) : -1;
 }
 
 ssize_t VhdDisk::write(const void* in, std::size_t size, std::uint64_t offset) {
@@ -286,19 +270,30 @@ ssize_t VhdDisk::write(const void* in, std::size_t size, std::uint64_t offset) {
         errno = ENOSPC;
         return -1;
     }
-    if (footer_.type == VhdType::fixed)
+    if (footer_.type == VhdType::fixed) {
         return host_.pwrite(fd_, in, size, static_cast<off_t>(offset));
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(in);
+    const bool written = each_block_piece(
+        offset, size,
+        [&](std::uint32_t block, std::uint32_t within, std::size_t done, std::uint32_t count) {
+            return write_in_block(block, within, bytes + done, count);
+        });
+    return written ? static_cast<ssize_t>(size) : -1;
+}
+
+template <typename Piece>
+bool VhdDisk::each_block_piece(std::uint64_t offset, std::size_t size, Piece piece) const {
     for (std::size_t done = 0; done < size;) {
         const std::uint64_t at = offset + done;
         const auto block = static_cast<std::uint32_t>(at / header_.block_bytes);
         const auto within = static_cast<std::uint32_t>(at % header_.block_bytes);
         const auto count = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(size - done, header_.block_bytes - within));
-        if (!write_in_block(block, within, bytes + done, count)) return -1;
+        if (!piece(block, within, done, count)) return false;
         done += count;
     }
-    return static_cast<ssize_t>(size);
+    return true;
 }
 
 }  // namespace orbiconf::files::disk_formats

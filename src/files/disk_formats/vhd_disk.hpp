@@ -49,6 +49,10 @@ private:
                         std::uint32_t count);
     bool allocate(std::uint32_t block, std::uint32_t within, const std::uint8_t* in,
                   std::uint32_t count);
+    // Calls piece(block, offset in the block, bytes done, count) for each block's part of
+    // the range, in order, until one answers false.
+    template <typename Piece>
+    bool each_block_piece(std::uint64_t offset, std::size_t size, Piece piece) const;
     // The block's bitmap, read once; null on a read error.
     std::vector<std::uint8_t>* bitmap(std::uint32_t block);
     std::uint64_t block_start(std::uint32_t block) const {
