@@ -29,10 +29,14 @@ export FAKETIME_ONLY_CMDS=orbiconf
 moment="2026-12-25 10:30:00"
 mkdir "$work/samples" && (cd "$work/samples" && "$samples" .) || exit 1
 
-# What a run of ours may leave: a FUSE mount or a daemon of its own private directory.
+# The runs' private directories in the work directory, apart from any other test's.
+unset XDG_RUNTIME_DIR
+export TMPDIR="$work"
+# What a run of ours may leave: a FUSE mount, a daemon or a keeper of its private directory.
 leftovers() {
-    grep -h "orbiconf-qemu-" /proc/mounts 2>/dev/null
-    grep -a -l "orbiconf-qemu-" /proc/[0-9]*/cmdline 2>/dev/null
+    grep -h "$work/orbiconf-qemu-" /proc/mounts 2>/dev/null
+    grep -a -l "$work/orbiconf-qemu-" /proc/[0-9]*/cmdline 2>/dev/null
+    ls -d "$work"/orbiconf-qemu-* 2>/dev/null
 }
 # The daemon that exports this image, as its command line names it.
 daemon_of() {  # image
