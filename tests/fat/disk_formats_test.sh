@@ -202,46 +202,48 @@ for wait in 0 0.15 0.3 0.6 1; do
 done
 
 # Every way out of a run on a QEMU disk leaves nothing: Ctrl+C (in the keys), SIGTERM and
-# SIGKILL sent to the program while it waits for a key.
-qemu-img convert -f raw -O qcow2 "$floppy" "$work/ends.qcow2"
-printf 's\r\003' | timeout 30 "$orbiconf" --image "$work/ends.qcow2" --printer /dev/null >/dev/null 2>&1
+# SIGKILL sent to the program while it waits for a key. The disk's name holds what QEMU's
+# option syntax would split on: it must reach QEMU as a name.
+ends="$work/ends,file.driver=nbd,x=y.qcow2"
+qemu-img convert -f raw -O qcow2 "$floppy" "$ends"
+printf 's\r\003' | timeout 30 "$orbiconf" --image "$ends" --printer /dev/null >/dev/null 2>&1
 expect_nothing_left "Ctrl+C"
 mkfifo "$work/keys"
 for signal in TERM KILL; do
     sleep 30 >"$work/keys" &
     keys=$!
-    "$orbiconf" --image "$work/ends.qcow2" --printer /dev/null <"$work/keys" >/dev/null 2>&1 &
+    "$orbiconf" --image "$ends" --printer /dev/null <"$work/keys" >/dev/null 2>&1 &
     runner=$!
     sleep 1.5
-    [ -n "$(daemon_of "$work/ends.qcow2")" ] || fail "SIG$signal: no daemon while the program runs"
+    [ -n "$(daemon_of "$ends")" ] || fail "SIG$signal: no daemon while the program runs"
     kill -$signal $runner
     wait $runner 2>/dev/null
     expect_nothing_left "SIG$signal"
     kill $keys
     wait $keys 2>/dev/null
 done
-check_clean qcow2 "$work/ends.qcow2" "after the signals"
+check_clean qcow2 "$ends" "after the signals"
 
 # A second run on a disk a first one edits is busy; a disk another QEMU holds is refused.
-(sleep 3) | "$orbiconf" --image "$work/ends.qcow2" --printer /dev/null >/dev/null 2>&1 &
+(sleep 3) | "$orbiconf" --image "$ends" --printer /dev/null >/dev/null 2>&1 &
 holder=$!
 sleep 1.5
-"$orbiconf" --image "$work/ends.qcow2" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+"$orbiconf" --image "$ends" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
 grep -q "Fichier en cours de modification sur un autre terminal" "$work/stderr" ||
     fail "busy qcow2: $(cat "$work/stderr")"
 wait $holder
-qemu-storage-daemon --blockdev "{\"driver\":\"qcow2\",\"node-name\":\"d\",\"file\":{\"driver\":\"file\",\"filename\":\"$work/ends.qcow2\"}}" \
+qemu-storage-daemon --blockdev "{\"driver\":\"qcow2\",\"node-name\":\"d\",\"file\":{\"driver\":\"file\",\"filename\":\"$ends\"}}" \
     >/dev/null 2>&1 &
 emulator=$!
 sleep 1
-"$orbiconf" --image "$work/ends.qcow2" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+"$orbiconf" --image "$ends" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
 grep -q "image ouverte par un autre programme" "$work/stderr" || fail "qcow2 held by QEMU: $(cat "$work/stderr")"
 kill $emulator
 wait $emulator 2>/dev/null
 expect_nothing_left "the refusals"
 
 # Without QEMU the message names the package.
-PATH=/nonexistent "$orbiconf" --image "$work/ends.qcow2" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+PATH=/nonexistent "$orbiconf" --image "$ends" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
 status=$?
 [ "$status" -eq 1 ] || fail "QEMU missing: status $status"
 grep -q "apt install qemu-utils" "$work/stderr" || fail "QEMU missing: $(cat "$work/stderr")"

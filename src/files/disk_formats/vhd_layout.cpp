@@ -25,6 +25,8 @@ constexpr std::size_t kHeaderChecksum = 36;
 constexpr std::uint64_t kMaxGeometrySectors = 65535ULL * 16 * 255;
 // Blocks from one sector to 256 MiB (2 MiB by default everywhere).
 constexpr std::uint32_t kLargestBlock = 256U << 20;
+// 4 Mi entries: 8 TiB in blocks of 2 MiB, past the 2 TiB of the largest VHD.
+constexpr std::uint64_t kLargestTable = std::uint64_t{1} << 22;
 
 // Virtual PC and QEMU's first VHDs size the disk by its geometry (cylinders x heads x
 // sectors); Hyper-V, Disk2vhd, XenServer and QEMU's newer ones by the footer's current size.
@@ -92,6 +94,10 @@ std::string read_vhd_header(const std::uint8_t* bytes, std::uint64_t disk_bytes,
     if (static_cast<std::uint64_t>(header.table_entries) * block < disk_bytes) {
         return "table d'allocation trop courte pour le disque";
     }
+    // Entries past the disk's end are never used: only those of the disk are read.
+    const std::uint64_t needed = (disk_bytes + block - 1) / block;
+    if (needed > kLargestTable) return "table d'allocation trop grande";
+    header.table_entries = static_cast<std::uint32_t>(needed);
     const std::uint32_t sectors = block / kVhdSectorBytes;
     const std::uint32_t bitmap = (sectors + 7) / 8;
     header.bitmap_bytes = (bitmap + kVhdSectorBytes - 1) / kVhdSectorBytes * kVhdSectorBytes;

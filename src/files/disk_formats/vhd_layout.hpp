@@ -25,7 +25,7 @@ struct VhdFooter {
 
 struct VhdHeader {
     std::uint64_t table_offset = 0;
-    std::uint32_t table_entries = 0;
+    std::uint32_t table_entries = 0;  // those that cover the disk (a table may hold more)
     std::uint32_t block_bytes = 0;
     std::uint32_t bitmap_bytes = 0;  // the bitmap before each block, whole sectors
 };

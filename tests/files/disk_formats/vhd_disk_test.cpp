@@ -288,6 +288,22 @@ TEST(VhdDisk, UnsoundVhdIsRefusedWithItsReasonAndNothingWritten) {
              set_vhd_checksum(f, 512, 1024, 36);
          },
          "image VHD défectueuse : table d'allocation trop courte pour le disque"},
+        {"disk far larger than the file",
+         [&](auto& f) {
+             put_be(f, footer + 48, 8, std::uint64_t{1} << 34);
+             set_vhd_checksum(f, footer, 512, 64);
+             put_be(f, 512 + 28, 4, 0xFFFFFFFF);
+             set_vhd_checksum(f, 512, 1024, 36);
+         },
+         "image VHD défectueuse : table d'allocation hors du fichier"},
+        {"disk past any table",
+         [&](auto& f) {
+             put_be(f, footer + 48, 8, std::uint64_t{1} << 40);
+             set_vhd_checksum(f, footer, 512, 64);
+             put_be(f, 512 + 28, 4, 0xFFFFFFFF);
+             set_vhd_checksum(f, 512, 1024, 36);
+         },
+         "image VHD défectueuse : table d'allocation trop grande"},
         {"block past the end", [](auto& f) { put_be(f, 1536, 4, f.size() / 512); },
          "image VHD défectueuse : bloc 0 hors du fichier"},
         {"blocks overlapping", [](auto& f) { put_be(f, 1536 + 4, 4, get_be(f, 1536, 4)); },
