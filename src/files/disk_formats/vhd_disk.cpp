@@ -183,11 +183,18 @@ bool VhdDisk::read_in_block(std::uint32_t block, std::uint32_t within, std::uint
 
 bool VhdDisk::allocate(std::uint32_t block, std::uint32_t within, const std::uint8_t* in,
                        std::uint32_t count) {
-    // The block goes past every other: where the footer is, or over the bytes a cut
-    // allocation left before it.
-    const std::uint64_t at = next_block_at_;
+    // The block goes past every other: over the bytes a cut allocation left before the
+    // footer when it fits there with a footer after it, else from the footer's sector on,
+    // its new footer wholly past the old one (which a footer not on a sector boundary would
+    // otherwise overlap).
+    const std::uint64_t span = std::uint64_t{header_.bitmap_bytes} + header_.block_bytes;
+    std::uint64_t at = next_block_at_;
+    if (at + span + kVhdFooterBytes > footer_offset_) {
+        at = std::max(at,
+                      (footer_offset_ + kVhdSectorBytes - 1) / kVhdSectorBytes * kVhdSectorBytes);
+    }
     if (at / kVhdSectorBytes >= kVhdUnallocated) return fail(EFBIG);
-    const std::uint64_t new_footer = at + header_.bitmap_bytes + header_.block_bytes;
+    const std::uint64_t new_footer = at + span;
     if (!write_synced(host_, fd_, footer_bytes_.data(), footer_bytes_.size(), new_footer)) {
         return false;
     }

@@ -150,6 +150,33 @@ TEST(VhdDisk, WriteIntoAnUnallocatedBlockAllocatesItAtTheEnd) {
     EXPECT_EQ(oc3, pattern(732, 5));
 }
 
+// Unused bytes before a footer that lies off the sector grid (a file whose length is not a
+// whole number of sectors): new blocks go there only when they and a footer fit before the
+// old one, never half over it.
+TEST(VhdDisk, AllocationsBeforeAFooterOffTheSectorGridKeepTheFileSound) {
+    Floppy floppy;
+    std::vector<std::uint8_t> file = make_vhd(floppy.fat.bytes());
+    file.insert(file.end() - 512, 4096 + 512 + 56, 0);  // room for one block, and 56 bytes more
+    VhdOnMemory vhd(file);
+    files::FileOps* files = vhd.open();
+    ASSERT_NE(files, nullptr) << vhd.image->error << vhd.view->fault();
+    ASSERT_TRUE(save(*files, "OC3.DAT", pattern(732, 9)));  // one block allocated
+    vhd.close();
+    const std::vector<std::uint8_t> once = vhd.file();
+    EXPECT_TRUE(std::equal(file.end() - 512, file.end(), once.end() - 512));
+    files = vhd.open();
+    ASSERT_NE(files, nullptr) << vhd.image->error << vhd.view->fault();
+    ASSERT_TRUE(create(*files, "NEW.DAT", pattern(20000, 10)));  // and then several
+    vhd.close();
+    const std::vector<std::uint8_t> after = vhd.file();
+    EXPECT_TRUE(std::equal(file.end() - 512, file.end(), after.end() - 512));
+    EXPECT_GE(after.size(), once.size());
+    files = vhd.open();
+    ASSERT_NE(files, nullptr) << vhd.image->error << vhd.view->fault();
+    EXPECT_EQ(read_all(*files, "OC3.DAT"), pattern(732, 9));
+    EXPECT_EQ(read_all(*files, "NEW.DAT"), pattern(20000, 10));
+}
+
 // Zeros written into an unallocated block (a rollback's old bytes) allocate nothing.
 TEST(VhdDisk, ZerosIntoAnUnallocatedBlockLeaveTheFileAsItIs) {
     Floppy floppy;
