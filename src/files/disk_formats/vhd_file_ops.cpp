@@ -6,8 +6,19 @@ namespace orbiconf::files::disk_formats {
 
 int VhdFileOps::open(const char* path, int flags, mode_t mode) {
     const int fd = below().open(path, flags, mode);
-    if (fd >= 0 && image_path_ == path) views_[fd] = View{};
+    if (fd >= 0 && is_image(path)) views_[fd] = View{};
     return fd;
+}
+
+bool VhdFileOps::is_image(const char* path) {
+    if (image_path_ == path) {
+        if (!image_real_path_) image_real_path_ = below().real_path(path);
+        return true;
+    }
+    // The same file by another name (its real path, a link): the same disk.
+    if (!image_real_path_) return false;
+    const auto real = below().real_path(path);
+    return real && *real == *image_real_path_;
 }
 
 VhdFileOps::View* VhdFileOps::view(int fd, bool& refused) {

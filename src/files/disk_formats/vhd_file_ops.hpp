@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/disk_formats/forwarding_file_ops.hpp"
@@ -40,7 +41,12 @@ private:
     // go through it; null for any other descriptor. A refused image sets refused (errno EIO).
     View* view(int fd, bool& refused);
 
+    // Whether path names the image: its name as given, or once that was opened, any name
+    // of the same real path.
+    bool is_image(const char* path);
+
     std::string image_path_;
+    std::optional<std::string> image_real_path_;
     std::string fault_;
     std::map<int, View> views_;
     // One disk for every descriptor open on the image, so that each sees the blocks any

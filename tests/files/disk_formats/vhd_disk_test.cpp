@@ -192,8 +192,9 @@ TEST(VhdDisk, ZerosIntoAnUnallocatedBlockLeaveTheFileAsItIs) {
     EXPECT_EQ(*host.contents("disk.img"), before);
 }
 
-// Two descriptors open on the image at once (a save's read-back through a fresh one) see
-// one disk: a block one allocates is the other's too, never allocated twice.
+// Two descriptors open on the image at once (a save's read-back through a fresh one, by its
+// name or its real path) see one disk: a block one allocates is the other's too, never
+// allocated twice.
 TEST(VhdDisk, DescriptorsOpenAtOnceShareTheBlocksAllocated) {
     Floppy floppy;
     const std::vector<std::uint8_t> before = make_vhd(floppy.fat.bytes());
@@ -201,7 +202,7 @@ TEST(VhdDisk, DescriptorsOpenAtOnceShareTheBlocksAllocated) {
     host.put_file("disk.img", before);
     files::disk_formats::VhdFileOps view(host, "disk.img");
     const int first = view.open("disk.img", O_RDWR);
-    const int second = view.open("disk.img", O_RDWR);
+    const int second = view.open("/scratch/disk.img", O_RDWR);  // its real path
     ASSERT_GE(second, 0);
     std::vector<std::uint8_t> zeros(512, 0);
     ASSERT_EQ(view.pread(second, zeros.data(), zeros.size(), static_cast<off_t>(floppy.oc3)), 512);
