@@ -112,10 +112,51 @@ image_costs() {
     rm -rf "$dir"
 }
 
+# --image on the same 32 MiB FAT16 disk in each format qemu-img makes: the start-up to the
+# menu and Q beside the raw image's, interleaved. VHD is read here; the others start QEMU's
+# daemon and its FUSE export, whose start is their own.
+format_costs() {
+    echo "== disk formats: start-up beside the raw image"
+    if ! command -v qemu-img >/dev/null 2>&1 || ! command -v mkfs.vfat >/dev/null 2>&1; then
+        echo "qemu-img or mkfs.vfat not installed: skipped"
+        return 0
+    fi
+    dir=$(mktemp -d "$BUILD/format-bench-XXXXXX")
+    "$BUILD/orbiconf-samples" "$dir" >/dev/null
+    mkfs.vfat -C "$dir/disk.raw" 32768 >/dev/null
+    mcopy -i "$dir/disk.raw" "$dir/printer.sys" "$dir/oc3.dat" "$dir/xmenu.mo5" ::/
+    qemu-img convert -f raw -O vpc -o subformat=fixed "$dir/disk.raw" "$dir/fixed.vhd"
+    qemu-img convert -f raw -O vpc "$dir/disk.raw" "$dir/dynamic.vhd"
+    for format in qcow2 vmdk vdi vhdx; do
+        qemu-img convert -f raw -O $format "$dir/disk.raw" "$dir/disk.$format"
+    done
+    one_run() {
+        start=$(date +%s%N)
+        printf 'q' | "$@" >/dev/null 2>&1
+        echo $(($(date +%s%N) - start))
+    }
+    for image in fixed.vhd dynamic.vhd disk.qcow2 disk.vmdk disk.vdi disk.vhdx; do
+        case $image in *.vhd) runs=200 ;; *) runs=20 ;; esac
+        raw=0
+        other=0
+        i=0
+        while [ $i -lt $runs ]; do
+            raw=$((raw + $(one_run "$BUILD/orbiconf" --image "$dir/disk.raw")))
+            other=$((other + $(one_run "$BUILD/orbiconf" --image "$dir/$image")))
+            i=$((i + 1))
+        done
+        ratio=$((other * 100 / (raw > 0 ? raw : 1)))
+        printf '%s: %d us a run, raw %d us (x %d.%02d), %d runs each\n' "$image" \
+            $((other / runs / 1000)) $((raw / runs / 1000)) $((ratio / 100)) $((ratio % 100)) $runs
+    done
+    rm -rf "$dir"
+}
+
 printer_timings
 printer_timings_on_fat
 printer_save_syscalls
 image_costs
+format_costs
 label_timings
 "$(dirname "$0")/label_keys.sh" "$BUILD"
 network_timings

@@ -9,10 +9,12 @@ set -e
 # call, QEMU boots Debian's kernel with a busybox-static initramfs (cpio) to try the
 # kernel's vfat driver, with the program's state directory on an ext4 disk (e2fsprogs) for
 # the power cuts; MinGW-w64 builds orbiconf.exe, Wine runs its tests, zip packs it.
+# qemu-utils (qemu-img) makes and checks the emulators' disk formats, qemu-system-common's
+# qemu-storage-daemon exports them over FUSE (fuse3), and faketime stops the program's clock.
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev clang-format clang-tidy tmux dpkg-dev
 file gzip groff mandoc man-db clang libclang-rt-14-dev dosfstools fusefat g++-mingw-w64-x86-64-posix
 wine wine64 zip mtools dosbox strace qemu-system-x86 linux-image-amd64 busybox-static cpio e2fsprogs
-fdisk exfatprogs ntfs-3g"
+fdisk exfatprogs ntfs-3g qemu-utils qemu-system-common fuse3 faketime"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -20,12 +20,25 @@ std::string image_refusal(const files::fat::DiskImage& image) {
     return image.error + french_error_text(image.error_number);
 }
 
-std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
+std::unique_ptr<files::disk_formats::DiskView> open_view_for_run(files::FileOps& host,
+                                                                 const std::string& path) {
+    files::disk_formats::DiskViewOpening opening = files::disk_formats::open_disk_view(host, path);
+    if (!opening.view) {
+        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), opening.error.c_str());
+    }
+    return std::move(opening.view);
+}
+
+std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::disk_formats::DiskView& view,
                                                           const std::string& path, int partition,
                                                           files::fat::ImageUse use) {
-    auto image = files::fat::open_disk_image(host, path, partition, files::fat::dos_now, use);
+    auto image =
+        files::fat::open_disk_image(view.files(), view.path(), partition, files::fat::dos_now, use);
     if (!image->files) {
-        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), image_refusal(*image).c_str());
+        // The format's own reason first: the image layer only saw the view fail.
+        const std::string refusal = view.refusal();
+        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(),
+                     (refusal.empty() ? image_refusal(*image) : refusal).c_str());
         return nullptr;
     }
     if (image->recovery == files::fat::Recovery::rolled_back) {
@@ -36,7 +49,9 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
 
 bool RunFiles::open(const std::string& image, int partition, files::fat::ImageUse use) {
     if (image.empty()) return true;
-    image_ = open_image_for_run(system_, image, partition, use);
+    view_ = open_view_for_run(system_, image);
+    if (!view_) return false;
+    image_ = open_image_for_run(*view_, image, partition, use);
     return image_ != nullptr;
 }
 

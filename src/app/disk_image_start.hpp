@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/disk_formats/disk_view.hpp"
 #include "files/fat_image/disk_image.hpp"
 #include "files/file_ops.hpp"
 
@@ -13,11 +14,17 @@ namespace orbiconf::app {
 // form the program's paths take ("ORBI/OC3.DAT").
 std::string image_path(std::string typed);
 
-// The image of --image opened for the run (an edit, or a --print that only reads it), or
-// nullptr after naming on standard error, in French, why it cannot be used (the busy image,
-// a defective one, a refusal, the system's error).
+// The disk of the image of --image as one raw file, whatever the image's format, or
+// nullptr after naming on standard error, in French, why it cannot be reached.
+std::unique_ptr<files::disk_formats::DiskView> open_view_for_run(files::FileOps& host,
+                                                                 const std::string& path);
+
+// The image of --image opened for the run through its view (an edit, or a --print that only
+// reads it), or nullptr after naming on standard error, in French, why it cannot be used (the
+// busy image, a defective one, a refusal, the system's error). path is the image as typed,
+// for the messages.
 std::unique_ptr<files::fat::DiskImage> open_image_for_run(
-    files::FileOps& host, const std::string& path, int partition,
+    files::disk_formats::DiskView& view, const std::string& path, int partition,
     files::fat::ImageUse use = files::fat::ImageUse::edit);
 
 // Why an image that did not open cannot be used, in French (UTF-8).
@@ -42,6 +49,8 @@ public:
 
 private:
     files::FileOps& system_;
+    // Declared before the image: the image's file is closed before its view ends.
+    std::unique_ptr<files::disk_formats::DiskView> view_;
     std::unique_ptr<files::fat::DiskImage> image_;
 };
 

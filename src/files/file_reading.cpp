@@ -49,4 +49,20 @@ long read_fully(FileOps& files, int fd, void* buffer, std::size_t size) {
     return static_cast<long>(done);
 }
 
+bool pread_exactly(FileOps& files, int fd, std::uint8_t* out, std::size_t size,
+                   std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            files.pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace orbiconf::files

@@ -22,4 +22,9 @@ namespace orbiconf::files {
 // only at end of file), or -1 on error.
 long read_fully(FileOps& files, int fd, void* buffer, std::size_t size);
 
+// Reads size bytes at offset, looping on short reads and EINTR; false with errno (EIO when
+// the file ends first).
+[[nodiscard]] bool pread_exactly(FileOps& files, int fd, std::uint8_t* out, std::size_t size,
+                                 std::uint64_t offset);
+
 }  // namespace orbiconf::files

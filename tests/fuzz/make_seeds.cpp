@@ -10,6 +10,7 @@
 
 #include "samples.hpp"
 #include "support/fat_image_builder.hpp"
+#include "support/vhd_builder.hpp"
 
 namespace {
 
@@ -132,6 +133,12 @@ int main(int argc, char** argv) {
     logical[512 + 511] = 0xAA;
     logical.insert(logical.end(), tiny.bytes().begin(), tiny.bytes().end());
     ok &= write_seed(image, "logical", logical);
+    // VHD files of the same volume: fixed, and dynamic with its blocks of zeros unallocated.
+    using orbiconf::testing::make_vhd;
+    const std::string vhd = root + "/vhd";
+    ok &= write_seed(vhd, "fixed", make_vhd(tiny.bytes(), {true, 0, "qem2"}));
+    ok &= write_seed(vhd, "dynamic", make_vhd(tiny.bytes(), {false, 4096, "qem2"}));
+    ok &= write_seed(vhd, "dynamic-by-geometry", make_vhd(tiny.bytes(), {false, 8192, "vpc "}));
     if (!ok) {
         std::fprintf(stderr,
                      "orbiconf-fuzz-seeds : impossible d'\xc3\xa9"

@@ -49,5 +49,24 @@ fsck.vfat -n "$work/windows/disk.img" >"$work/fsck.txt" 2>&1 || fail "fsck.vfat:
 (cd "$work/windows" && wine "$windows" --image disk.img --print 'ORBI\XMENU.MO5' >print.txt 2>&1)
 cmp -s "$work/linux/print.txt" "$work/windows/print.txt" || fail "--print inside the image differs"
 
+# The same keys on a dynamic VHD of the same disk, which the program reads itself on Windows
+# too: the same files once qemu-img gives the disk back raw.
+if command -v qemu-img >/dev/null 2>&1; then
+    mkdir -p "$work/vhd"
+    qemu-img convert -f raw -O vpc "$work/disk.img" "$work/vhd/disk.vhd" || fail "qemu-img convert"
+    for keys in 'pm0oo\r \r\r\roqoxnq' 'l\rr2\rqoxnq' 'snew.dat\ro+QNq'; do
+        (cd "$work/vhd" && printf "$keys" | wine "$windows" --image disk.vhd --printer NUL ORBI \
+            >/dev/null 2>&1) || fail "$keys: Windows status $? on the VHD"
+    done
+    qemu-img convert -f vpc -O raw "$work/vhd/disk.vhd" "$work/vhd/disk.raw" || fail "the VHD no longer converts"
+    for file in printer.sys xmenu.mo5 oc3.dat NEW.DAT; do
+        mcopy -n -i "$work/vhd/disk.raw" "::/ORBI/$file" "$work/vhd/$file" 2>/dev/null ||
+            fail "$file missing from the Windows run's VHD"
+        cmp -s "$work/linux/$file" "$work/vhd/$file" || fail "$file differs on the VHD"
+    done
+    fsck.vfat -n "$work/vhd/disk.raw" >"$work/fsck.txt" 2>&1 || fail "fsck.vfat on the VHD: $(cat "$work/fsck.txt")"
+    [ -e "$work/vhd/.disk.vhd.orbiconf-journal" ] && fail "journal left beside the VHD"
+fi
+
 [ "$failures" -eq 0 ] && echo "image_under_wine: the Windows program edits an image as the Linux one"
 [ "$failures" -eq 0 ]
