@@ -9,6 +9,9 @@
 # missing. Nothing may stay mounted or running.
 # Usage: disk_formats_test.sh ORBICONF ORBICONF_SAMPLES
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 orbiconf=$1
 samples=$2
 label=fat.disk_formats
@@ -72,7 +75,7 @@ check_clean() {  # driver image what
     [ "$status" -eq 0 ] || [ "$status" -eq 63 ] || fail "$3: qemu-img check: $(tr '\n' ' ' <"$work/check.txt")"
 }
 run_image() {  # image keys what
-    printf "$2" | faketime "$moment" timeout 30 "$orbiconf" --image "$1" --printer /dev/null >/dev/null 2>"$work/stderr" ||
+    printf "$2" | bounded 30 faketime "$moment" "$orbiconf" --image "$1" --printer /dev/null >/dev/null 2>"$work/stderr" ||
         fail "$3: status $? $(cat "$work/stderr")"
 }
 
@@ -134,7 +137,7 @@ cmp -s "$work/sparse.now" "$work/sparse.twin" || fail "sparse VHD: the disk diff
 tail -c 512 "$work/sparse.vhd" | cmp -s - "$work/sparse.footer" 2>/dev/null
 head -c 512 "$work/sparse.vhd" >"$work/sparse.copy"
 tail -c 512 "$work/sparse.vhd" | cmp -s - "$work/sparse.copy" || fail "sparse VHD: the file does not end with its footer"
-printf 's\r' | timeout 30 "$orbiconf" --image "$work/sparse.vhd" --print NEW.DAT >"$work/sparse.print" 2>&1 ||
+printf 's\r' | bounded 30 "$orbiconf" --image "$work/sparse.vhd" --print NEW.DAT >"$work/sparse.print" 2>&1 ||
     fail "sparse VHD: NEW.DAT does not read back: $(cat "$work/sparse.print")"
 
 # A VHD whose footer's checksum is wrong is refused, the file byte for byte as it was.
@@ -142,7 +145,7 @@ cp "$work/floppy.vhd-dynamic" "$work/bad.vhd"
 size=$(wc -c <"$work/bad.vhd")
 printf '\125' | dd of="$work/bad.vhd" bs=1 seek=$((size - 512 + 67)) conv=notrunc 2>/dev/null
 cp "$work/bad.vhd" "$work/bad.before"
-printf 'q' | timeout 30 "$orbiconf" --image "$work/bad.vhd" >/dev/null 2>"$work/stderr"
+printf 'q' | bounded 30 "$orbiconf" --image "$work/bad.vhd" >/dev/null 2>"$work/stderr"
 status=$?
 [ "$status" -eq 1 ] || fail "bad footer checksum: status $status"
 grep -q "image VHD défectueuse : somme de contrôle du pied d'image fausse" "$work/stderr" ||
@@ -170,11 +173,11 @@ expect_nothing_left "backed qcow2"
 save=$(printf '%s\n' "$steps" | grep "^network save" | cut -d'|' -f2)
 qemu-img convert -f raw -O qcow2 "$floppy" "$work/kill.start"
 cp "$floppy" "$work/kill.new"
-(printf "$save" | faketime "$moment" timeout 30 "$orbiconf" --image "$work/kill.new" --printer /dev/null >/dev/null 2>&1)
+(printf "$save" | bounded 30 faketime "$moment" "$orbiconf" --image "$work/kill.new" --printer /dev/null >/dev/null 2>&1)
 outcomes=""
 for wait in 0 0.15 0.3 0.6 1; do
     cp "$work/kill.start" "$work/kill.qcow2"
-    (sleep 0.5; printf "$save") | faketime "$moment" timeout 60 strace -f -o /dev/null -e trace=fsync \
+    (sleep 0.5; printf "$save") | bounded 60 faketime "$moment" strace -f -o /dev/null -e trace=fsync \
         -e inject=fsync:delay_exit=150000 "$orbiconf" --image "$work/kill.qcow2" --printer /dev/null \
         >/dev/null 2>&1 &
     runner=$!
@@ -188,7 +191,7 @@ for wait in 0 0.15 0.3 0.6 1; do
     wait $runner
     expect_nothing_left "daemon killed $wait s into the save"
     # The next start puts right what the cut save left.
-    printf 's\r' | faketime "$moment" timeout 30 "$orbiconf" --image "$work/kill.qcow2" --printer /dev/null >/dev/null 2>&1
+    printf 's\r' | bounded 30 faketime "$moment" "$orbiconf" --image "$work/kill.qcow2" --printer /dev/null >/dev/null 2>&1
     qemu-img convert -O raw "$work/kill.qcow2" "$work/kill.raw"
     if cmp -s "$work/kill.raw" "$floppy"; then
         outcomes="$outcomes old"
@@ -206,7 +209,7 @@ done
 # option syntax would split on: it must reach QEMU as a name.
 ends="$work/ends,file.driver=nbd,x=y.qcow2"
 qemu-img convert -f raw -O qcow2 "$floppy" "$ends"
-printf 's\r\003' | timeout 30 "$orbiconf" --image "$ends" --printer /dev/null >/dev/null 2>&1
+printf 's\r\003' | bounded 30 "$orbiconf" --image "$ends" --printer /dev/null >/dev/null 2>&1
 expect_nothing_left "Ctrl+C"
 mkfifo "$work/keys"
 for signal in TERM KILL; do
