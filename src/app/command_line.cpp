@@ -2,68 +2,12 @@
 
 #include <string_view>
 
+#include "platform/system.hpp"
+
 namespace orbiconf::app {
 namespace {
 
 constexpr std::string_view kOptionPrefix = "--";
-
-// The shell a printer command goes through.
-#ifdef _WIN32
-#define ORBICONF_COMMAND_SHELL "cmd /c"
-#else
-#define ORBICONF_COMMAND_SHELL "/bin/sh -c"
-#endif
-
-constexpr const char kUsage[] =
-    "Usage : orbiconf [--printer DESTINATION] [RÉPERTOIRE | FICHIER]\n"
-    "   ou : orbiconf --print FICHIER [FICHIER...]\n"
-    "   ou : orbiconf --image IMAGE [--partition N] [--printer DESTINATION]\n"
-    "                 [RÉPERTOIRE | FICHIER | --print FICHIER...]\n"
-    "   ou : orbiconf -h | --help | -V | --version\n"
-    "\n"
-    "Éditeur plein écran de la configuration du serveur ORBICLASSE, sur les fichiers\n"
-    "du répertoire courant :\n"
-    "  S  OC3.DAT (ou tout fichier .DAT) : réseau, disques MS/DOS, signatures ;\n"
-    "  P  PRINTER.SYS : les quatre imprimantes et leurs tables de transcodage ;\n"
-    "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libellés du menu.\n"
-    "\n"
-    "  RÉPERTOIRE             travaille dans ce répertoire plutôt que dans "
-    "le\n"
-    "                         répertoire courant\n"
-    "  FICHIER                un PRINTER.SYS ou un fichier .MO5, .TO7 ou .DAT : ouvre\n"
-    "                         aussitôt son éditeur dans son répertoire, puis s'arrête\n"
-    "  --printer FICHIER      ajoute chaque impression au fichier (défaut : PRN)\n"
-    "  --printer '|COMMANDE'  envoie chaque impression à " ORBICONF_COMMAND_SHELL
-    " COMMANDE,\n"
-    "                         par exemple --printer '|lp -o raw'\n"
-    "  --print FICHIER...     écrit sur la sortie standard ce que l'éditeur imprimerait\n"
-    "                         pour chaque fichier, en texte UTF-8 (chaque ligne\n"
-    "                         finie par LF, une ligne vide pour un saut de page),\n"
-    "                         puis s'arrête ; plusieurs fichiers : chacun sous\n"
-    "                         \"==> NOM <==\", comme le fait head\n"
-    "  --image IMAGE          les fichiers du volume FAT de l'image disque IMAGE\n"
-    "                         (disquette, disque partitionné ou volume seul),\n"
-    "                         modifiés sur place ; RÉPERTOIRE et FICHIER sont des\n"
-    "                         chemins dans l'image (ORBI\\OC3.DAT ou /ORBI/OC3.DAT)\n"
-    "  --partition N          avec --image : la partition N (1 à 4) de la table MBR\n"
-    "                         (défaut : la première partition FAT)\n"
-    "  -h, --help             affiche cette aide\n"
-    "  -V, --version          affiche la version\n"
-    "\n"
-    "Un fichier .DAT, .MO5 ou .TO7 absent peut être créé à "
-    "partir de "
-    "oc3.dat,\n"
-    "xmenu.mo5 ou xmenu.to7 du répertoire courant. La fenêtre doit avoir au "
-    "moins\n"
-    "80 colonnes et 25 lignes. Chaque commande est une touche ; Ctrl+L redessine\n"
-    "l'écran, Ctrl+Z suspend, Ctrl+C quitte sans rien écrire.\n"
-    "\n"
-    "Code de retour : 0 après Q ou une impression réussie, 1 quand "
-    "l'entrée se\n"
-    "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
-    "commande, 128 + numéro du signal après Ctrl+C, SIGTERM ou SIGHUP.\n"
-    "\n"
-    "Voir orbiconf(1).\n";
 
 enum class Option { printer, print, image, partition, help, version };
 
@@ -100,12 +44,9 @@ const OptionSpec* find_option(std::string_view name) {
     return nullptr;
 }
 
-// The argument quoted as French typography quotes it.
+// The argument quoted as French typography quotes it, in UTF-8 as the message around it.
 std::string quoted(std::string_view text) {
-    std::string out = "« ";
-    out += text;
-    out += " »";
-    return out;
+    return "« " + platform::path_text(std::string(text)) + " »";
 }
 
 ParsedCommandLine failure(std::string message) {
@@ -162,6 +103,7 @@ bool is_option(std::string_view argument) {
 std::string take_named_files(CommandLine& command, bool asked_report,
                              std::vector<std::string> named_files) {
     if (asked_report) {
+        if (named_files.empty()) return "l'option « --print » demande un argument";
         command.report_files = std::move(named_files);
     } else if (named_files.size() > 1) {
         return "opérande en trop " + quoted(named_files[1]);
@@ -218,6 +160,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             options_ended = true;
             continue;
         }
+        if (argument == "--print" && i + 1 < arguments.size() &&
+            arguments[i + 1] == kOptionPrefix) {
+            // "--print -- FILE...": "--" ends the options, and the files follow it.
+            asked_report = true;
+            options_ended = true;
+            ++i;
+            continue;
+        }
         OptionRead option = read_option(arguments, i);
         if (!option.error.empty()) return failure(std::move(option.error));
         if (option.option == Option::print) asked_report = true;
@@ -238,10 +188,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
 
 const char* try_help_text() {
     return "Essayez « orbiconf --help ».\n";
-}
-
-const char* usage_text() {
-    return kUsage;
 }
 
 }  // namespace orbiconf::app

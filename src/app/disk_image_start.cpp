@@ -1,8 +1,8 @@
 #include "app/disk_image_start.hpp"
 
-#include <unistd.h>
-
-#include <cstdio>
+#include "app/messages.hpp"
+#include "platform/file_calls.hpp"
+#include "platform/system.hpp"
 
 namespace orbiconf::app {
 
@@ -17,11 +17,12 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
                                                           const std::string& path, int partition) {
     auto image = files::fat::open_disk_image(host, path, partition);
     if (!image->files) {
-        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), image->error.c_str());
+        say_error("orbiconf: %s : %s\n", platform::path_text(path).c_str(), image->error.c_str());
         return nullptr;
     }
     if (image->recovery == files::fat::Recovery::rolled_back) {
-        std::fprintf(stderr, "orbiconf: %s : modification interrompue annulée\n", path.c_str());
+        say_error("orbiconf: %s : modification interrompue annulée\n",
+                  platform::path_text(path).c_str());
     }
     return image;
 }
@@ -45,7 +46,7 @@ std::vector<std::string> RunFiles::paths(const std::vector<std::string>& typed) 
 
 bool RunFiles::enter(const std::string& directory) {
     if (image_) return image_->files->change_directory(directory);
-    return ::chdir(directory.c_str()) == 0;
+    return platform::system_change_directory(directory.c_str()) == 0;
 }
 
 }  // namespace orbiconf::app

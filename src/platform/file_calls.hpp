@@ -41,5 +41,7 @@ FileSystemFamily system_file_system_family(int fd);
 int system_lock_exclusive(int fd);
 std::optional<std::string> system_real_path(const char* path);
 std::optional<std::vector<std::string>> system_list_directory(const char* path);
+// chdir(2): the directory relative paths are taken in from then on.
+int system_change_directory(const char* path);
 
 }  // namespace orbiconf::platform
