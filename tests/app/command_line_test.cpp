@@ -54,6 +54,11 @@ TEST(CommandLine, SoundLines) {
         // After "--" and alone, dashes are names.
         {{"--", "--help"}, Action::edit, "PRN", {}, "--help"},
         {{"-"}, Action::edit, "PRN", {}, "-"},
+        // "--print --": the options end, and the files to print follow.
+        {{"--print", "--", "-x.dat"}, Action::report, "PRN", {"-x.dat"}},
+        {{"--print", "--", "a.dat", "--help"}, Action::report, "PRN", {"a.dat", "--help"}},
+        {{"--print", "a.dat", "--", "-b.dat"}, Action::report, "PRN", {"a.dat", "-b.dat"}},
+        {{"--print=--"}, Action::report, "PRN", {"--"}},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -91,6 +96,7 @@ TEST(CommandLine, FaultsNameTheArgument) {
         {{"--version", "--printer"},
          "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument"},
         {{"--print"}, "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument"},
+        {{"--print", "--"}, "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument"},
         {{"--printer="},
          "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument non vide"},
         {{"--print", ""},
