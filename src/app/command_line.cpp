@@ -60,7 +60,8 @@ struct OptionRead {
     std::string_view name;
     Option option = Option::help;
     std::string value;
-    std::string error;  // empty when the option is good
+    std::string error;          // empty when the option is good
+    bool ends_options = false;  // "--print --": no value, the files follow the "--"
 };
 
 // Reads the option at arguments[i] and its value, which is either after "=" or the next
@@ -82,6 +83,11 @@ OptionRead read_option(const std::vector<std::string>& arguments, std::size_t& i
         }
     } else if (equals != std::string_view::npos) {
         read.value = argument.substr(equals + 1);
+    } else if (option->option == Option::print && i + 1 < arguments.size() &&
+               arguments[i + 1] == kOptionPrefix) {
+        read.ends_options = true;
+        ++i;
+        return read;
     } else if (i + 1 < arguments.size()) {
         read.value = arguments[++i];
     } else {
@@ -124,7 +130,7 @@ std::string apply_option(CommandLine& command, OptionRead& option, bool& asked_h
     if (option.option == Option::printer) {
         command.printer = std::move(option.value);
     } else if (option.option == Option::print) {
-        named_files.push_back(std::move(option.value));
+        if (!option.ends_options) named_files.push_back(std::move(option.value));
     } else if (option.option == Option::image) {
         command.image = std::move(option.value);
     } else if (option.option == Option::partition) {
@@ -160,16 +166,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
             options_ended = true;
             continue;
         }
-        if (argument == "--print" && i + 1 < arguments.size() &&
-            arguments[i + 1] == kOptionPrefix) {
-            // "--print -- FILE...": "--" ends the options, and the files follow it.
-            asked_report = true;
-            options_ended = true;
-            ++i;
-            continue;
-        }
         OptionRead option = read_option(arguments, i);
         if (!option.error.empty()) return failure(std::move(option.error));
+        options_ended = option.ends_options;
         if (option.option == Option::print) asked_report = true;
         std::string error = apply_option(command, option, asked_help_or_version, named_files);
         if (!error.empty()) return failure(std::move(error));
