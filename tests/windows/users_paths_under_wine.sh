@@ -145,16 +145,16 @@ trap 'tmux_ kill-server >/dev/null 2>&1' EXIT
 on_console() {  # name args...
     name=$1
     shift
-    tmux_ kill-server >/dev/null 2>&1
     rm -f "$work/$name.status"
-    tmux_ new-session -d -x 100 -y 80 -c "$work" \
+    # One session each on one server: a server killed and started again at once can fail.
+    tmux_ new-session -d -s "$name" -x 100 -y 80 -c "$work" \
         "LANG=C.UTF-8 wine '$windows' $*; echo \$? >'$work/$name.status'; sleep 60"
     i=0
     while [ ! -f "$work/$name.status" ] && [ $i -lt 600 ]; do
         sleep 0.1
         i=$((i + 1))
     done
-    tmux_ capture-pane -p -J -S -100 >"$work/$name.screen"
+    tmux_ capture-pane -p -J -S -100 -t "$name" >"$work/$name.screen"
 }
 on_console help --help
 [ "$(cat "$work/help.status" 2>/dev/null)" = 0 ] || fail "--help on a console: status $(cat "$work/help.status" 2>/dev/null)"
