@@ -332,21 +332,6 @@ bool replace_open_file(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
-namespace {
-
-// Moves source over target in one step; false with the error in GetLastError.
-bool move_over(const std::wstring& source, const std::wstring& target) {
-    if (MoveFileExW(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
-        return true;
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
-    return replace_open_file(source, target);
-}
-
-}  // namespace
-
 int system_rename(const char* from, const char* to) {
     if (platform::is_reserved_device_name(to)) return fail_with(EACCES);
     const std::wstring source = wide(from);
@@ -355,18 +340,17 @@ int system_rename(const char* from, const char* to) {
     // old file, the temporary only stops being hidden.
     const auto kept = attributes_to_keep(target);
     if (kept ? !give_attributes(source, *kept) : !show_file(source)) return fail();
-    if (move_over(source, target)) {
-        // Checked once in place: a file system that dropped them on the way gets them again.
-        if (kept && !has_attributes(target, *kept) && !give_attributes(target, *kept)) {
-            return fail();
-        }
-        return 0;
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
+        // The old file cannot be replaced where it stands (held open, FAT, older Windows,
+        // Wine): EBUSY, as Linux says of a busy target, and the save writes in place instead.
+        if (!replace_open_file(source, target)) return fail_with(EBUSY);
     }
-    const DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
-    // The old file cannot be replaced where it stands (held open, FAT, older Windows, Wine):
-    // EBUSY, as Linux says of a busy target, and the save writes in place instead.
-    return fail_with(EBUSY);
+    // Checked once in place: a file system that dropped them on the way gets them again.
+    if (kept && !has_attributes(target, *kept) && !give_attributes(target, *kept)) return fail();
+    return 0;
 }
 
 int system_link(const char* from, const char* to) {
