@@ -65,6 +65,22 @@ status=$?
 cmp -s "$polish/printer.sys" "$work/reference/printer.sys" || fail "Łódź: printer.sys not saved"
 ls -A "$accented" "$polish" | grep -q orbiconf && fail "a temporary was left behind"
 
+# --printer and --image named by paths of such a folder.
+linux_result "$work/printed" 'pp12oqoxoq' --printer impression.prn
+make_samples "$work/printing"
+(cd "$work/printing" && printf 'pp12oqoxoq' |
+    wine "$windows" --printer "$(windows_name "$polish")\\impression.prn" >/dev/null 2>&1)
+cmp -s "$polish/impression.prn" "$work/printed/impression.prn" ||
+    fail "--printer Łódź\\impression.prn: not the Linux program's printout"
+mkfs.vfat -C "$polish/disque.img" 1440 >/dev/null && mmd -i "$polish/disque.img" ::/ORBI &&
+    mcopy -i "$polish/disque.img" "$work/untouched/oc3.dat" ::/ORBI/OC3.DAT ||
+    fail "--image: no image made"
+"$linux" --image "$polish/disque.img" --print ORBI/OC3.DAT >"$work/linux-image.txt" 2>&1
+wine "$windows" --image "$(windows_name "$polish")\\disque.img" --print 'ORBI\OC3.DAT' \
+    >"$work/windows-image.txt" 2>&1
+cmp -s "$work/linux-image.txt" "$work/windows-image.txt" ||
+    fail "--image Łódź\\disque.img: $(head -c 200 "$work/windows-image.txt")"
+
 # --print of accented paths, a wildcard the program expands, and "--" ending the options:
 # the same text as the Linux program gives for the same files.
 cp "$accented/oc3.dat" "$accented/salle2.dat"
