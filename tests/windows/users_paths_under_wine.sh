@@ -43,10 +43,11 @@ linux_result() {  # folder keys args...
 rm -rf "$work"
 mkdir -p "$work"
 
-# P on PRINTER.SYS of an accented folder, given as Explorer gives a dropped file; beside it
-# the folder whose name is the same bytes read in code page 437 stays as it was.
-accented="$work/Élèves"
-boxes="$work/╔lΦves"
+# P on PRINTER.SYS of an accented folder with a space, given as Explorer gives a dropped
+# file; beside it the folder whose name is the same bytes read in code page 437 (as a
+# program reading its ANSI command line as code page 437 would take it) stays as it was.
+accented="$work/Élèves de 6e"
+boxes="$work/╔lΦves de 6e"
 polish="$work/Łódź"
 keys='p12oqoxn'
 linux_result "$work/reference" "$keys" PRINTER.SYS
@@ -85,9 +86,9 @@ cmp -s "$work/linux-image.txt" "$work/windows-image.txt" ||
 # the same text as the Linux program gives for the same files.
 cp "$accented/oc3.dat" "$accented/salle2.dat"
 (cd "$accented" && "$linux" --print oc3.dat salle2.dat >"$work/linux-print.txt")
-(cd "$work" && wine "$windows" --print 'Élèves\*.DAT' >"$work/windows-print.txt" 2>&1)
-sed 's|^==> |==> Élèves\\|' "$work/linux-print.txt" | cmp -s - "$work/windows-print.txt" ||
-    fail "--print Élèves\\*.DAT: not the Linux program's text"
+(cd "$work" && wine "$windows" --print 'Élèves de 6e\*.DAT' >"$work/windows-print.txt" 2>&1)
+sed 's|^==> |==> Élèves de 6e\\|' "$work/linux-print.txt" | cmp -s - "$work/windows-print.txt" ||
+    fail "--print Élèves de 6e\\*.DAT: not the Linux program's text"
 (cd "$accented" && "$linux" --print -- oc3.dat >"$work/linux-dashes.txt" 2>&1)
 linux_status=$?
 (cd "$accented" && wine "$windows" --print -- oc3.dat >"$work/windows-dashes.txt" 2>&1)
