@@ -160,6 +160,10 @@ TEST(WindowsPaths, AnAccentedFolderIsTheOneNamedAndNoOther) {
     struct stat info {};
     ASSERT_EQ(files.stat(lodz.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+    // Spaces and dots that end a name are no part of it, as everywhere on Windows.
+    info = {};
+    ASSERT_EQ(files.stat((lodz + ". ").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
     const auto listed = files.list_directory(".");
     ASSERT_TRUE(listed.has_value());
     EXPECT_NE(std::find(listed->begin(), listed->end(), lodz), listed->end());

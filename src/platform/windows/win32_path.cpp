@@ -98,6 +98,13 @@ std::wstring full_path_name(const std::wstring& path) {
 // with one more component after it, which is then taken off.
 std::wstring absolute(const std::wstring& path) {
     std::wstring probe = in_entered_directory(path.empty() ? L"." : path);
+    // Windows drops the spaces and dots that end a last component ("salle1." is salle1),
+    // which it now does not see as last.
+    const std::size_t name = probe.find_last_of(L"\\/:") + 1;  // 0 when there is none
+    if (probe.find_first_not_of(L'.', name) != std::wstring::npos) {
+        const std::size_t kept = probe.find_last_not_of(L". ");
+        if (kept != std::wstring::npos && kept >= name) probe.resize(kept + 1);
+    }
     const wchar_t last = probe.back();
     probe += is_separator(last) || last == L':' ? L"_" : L"\\_";
     std::wstring full = full_path_name(probe);
