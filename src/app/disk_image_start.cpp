@@ -1,5 +1,6 @@
 #include "app/disk_image_start.hpp"
 
+#include "app/french_errors.hpp"
 #include "app/messages.hpp"
 #include "platform/file_calls.hpp"
 #include "platform/system.hpp"
@@ -13,11 +14,18 @@ std::string image_path(std::string typed) {
     return typed;
 }
 
+std::string image_refusal(const files::fat::DiskImage& image) {
+    if (image.error_number == 0) return image.error;
+    return image.error + french_error_text(image.error_number);
+}
+
 std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
-                                                          const std::string& path, int partition) {
-    auto image = files::fat::open_disk_image(host, path, partition);
+                                                          const std::string& path, int partition,
+                                                          files::fat::ImageUse use) {
+    auto image = files::fat::open_disk_image(host, path, partition, files::fat::dos_now, use);
     if (!image->files) {
-        say_error("orbiconf: %s : %s\n", platform::path_text(path).c_str(), image->error.c_str());
+        say_error("orbiconf: %s : %s\n", platform::path_text(path).c_str(),
+                  image_refusal(*image).c_str());
         return nullptr;
     }
     if (image->recovery == files::fat::Recovery::rolled_back) {
@@ -27,9 +35,9 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
     return image;
 }
 
-bool RunFiles::open(const std::string& image, int partition) {
+bool RunFiles::open(const std::string& image, int partition, files::fat::ImageUse use) {
     if (image.empty()) return true;
-    image_ = open_image_for_run(system_, image, partition);
+    image_ = open_image_for_run(system_, image, partition, use);
     return image_ != nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include <cerrno>
-#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,8 +28,7 @@ using namespace orbiconf;
 // it could not, a full disk or a closed pipe being failures like any other.
 bool write_stdout(const std::string& text) {
     if (platform::write_standard_output(text)) return true;
-    app::say_error("orbiconf: erreur d'écriture sur la sortie standard : %s\n",
-                   app::french_error_text(errno).c_str());
+    app::say_error("%s", app::standard_output_error_line(errno).c_str());
     return false;
 }
 
@@ -50,22 +49,31 @@ std::vector<std::string> report_files(const std::vector<std::string>& words) {
     return files;
 }
 
-// "orbiconf — DIR", the directory the program works in.
-std::string window_title() {
+// "orbiconf — DIR", the directory the program works in, or with --image "orbiconf — IMAGE",
+// the image's full path.
+std::string window_title(const std::string& image) {
+    if (!image.empty()) return "orbiconf — " + platform::full_path_text(image);
     const std::string directory = platform::working_directory_text();
     return directory.empty() ? "orbiconf" : "orbiconf — " + directory;
 }
 
-int run_editor(const std::string& printer, const app::StartPoint& start, files::FileOps& files) {
+// --print only reads the image, beside an editor that holds it.
+files::fat::ImageUse image_use(const app::CommandLine& command) {
+    return command.action == app::CommandLine::Action::report ? files::fat::ImageUse::read
+                                                              : files::fat::ImageUse::edit;
+}
+
+int run_editor(const app::CommandLine& command, const app::StartPoint& start,
+               files::FileOps& files) {
     const std::unique_ptr<platform::SystemTerminal> system_terminal =
         platform::make_system_terminal();
     platform::SystemTerminal& terminal = *system_terminal;
-    terminal.set_title(window_title());
+    terminal.set_title(window_title(command.image));
     if (!terminal.start()) return 1;
     int status = 0;
     try {
         const std::unique_ptr<platform::PrinterSink> printer_sink =
-            platform::make_system_printer(printer);
+            platform::make_system_printer(command.printer);
         console::Console console(terminal, *printer_sink);
         if (start.editor == app::StartPoint::Editor::main_menu) {
             // The first frame goes out before the editors' buffers (some 40 KiB) are
@@ -82,9 +90,9 @@ int run_editor(const std::string& printer, const app::StartPoint& start, files::
     } catch (const console::InputClosed&) {
         // End of input or the terminal gone: nothing is written, as after a hang-up.
         status = 1;
-    } catch (const std::exception& error) {
+    } catch (const std::bad_alloc&) {
         terminal.stop();
-        app::say_error("orbiconf: %s\n", error.what());
+        app::say_error("orbiconf: mémoire insuffisante, fin du programme\n");
         status = 1;
     } catch (...) {
         // An exception of no known type: the user is still told why the program ended.
@@ -109,7 +117,9 @@ int run(const std::vector<std::string>& arguments) {
     app::RunFiles run_files(files);
     const bool uses_files = command.action == app::CommandLine::Action::edit ||
                             command.action == app::CommandLine::Action::report;
-    if (uses_files && !run_files.open(command.image, command.partition)) return 1;
+    if (uses_files && !run_files.open(command.image, command.partition, image_use(command))) {
+        return 1;
+    }
     const app::ResolvedOperand resolved =
         app::resolve_operand(run_files.files(), run_files.path(command.operand));
     if (!resolved.ok) {
@@ -133,7 +143,7 @@ int run(const std::vector<std::string>& arguments) {
                        app::french_error_text(errno).c_str(), app::try_help_text());
         return 2;
     }
-    return platform::end_of_program(run_editor(command.printer, start, run_files.files()));
+    return platform::end_of_program(run_editor(command, start, run_files.files()));
 }
 
 }  // namespace

@@ -53,10 +53,14 @@ constexpr const char kUsage[] = ORBICONF_USAGE_START
     "l'écran, Ctrl+C ou Ctrl+Pause quitte sans rien écrire. FICHIER peut contenir\n"
     "* et ? après --print (--print *.DAT).\n"
     "\n"
-    "Code de retour : 0 après Q ou une impression réussie, 1 quand l'entrée se\n"
-    "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
-    "commande, 130 après Ctrl+C ou Ctrl+Pause, 129 quand la fenêtre se ferme ou\n"
-    "que la session se termine.\n"
+    "Code de retour : 0 après Q, après l'édition d'un FICHIER donné (quelle que\n"
+    "soit la réponse à la validation) ou une impression réussie ; 1 quand l'entrée\n"
+    "se ferme, qu'un FICHIER donné n'a pas pu être édité (absent et non créé, en\n"
+    "lecture seule et seulement consulté, défectueux, ouvert par un autre orbiconf),\n"
+    "qu'un fichier de --print ne se charge pas ou que la sortie ne peut pas être\n"
+    "écrite ; 2 pour une erreur dans la ligne de commande ;\n"
+    "130 après Ctrl+C ou Ctrl+Pause ; 129 quand la fenêtre se ferme ou que la\n"
+    "session se termine.\n"
     "\n"
     "Voir le README.md livré avec orbiconf.exe.\n";
 #else
@@ -66,9 +70,13 @@ constexpr const char kUsage[] = ORBICONF_USAGE_START
     "                         par exemple --printer '|lp -o raw'\n" ORBICONF_USAGE_OPTIONS
     "l'écran, Ctrl+Z suspend, Ctrl+C quitte sans rien écrire.\n"
     "\n"
-    "Code de retour : 0 après Q ou une impression réussie, 1 quand l'entrée se\n"
-    "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
-    "commande, 128 + numéro du signal après Ctrl+C, SIGTERM ou SIGHUP.\n"
+    "Code de retour : 0 après Q, après l'édition d'un FICHIER donné (quelle que\n"
+    "soit la réponse à la validation) ou une impression réussie ; 1 quand l'entrée\n"
+    "se ferme, qu'un FICHIER donné n'a pas pu être édité (absent et non créé, en\n"
+    "lecture seule et seulement consulté, défectueux, ouvert par un autre orbiconf),\n"
+    "qu'un fichier de --print ne se charge pas ou que la sortie ne peut pas être\n"
+    "écrite ; 2 pour une erreur dans la ligne de commande ; 128 + numéro du signal\n"
+    "après Ctrl+C, SIGTERM ou SIGHUP.\n"
     "\n"
     "Voir orbiconf(1).\n";
 #endif

@@ -28,7 +28,9 @@ std::unique_ptr<SystemTerminal> make_system_terminal();
 // The printer the --printer option names ("PRN" when it is not given).
 std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination);
 
-// Standard output carries bytes as they are: no LF becomes CR LF.
+// Standard output carries bytes as they are: no LF becomes CR LF. A reader that goes away
+// (`orbiconf --print FILE | head -c0`) is a write error like any other, which the program
+// reports and ends with status 1: on POSIX SIGPIPE is ignored, so the write fails with EPIPE.
 void use_binary_standard_output();
 
 #ifdef _WIN32
@@ -54,6 +56,10 @@ std::string path_text(const std::string& path);
 
 // The directory the program works in, as UTF-8 text; empty when it cannot be told.
 std::string working_directory_text();
+
+// A path of the program's bytes made absolute (taken in the directory the program works
+// in), as UTF-8 text; the path itself when it cannot be.
+std::string full_path_text(const std::string& path);
 
 // Given the status main ends with, once every file and printout is closed: on POSIX gives
 // it back, for main to return; on Windows flushes the C streams and ends the process there,

@@ -171,6 +171,15 @@ TEST(CommandLine, UsageNamesEveryOptionInTheSystemsOwnTerms) {
           "R\xc3\x89PERTOIRE | FICHIER", "--image IMAGE", "--partition N"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+    // Both say what a FILE operand's run and an unwritable output end with.
+    for (const char* status : {"0 apr\xc3\xa8s Q, apr\xc3\xa8s l'\xc3\xa9"
+                               "dition d'un FICHIER donn\xc3\xa9",
+                               "qu'un FICHIER donn\xc3\xa9 n'a pas pu \xc3\xaatre \xc3\xa9"
+                               "dit\xc3\xa9 (absent et non cr\xc3\xa9\xc3\xa9",
+                               "que la sortie ne peut pas \xc3\xaatre\n\xc3\xa9"
+                               "crite ; 2 pour une erreur"}) {
+        EXPECT_NE(usage.find(status), std::string::npos) << status;
+    }
     // cmd takes double quotes only, and Windows has printers of its own, no Ctrl+Z
     // suspension, no signals and no manual page.
 #ifdef _WIN32

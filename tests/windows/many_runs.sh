@@ -5,6 +5,9 @@
 # first.
 # Usage: many_runs.sh SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR [RUNS]
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 samples=$1
 windows=$2
 work=$3
@@ -19,7 +22,7 @@ export WINEDEBUG=err+all
 # without address space randomisation: Debian's wine64 has no preloader, and a randomised
 # layout now and then keeps Wine from mapping its shared user data at start.
 one_run() {  # folder keys
-    (cd "$1" && printf '%s' "$2" | timeout "$bound" setarch -R wine "$windows" >out 2>err)
+    (cd "$1" && printf '%s' "$2" | bounded "$bound" setarch -R wine "$windows" >out 2>err)
 }
 
 # Whether the run in folder failed in Wine's own start, before the program ran: nothing on

@@ -1,7 +1,6 @@
 #include "files/fat_image/disk_image.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "files/fat_image/partition_table.hpp"
 #include "files/file_opening.hpp"
@@ -20,20 +19,24 @@ std::unique_ptr<DiskImage> refuse(std::unique_ptr<DiskImage> image, std::string 
     return image;
 }
 
-std::string system_error(int error) {
-    return std::strerror(error);
+// A fault that the system's error number names: the caller says it in French.
+std::unique_ptr<DiskImage> refuse_with_error(std::unique_ptr<DiskImage> image, int error) {
+    image->files.reset();
+    image->error.clear();
+    image->error_number = error;
+    return image;
 }
 
-// Opens the image for reading and writing unless its owner-write bit is clear or the system
-// refuses writing: then for reading only.
-FileHandle open_image_file(FileOps& host, const std::string& path, bool& read_only) {
+// Opens the image for reading and writing unless its owner-write bit is clear, the system
+// refuses writing or the run only reads it: then for reading only.
+FileHandle open_image_file(FileOps& host, const std::string& path, ImageUse use, bool& read_only) {
     struct stat info;
     if (host.stat(path.c_str(), &info) != 0) return {};
     if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
         return {};
     }
-    read_only = (info.st_mode & S_IWUSR) == 0;
+    read_only = use == ImageUse::read || (info.st_mode & S_IWUSR) == 0;
     if (!read_only) {
         FileHandle image(host, host.open(path.c_str(), O_RDWR | O_NOCTTY));
         if (image.is_open()) return image;
@@ -54,26 +57,44 @@ bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* ou
     }
     return true;
 }
-// Opens and locks the image; the fault, or "".
-std::string take_image(FileOps& host, const std::string& path, DiskImage& image) {
-    image.image = open_image_file(host, path, image.read_only);
-    if (!image.image.is_open()) return system_error(errno);
+// How the image was taken: ready, refused with a text, or refused with errno.
+enum class Taken { ready, refused, failed };
+
+// Opens the image and, for an edit, locks it; a refusal's text in fault.
+Taken take_image(FileOps& host, const std::string& path, ImageUse use, DiskImage& image,
+                 std::string& fault) {
+    image.image = open_image_file(host, path, use, image.read_only);
+    if (!image.image.is_open()) {
+        if (errno == EISDIR) fault = "est un répertoire, pas une image de disque";
+        if (errno == ENODEV) fault = "n'est ni un fichier ni un disque";
+        return fault.empty() ? Taken::failed : Taken::refused;
+    }
+    if (use == ImageUse::read) return Taken::ready;
     switch (lock_for_editing(host, image.image.get())) {
         case LockOutcome::locked:
         case LockOutcome::unavailable:
-            return "";
+            return Taken::ready;
         case LockOutcome::busy:
-            return kImageBusy;
+            fault = kImageBusy;
+            return Taken::refused;
         case LockOutcome::failed:
             break;
     }
-    return system_error(errno);
+    return Taken::failed;
 }
 
-// Puts back what a cut run's journal holds (the caller holds the lock); the fault, or "".
+// Puts back what a cut run's journal holds (the caller holds the lock); the fault, or "",
+// with the system's error in image.error_number when it was one.
 std::string roll_back_cut_change(FileOps& host, const std::string& journal, DiskImage& image,
-                                 std::uint64_t image_bytes) {
+                                 std::uint64_t image_bytes, ImageUse use) {
     struct stat journal_info;
+    if (use == ImageUse::read) {
+        // A change under way in an editor, or one that a killed run left: what the image
+        // holds now may be half of it, and only an edit puts it right.
+        if (host.stat(journal.c_str(), &journal_info) != 0) return "";
+        return "modification en cours ou interrompue : rien n'est lu (orbiconf --image "
+               "sans --print remet l'image en état)";
+    }
     if (image.read_only) {
         if (host.stat(journal.c_str(), &journal_info) != 0) return "";
         return "modification interrompue : l'image en lecture seule ne peut "
@@ -81,7 +102,8 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
     }
     image.recovery = recover_image(host, journal, image.image.get(), image_bytes);
     if (image.recovery != Recovery::failed) return "";
-    return "modification interrompue non annulée : " + system_error(errno);
+    image.error_number = errno;
+    return "modification interrompue non annulée : ";
 }
 
 // The volume the partition table (or its absence) names, and its checked geometry.
@@ -95,7 +117,8 @@ std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int pa
     if (!choice.ok) return choice.error;
     place = choice.place;
     std::uint8_t boot[kBootSectorBytes];
-    if (!read_at_start(host, fd, place.offset, boot)) return system_error(errno);
+    if (!read_at_start(host, fd, place.offset, boot))
+        return "image défectueuse : secteur de démarrage illisible";
     const BootSectorReading reading = read_boot_sector(boot, place.bytes);
     if (!reading.ok) return reading.error;
     geometry = reading.geometry;
@@ -105,18 +128,25 @@ std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int pa
 }  // namespace
 
 std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
-                                           std::function<DosTimestamp()> clock) {
+                                           std::function<DosTimestamp()> clock, ImageUse use) {
     auto image = std::make_unique<DiskImage>();
-    std::string fault = take_image(host, path, *image);
-    if (!fault.empty()) return refuse(std::move(image), fault);
+    std::string fault;
+    switch (take_image(host, path, use, *image, fault)) {
+        case Taken::ready:
+            break;
+        case Taken::refused:
+            return refuse(std::move(image), fault);
+        case Taken::failed:
+            return refuse_with_error(std::move(image), errno);
+    }
     const int fd = image->image.get();
     const off_t end = host.lseek(fd, 0, SEEK_END);
-    if (end < 0) return refuse(std::move(image), system_error(errno));
+    if (end < 0) return refuse_with_error(std::move(image), errno);
     const auto image_bytes = static_cast<std::uint64_t>(end);
     // Beside the file itself, whatever name or link reached it: every run finds it there.
     const auto real = host.real_path(path.c_str());
     const std::string journal = journal_path_for(real ? *real : path);
-    fault = roll_back_cut_change(host, journal, *image, image_bytes);
+    fault = roll_back_cut_change(host, journal, *image, image_bytes, use);
     if (!fault.empty()) return refuse(std::move(image), fault);
 
     VolumePlace place;

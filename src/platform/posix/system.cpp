@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 
 #include "platform/posix/printer.hpp"
@@ -18,7 +19,9 @@ std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination)
     return std::make_unique<SystemPrinter>(destination);
 }
 
-void use_binary_standard_output() {}
+void use_binary_standard_output() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 std::vector<std::string> expand_file_pattern(const std::string& word) {
     return {word};
@@ -44,6 +47,13 @@ std::string working_directory_text() {
     char directory[PATH_MAX];
     if (::getcwd(directory, sizeof directory) == nullptr) return "";
     return directory;
+}
+
+std::string full_path_text(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    const std::string directory = working_directory_text();
+    if (directory.empty()) return path;
+    return directory.back() == '/' ? directory + path : directory + '/' + path;
 }
 
 int end_of_program(int status) {

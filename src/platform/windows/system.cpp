@@ -36,6 +36,11 @@ std::string working_directory_text() {
     return wide_to_utf8(program_directory());
 }
 
+std::string full_path_text(const std::string& path) {
+    const std::wstring full = full_path(path);
+    return full.empty() ? bytes_to_utf8(path) : wide_to_utf8(full);
+}
+
 int end_of_program(int status) {
     std::fflush(nullptr);
     // The process ends here and now: an exit that runs the libraries' detach code can wait
