@@ -78,6 +78,9 @@ bounded 600 sh "$source_dir/tests/windows/same_as_linux.sh" "$linux_build/orbico
 bounded 600 sh "$source_dir/tests/windows/console_under_wine.sh" "$linux_build/orbiconf" \
     "$linux_build/orbiconf-samples" "$windows_build/orbiconf.exe" "$work/console" || status=1
 
+bounded 600 sh "$source_dir/tests/windows/users_paths_under_wine.sh" "$linux_build/orbiconf" \
+    "$linux_build/orbiconf-samples" "$windows_build/orbiconf.exe" "$work/users-paths" || status=1
+
 bounded 300 sh "$source_dir/tests/windows/many_runs.sh" "$linux_build/orbiconf-samples" \
     "$windows_build/orbiconf.exe" "$work/many-runs" 400 || status=1
 

@@ -2,72 +2,12 @@
 
 #include <string_view>
 
+#include "platform/system.hpp"
+
 namespace orbiconf::app {
 namespace {
 
 constexpr std::string_view kOptionPrefix = "--";
-
-// The shell a printer command goes through.
-#ifdef _WIN32
-#define ORBICONF_COMMAND_SHELL "cmd /c"
-#else
-#define ORBICONF_COMMAND_SHELL "/bin/sh -c"
-#endif
-
-constexpr const char kUsage[] =
-    "Usage : orbiconf [--printer DESTINATION] [RÉPERTOIRE | FICHIER]\n"
-    "   ou : orbiconf --print FICHIER [FICHIER...]\n"
-    "   ou : orbiconf --image IMAGE [--partition N] [--printer DESTINATION]\n"
-    "                 [RÉPERTOIRE | FICHIER | --print FICHIER...]\n"
-    "   ou : orbiconf -h | --help | -V | --version\n"
-    "\n"
-    "Éditeur plein écran de la configuration du serveur ORBICLASSE, sur les fichiers\n"
-    "du répertoire courant :\n"
-    "  S  OC3.DAT (ou tout fichier .DAT) : réseau, disques MS/DOS, signatures ;\n"
-    "  P  PRINTER.SYS : les quatre imprimantes et leurs tables de transcodage ;\n"
-    "  L  XMENU.MO5, XMENU.TO7 (ou tout fichier .MO5 ou .TO7) : libellés du menu.\n"
-    "\n"
-    "  RÉPERTOIRE             travaille dans ce répertoire plutôt que dans "
-    "le\n"
-    "                         répertoire courant\n"
-    "  FICHIER                un PRINTER.SYS ou un fichier .MO5, .TO7 ou .DAT : ouvre\n"
-    "                         aussitôt son éditeur dans son répertoire, puis s'arrête\n"
-    "  --printer FICHIER      ajoute chaque impression au fichier (défaut : PRN)\n"
-    "  --printer '|COMMANDE'  envoie chaque impression à " ORBICONF_COMMAND_SHELL
-    " COMMANDE,\n"
-    "                         par exemple --printer '|lp -o raw'\n"
-    "  --print FICHIER...     écrit sur la sortie standard ce que l'éditeur imprimerait\n"
-    "                         pour chaque fichier, en texte UTF-8 (chaque ligne\n"
-    "                         finie par LF, une ligne vide pour un saut de page),\n"
-    "                         puis s'arrête ; plusieurs fichiers : chacun sous\n"
-    "                         \"==> NOM <==\", comme le fait head\n"
-    "  --image IMAGE          les fichiers du volume FAT de l'image disque IMAGE\n"
-    "                         (disquette, disque partitionné ou volume seul),\n"
-    "                         modifiés sur place ; RÉPERTOIRE et FICHIER sont des\n"
-    "                         chemins dans l'image (ORBI\\OC3.DAT ou /ORBI/OC3.DAT)\n"
-    "  --partition N          avec --image : la partition N de la table MBR (1 à 4)\n"
-    "                         ou le lecteur logique N (5 et plus), comme Linux\n"
-    "                         les numérote (défaut : la première partition FAT)\n"
-    "  -h, --help             affiche cette aide\n"
-    "  -V, --version          affiche la version\n"
-    "\n"
-    "Un fichier .DAT, .MO5 ou .TO7 absent peut être créé à "
-    "partir de "
-    "oc3.dat,\n"
-    "xmenu.mo5 ou xmenu.to7 du répertoire courant. La fenêtre doit avoir au "
-    "moins\n"
-    "80 colonnes et 25 lignes. Chaque commande est une touche ; Ctrl+L redessine\n"
-    "l'écran, Ctrl+Z suspend, Ctrl+C quitte sans rien écrire.\n"
-    "\n"
-    "Code de retour : 0 après Q, après l'édition d'un FICHIER donné (quelle que\n"
-    "soit la réponse à la validation) ou une impression réussie ; 1 quand l'entrée\n"
-    "se ferme, qu'un FICHIER donné n'a pas pu être édité (absent et non créé, en\n"
-    "lecture seule et seulement consulté, défectueux, ouvert par un autre orbiconf),\n"
-    "qu'un fichier de --print ne se charge pas ou que la sortie ne peut pas être\n"
-    "écrite ; 2 pour une erreur dans la ligne de commande ; 128 + numéro du signal\n"
-    "après Ctrl+C, SIGTERM ou SIGHUP.\n"
-    "\n"
-    "Voir orbiconf(1).\n";
 
 enum class Option { printer, print, image, partition, help, version };
 
@@ -104,12 +44,9 @@ const OptionSpec* find_option(std::string_view name) {
     return nullptr;
 }
 
-// The argument quoted as French typography quotes it.
+// The argument quoted as French typography quotes it, in UTF-8 as the message around it.
 std::string quoted(std::string_view text) {
-    std::string out = "« ";
-    out += text;
-    out += " »";
-    return out;
+    return "« " + platform::path_text(std::string(text)) + " »";
 }
 
 ParsedCommandLine failure(std::string message) {
@@ -123,7 +60,8 @@ struct OptionRead {
     std::string_view name;
     Option option = Option::help;
     std::string value;
-    std::string error;  // empty when the option is good
+    std::string error;          // empty when the option is good
+    bool ends_options = false;  // "--print --": no value, the files follow the "--"
 };
 
 // Reads the option at arguments[i] and its value, which is either after "=" or the next
@@ -145,6 +83,11 @@ OptionRead read_option(const std::vector<std::string>& arguments, std::size_t& i
         }
     } else if (equals != std::string_view::npos) {
         read.value = argument.substr(equals + 1);
+    } else if (option->option == Option::print && i + 1 < arguments.size() &&
+               arguments[i + 1] == kOptionPrefix) {
+        read.ends_options = true;
+        ++i;
+        return read;
     } else if (i + 1 < arguments.size()) {
         read.value = arguments[++i];
     } else {
@@ -166,6 +109,7 @@ bool is_option(std::string_view argument) {
 std::string take_named_files(CommandLine& command, bool asked_report,
                              std::vector<std::string> named_files) {
     if (asked_report) {
+        if (named_files.empty()) return "l'option « --print » demande un argument";
         command.report_files = std::move(named_files);
     } else if (named_files.size() > 1) {
         return "opérande en trop " + quoted(named_files[1]);
@@ -195,7 +139,7 @@ std::string apply_option(CommandLine& command, OptionRead& option, bool& asked_h
     if (option.option == Option::printer) {
         command.printer = std::move(option.value);
     } else if (option.option == Option::print) {
-        named_files.push_back(std::move(option.value));
+        if (!option.ends_options) named_files.push_back(std::move(option.value));
     } else if (option.option == Option::image) {
         command.image = std::move(option.value);
     } else if (option.option == Option::partition) {
@@ -234,6 +178,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
         }
         OptionRead option = read_option(arguments, i);
         if (!option.error.empty()) return failure(std::move(option.error));
+        options_ended = option.ends_options;
         if (option.option == Option::print) asked_report = true;
         std::string error = apply_option(command, option, asked_help_or_version, named_files);
         if (!error.empty()) return failure(std::move(error));
@@ -252,10 +197,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
 
 const char* try_help_text() {
     return "Essayez « orbiconf --help ».\n";
-}
-
-const char* usage_text() {
-    return kUsage;
 }
 
 }  // namespace orbiconf::app

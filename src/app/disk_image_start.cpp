@@ -1,10 +1,9 @@
 #include "app/disk_image_start.hpp"
 
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "app/french_errors.hpp"
+#include "app/messages.hpp"
+#include "platform/file_calls.hpp"
+#include "platform/system.hpp"
 
 namespace orbiconf::app {
 
@@ -24,7 +23,7 @@ std::unique_ptr<files::disk_formats::DiskView> open_view_for_run(files::FileOps&
                                                                  const std::string& path) {
     files::disk_formats::DiskViewOpening opening = files::disk_formats::open_disk_view(host, path);
     if (!opening.view) {
-        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), opening.error.c_str());
+        say_error("orbiconf: %s : %s\n", platform::path_text(path).c_str(), opening.error.c_str());
     }
     return std::move(opening.view);
 }
@@ -37,12 +36,13 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::disk_formats::D
     if (!image->files) {
         // The format's own reason first: the image layer only saw the view fail.
         const std::string refusal = view.refusal();
-        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(),
-                     (refusal.empty() ? image_refusal(*image) : refusal).c_str());
+        say_error("orbiconf: %s : %s\n", platform::path_text(path).c_str(),
+                  (refusal.empty() ? image_refusal(*image) : refusal).c_str());
         return nullptr;
     }
     if (image->recovery == files::fat::Recovery::rolled_back) {
-        std::fprintf(stderr, "orbiconf: %s : modification interrompue annulée\n", path.c_str());
+        say_error("orbiconf: %s : modification interrompue annulée\n",
+                  platform::path_text(path).c_str());
     }
     return image;
 }
@@ -68,7 +68,7 @@ std::vector<std::string> RunFiles::paths(const std::vector<std::string>& typed) 
 
 bool RunFiles::enter(const std::string& directory) {
     if (image_) return image_->files->change_directory(directory);
-    return ::chdir(directory.c_str()) == 0;
+    return platform::system_change_directory(directory.c_str()) == 0;
 }
 
 }  // namespace orbiconf::app

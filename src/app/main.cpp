@@ -1,21 +1,14 @@
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "app/command_line.hpp"
 #include "app/disk_image_start.hpp"
 #include "app/french_errors.hpp"
 #include "app/main_menu.hpp"
+#include "app/messages.hpp"
 #include "app/report.hpp"
 #include "app/session.hpp"
 #include "app/start_point.hpp"
@@ -34,41 +27,34 @@ using namespace orbiconf;
 // Writes all of text to standard output; false (with the reason on standard error) when
 // it could not, a full disk or a closed pipe being failures like any other.
 bool write_stdout(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-        std::fflush(stdout) == 0) {
-        return true;
-    }
-    std::fputs(app::standard_output_error_line(errno).c_str(), stderr);
+    if (platform::write_standard_output(text)) return true;
+    app::say_error("%s", app::standard_output_error_line(errno).c_str());
     return false;
 }
 
 int print_reports(files::FileOps& files, const std::vector<std::string>& paths) {
     return app::write_reports(files, paths, write_stdout, [](const std::string& error) {
-        std::fprintf(stderr, "orbiconf: %s\n", error.c_str());
+        app::say_error("orbiconf: %s\n", error.c_str());
     });
 }
 
-// "orbiconf — DIR", the directory the program works in, or with --image "orbiconf — IMAGE",
-// the image's full path. getcwd on POSIX: the file system library costs the start some
-// five thousand instructions for the same bytes.
-std::string window_title(const std::string& image) {
-    if (!image.empty()) {
-        std::error_code error;
-        const std::filesystem::path full = std::filesystem::absolute(image, error);
-        const std::u8string name = (error ? std::filesystem::path(image) : full).u8string();
-        return "orbiconf — " + std::string(name.begin(), name.end());
+// --print's files, each wildcard expanded where the shell leaves that to the program.
+std::vector<std::string> report_files(const std::vector<std::string>& words) {
+    std::vector<std::string> files;
+    for (const std::string& word : words) {
+        for (std::string& name : platform::expand_file_pattern(word)) {
+            files.push_back(std::move(name));
+        }
     }
-#ifdef _WIN32
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::current_path(error);
-    if (error) return "orbiconf";
-    const std::u8string name = directory.u8string();
-    return "orbiconf — " + std::string(name.begin(), name.end());
-#else
-    char directory[PATH_MAX];
-    if (::getcwd(directory, sizeof directory) == nullptr) return "orbiconf";
-    return std::string("orbiconf — ") + directory;
-#endif
+    return files;
+}
+
+// "orbiconf — DIR", the directory the program works in, or with --image "orbiconf — IMAGE",
+// the image's full path.
+std::string window_title(const std::string& image) {
+    if (!image.empty()) return "orbiconf — " + platform::full_path_text(image);
+    const std::string directory = platform::working_directory_text();
+    return directory.empty() ? "orbiconf" : "orbiconf — " + directory;
 }
 
 // --print only reads the image, beside an editor that holds it.
@@ -106,26 +92,23 @@ int run_editor(const app::CommandLine& command, const app::StartPoint& start,
         status = 1;
     } catch (const std::bad_alloc&) {
         terminal.stop();
-        std::fputs("orbiconf: mémoire insuffisante, fin du programme\n", stderr);
+        app::say_error("orbiconf: mémoire insuffisante, fin du programme\n");
         status = 1;
     } catch (...) {
         // An exception of no known type: the user is still told why the program ended.
         terminal.stop();
-        std::fputs("orbiconf: erreur interne, fin du programme\n", stderr);
+        app::say_error("orbiconf: erreur interne, fin du programme\n");
         status = 1;
     }
     terminal.stop();
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(const std::vector<std::string>& arguments) {
     platform::use_binary_standard_output();
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const app::ParsedCommandLine parsed = app::parse_command_line(arguments);
     if (!parsed.ok) {
-        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), app::try_help_text());
+        app::say_error("%s\n%s", parsed.error.c_str(), app::try_help_text());
         return 2;
     }
     const app::CommandLine& command = parsed.command;
@@ -140,7 +123,7 @@ int main(int argc, char** argv) {
     const app::ResolvedOperand resolved =
         app::resolve_operand(run_files.files(), run_files.path(command.operand));
     if (!resolved.ok) {
-        std::fprintf(stderr, "%s\n%s", resolved.error.c_str(), app::try_help_text());
+        app::say_error("%s\n%s", resolved.error.c_str(), app::try_help_text());
         return 2;
     }
     switch (command.action) {
@@ -149,15 +132,30 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::version:
             return write_stdout("orbiconf " ORBICONF_VERSION "\n") ? 0 : 1;
         case app::CommandLine::Action::report:
-            return print_reports(run_files.files(), run_files.paths(command.report_files));
+            return print_reports(run_files.files(),
+                                 run_files.paths(report_files(command.report_files)));
         case app::CommandLine::Action::edit:
             break;
     }
     const app::StartPoint& start = resolved.start;
     if (!start.directory.empty() && !run_files.enter(start.directory)) {
-        std::fprintf(stderr, "orbiconf: %s : %s\n%s", start.directory.c_str(),
-                     app::french_error_text(errno).c_str(), app::try_help_text());
+        app::say_error("orbiconf: %s : %s\n%s", platform::path_text(start.directory).c_str(),
+                       app::french_error_text(errno).c_str(), app::try_help_text());
         return 2;
     }
     return platform::end_of_program(run_editor(command, start, run_files.files()));
 }
+
+}  // namespace
+
+// Windows gives the command line in UTF-16 to wmain (built with -municode); the ANSI argv
+// of main would have lost every character its code page lacks.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return run(platform::arguments_of(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+#endif

@@ -16,6 +16,8 @@
 #include "network/network_file.hpp"
 #include "network/network_listing.hpp"
 #include "platform/cp437.hpp"
+#include "platform/path_syntax.hpp"
+#include "platform/system.hpp"
 #include "printers/printer_config.hpp"
 #include "printers/printer_editor.hpp"
 #include "printers/printer_file.hpp"
@@ -30,11 +32,11 @@ char upper(char c) {
 }
 
 std::string upper_extension(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    // The name after the system's separators: on Windows, C:\ORBI.V2\OC3 has no extension.
+    const std::string base = platform::split_path(std::string(path)).name;
     const std::size_t dot = base.rfind('.');
     std::string extension;
-    if (dot == std::string_view::npos) return extension;
+    if (dot == std::string::npos) return extension;
     for (char c : base.substr(dot + 1)) extension.push_back(upper(c));
     return extension;
 }
@@ -124,7 +126,7 @@ Report make_report(files::FileOps& files, const std::string& path) {
         }
     }
     if (!printed) {
-        report.error = path + kNotLoaded;
+        report.error = platform::path_text(path) + kNotLoaded;
         return report;
     }
     report.loaded = true;
@@ -146,7 +148,7 @@ int write_reports(files::FileOps& files, const std::vector<std::string>& paths,
         }
         std::string text;
         if (written_before) text += '\n';
-        if (paths.size() > 1) text += "==> " + path + " <==\n";
+        if (paths.size() > 1) text += "==> " + platform::path_text(path) + " <==\n";
         text += report.text;
         if (!write_out(text)) return 1;
         written_before = true;

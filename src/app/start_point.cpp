@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/path_syntax.hpp"
+#include "platform/system.hpp"
 
 namespace orbiconf::app {
 namespace {
@@ -25,8 +26,9 @@ std::string as_typed(std::string name) {
     return name;
 }
 
+// In UTF-8, as the message around it.
 std::string quoted(const std::string& text) {
-    return "« " + text + " »";
+    return "« " + platform::path_text(text) + " »";
 }
 
 ResolvedOperand fault(std::string message) {

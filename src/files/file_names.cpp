@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/path_syntax.hpp"
+
 namespace orbiconf::files {
 namespace {
 
@@ -28,10 +30,11 @@ bool is_dos_device_name(const std::string& base) {
 }
 
 NameParts split_name(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return {".", "", name};
-    return {slash == 0 ? "/" : name.substr(0, slash), name.substr(0, slash + 1),
-            name.substr(slash + 1)};
+    // As the system writes paths: on Windows "A:NAME.MO5" is NAME.MO5 on drive A:, and a
+    // backslash separates too.
+    const platform::PathParts parts = platform::split_path(name);
+    if (parts.directory.empty()) return {".", "", name};
+    return {parts.directory, name.substr(0, name.size() - parts.name.size()), parts.name};
 }
 
 bool equal_ignoring_case(const std::string& a, const std::string& b) {

@@ -57,5 +57,7 @@ std::optional<FatVolumePlace> system_fat_volume_place(int fd);
 // $XDG_STATE_HOME/orbiconf, by default ~/.local/state/orbiconf; %LOCALAPPDATA%\orbiconf on
 // Windows. nullopt where none can be made or written.
 std::optional<std::string> system_state_directory();
+// chdir(2): the directory relative paths are taken in from then on.
+int system_change_directory(const char* path);
 
 }  // namespace orbiconf::platform

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/printer_sink.hpp"
 #include "platform/terminal_io.hpp"
@@ -31,6 +32,34 @@ std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination)
 // (`orbiconf --print FILE | head -c0`) is a write error like any other, which the program
 // reports and ends with status 1: on POSIX SIGPIPE is ignored, so the write fails with EPIPE.
 void use_binary_standard_output();
+
+#ifdef _WIN32
+// The arguments of wmain, after the program's name, as the program's bytes: code page 437
+// where it has the character, any other kept as Windows gave it (platform/windows/text.hpp).
+std::vector<std::string> arguments_of(int argc, wchar_t** argv);
+#endif
+
+// A file operand as the user's shell leaves it: on POSIX the shell has already expanded
+// "*" and "?", so the word itself; on Windows, where cmd passes them on, the names of the
+// files that match, in their order, or the word itself when none does.
+std::vector<std::string> expand_file_pattern(const std::string& word);
+
+// Writes text (UTF-8) to standard output or standard error, whole: on a Windows console as
+// its characters, whatever the console's code page; to a file or a pipe as the bytes. False
+// with errno when it could not (EPIPE: the pipe's reader is gone).
+[[nodiscard]] bool write_standard_output(const std::string& text);
+bool write_standard_error(const std::string& text);
+
+// A path of the program's bytes as UTF-8, for standard output and standard error: on POSIX
+// the bytes themselves.
+std::string path_text(const std::string& path);
+
+// The directory the program works in, as UTF-8 text; empty when it cannot be told.
+std::string working_directory_text();
+
+// A path of the program's bytes made absolute (taken in the directory the program works
+// in), as UTF-8 text; the path itself when it cannot be.
+std::string full_path_text(const std::string& path);
 
 // Given the status main ends with, once every file and printout is closed: on POSIX gives
 // it back, for main to return; on Windows flushes the C streams and ends the process there,

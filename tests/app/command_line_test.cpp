@@ -54,6 +54,11 @@ TEST(CommandLine, SoundLines) {
         // After "--" and alone, dashes are names.
         {{"--", "--help"}, Action::edit, "PRN", {}, "--help"},
         {{"-"}, Action::edit, "PRN", {}, "-"},
+        // "--print --": the options end, and the files to print follow.
+        {{"--print", "--", "-x.dat"}, Action::report, "PRN", {"-x.dat"}},
+        {{"--print", "--", "a.dat", "--help"}, Action::report, "PRN", {"a.dat", "--help"}},
+        {{"--print", "a.dat", "--", "-b.dat"}, Action::report, "PRN", {"a.dat", "-b.dat"}},
+        {{"--print=--"}, Action::report, "PRN", {"--"}},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -91,6 +96,7 @@ TEST(CommandLine, FaultsNameTheArgument) {
         {{"--version", "--printer"},
          "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument"},
         {{"--print"}, "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument"},
+        {{"--print", "--"}, "orbiconf: l'option \xc2\xab --print \xc2\xbb demande un argument"},
         {{"--printer="},
          "orbiconf: l'option \xc2\xab --printer \xc2\xbb demande un argument non vide"},
         {{"--print", ""},
@@ -180,19 +186,41 @@ TEST(CommandLine, DiskImageAndItsPartition) {
     EXPECT_EQ(report.command.report_files, std::vector<std::string>{"ORBI/OC3.DAT"});
 }
 
-TEST(CommandLine, UsageNamesEveryOption) {
+TEST(CommandLine, UsageNamesEveryOptionInTheSystemsOwnTerms) {
     const std::string usage = app::usage_text();
-    for (const char* option : {"--printer FICHIER", "--printer '|COMMANDE'", "--print FICHIER",
-                               "-h, --help", "-V, --version", "|lp -o raw", "orbiconf(1)",
-                               "R\xc3\x89PERTOIRE | FICHIER", "--image IMAGE", "--partition N"}) {
+    for (const char* option :
+         {"--printer FICHIER", "--print FICHIER", "-h, --help", "-V, --version",
+          "R\xc3\x89PERTOIRE | FICHIER", "--image IMAGE", "--partition N"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
-    // The shell a printer command goes through.
+    // Both say what a FILE operand's run and an unwritable output end with.
+    for (const char* status : {"0 apr\xc3\xa8s Q, apr\xc3\xa8s l'\xc3\xa9"
+                               "dition d'un FICHIER donn\xc3\xa9",
+                               "qu'un FICHIER donn\xc3\xa9 n'a pas pu \xc3\xaatre \xc3\xa9"
+                               "dit\xc3\xa9 (absent et non cr\xc3\xa9\xc3\xa9",
+                               "que la sortie ne peut pas \xc3\xaatre\n\xc3\xa9"
+                               "crite ; 2 pour une erreur"}) {
+        EXPECT_NE(usage.find(status), std::string::npos) << status;
+    }
+    // cmd takes double quotes only, and Windows has printers of its own, no Ctrl+Z
+    // suspension, no signals and no manual page.
 #ifdef _WIN32
-    EXPECT_NE(usage.find("\xc3\xa0 cmd /c COMMANDE"), std::string::npos);
+    const char* present[] = {"--printer \"|COMMANDE\"",
+                             "\xc3\xa0 cmd /c COMMANDE",
+                             "--printer imprimante:NOM",
+                             "l'imprimante Windows par d\xc3\xa9"
+                             "faut",
+                             "130 apr\xc3\xa8s Ctrl+C",
+                             "--print *.DAT"};
+    const char* absent[] = {"'|", "Ctrl+Z", "SIGTERM", "orbiconf(1)", "/bin/sh"};
 #else
-    EXPECT_NE(usage.find("\xc3\xa0 /bin/sh -c COMMANDE"), std::string::npos);
+    const char* present[] = {
+        "--printer '|COMMANDE'", "\xc3\xa0 /bin/sh -c COMMANDE",  "|lp -o raw",
+        "Ctrl+Z suspend",        "128 + num\xc3\xa9ro du signal", "orbiconf(1)"};
+    const char* absent[] = {"cmd /c", "imprimante:NOM", "Ctrl+Pause"};
 #endif
+    for (const char* text : present) EXPECT_NE(usage.find(text), std::string::npos) << text;
+    for (const char* text : absent) EXPECT_EQ(usage.find(text), std::string::npos) << text;
     EXPECT_EQ(std::string(app::try_help_text()), "Essayez \xc2\xab orbiconf --help \xc2\xbb.\n");
 }
 

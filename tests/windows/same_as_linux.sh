@@ -2,7 +2,7 @@
 # The Windows program under Wine against the Linux one: from the same files and the same
 # keys through a pipe, the same files after the run (no temporary left behind), the same
 # bytes on standard output (no LF made CR LF) and the same exit status; the same --print
-# output byte for byte, --version and --help.
+# output byte for byte, and --version.
 # Usage: same_as_linux.sh LINUX_ORBICONF SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR
 set -u
 # No tool of this script takes the terminal.
@@ -134,13 +134,10 @@ for file in printer.sys xmenu.mo5 xmenu.to7 oc3.dat absent.dat; do
     cmp -s "$work/print/linux-$file.err" "$work/print/windows-$file.err" || fail "--print $file: errors differ"
     echo "same_as_linux: --print $file: status $linux_status, $(wc -c <"$work/print/linux-$file.txt") bytes"
 done
-for option in --version --help; do
-    "$linux" "$option" >"$work/linux$option.txt"
-    # A printer command goes through cmd /c on Windows, /bin/sh -c on Linux.
-    wine "$windows" "$option" | sed 's|cmd /c COMMANDE|/bin/sh -c COMMANDE|' >"$work/windows$option.txt"
-    cmp -s "$work/linux$option.txt" "$work/windows$option.txt" || fail "$option differs"
-done
-wine "$windows" --help | grep -q 'cmd /c COMMANDE' || fail "--help does not name cmd /c"
+# --help is each system's own (users_paths_under_wine.sh reads the Windows one).
+"$linux" --version >"$work/linux--version.txt"
+wine "$windows" --version >"$work/windows--version.txt"
+cmp -s "$work/linux--version.txt" "$work/windows--version.txt" || fail "--version differs"
 
 # Where the two differ by design: PRN, the default, is the default Windows printer, through
 # the spooler. Wine has none here: the printout is refused with the system's message.

@@ -42,6 +42,9 @@ TEST(WindowsErrors, EachErrorIsTheErrnoOfItsCall) {
         {ERROR_FILENAME_EXCED_RANGE, WindowsCall::other, ENAMETOOLONG, "a name too long"},
         {ERROR_NOT_SAME_DEVICE, WindowsCall::other, EXDEV, "another volume"},
         {ERROR_CRC, WindowsCall::other, EIO, "a failing disk"},
+        {ERROR_NO_DATA, WindowsCall::other, EPIPE, "a pipe being closed"},
+        {ERROR_BROKEN_PIPE, WindowsCall::other, EPIPE, "a pipe whose reader is gone"},
+        {ERROR_PIPE_NOT_CONNECTED, WindowsCall::other, EPIPE, "Wine's closed pipe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -485,7 +485,6 @@ TEST(WindowsFileOps, NamesAreCodePage437Bytes) {
     const auto entries = files.list_directory(".");
     ASSERT_TRUE(entries.has_value());
     EXPECT_EQ(*entries, std::vector<std::string>{name});
-    EXPECT_EQ(platform::wide_to_cp437(L"\u20ac"), "?");
 }
 
 }  // namespace

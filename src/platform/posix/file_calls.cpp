@@ -58,6 +58,9 @@ int system_link(const char* from, const char* to) {
 int system_unlink(const char* path) {
     return ::unlink(path);
 }
+int system_change_directory(const char* path) {
+    return ::chdir(path);
+}
 int system_fchown(int fd, uid_t owner, gid_t group) {
     return ::fchown(fd, owner, group);
 }

@@ -1,6 +1,7 @@
 // The system file calls on Windows: each POSIX-style call of the file seam done with Win32, on
 // descriptors of the C runtime (_open_osfhandle) so that they close like any other. Names are code
-// page 437 bytes, given to Windows in UTF-16; Windows itself matches them without regard to case.
+// page 437 bytes, given to Windows in UTF-16 as absolute "\\?\" paths (win32_path.hpp); Windows
+// itself matches them without regard to case.
 #include "platform/file_calls.hpp"
 
 #include <io.h>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "platform/windows/file_errors.hpp"
+#include "platform/windows/kept_attributes.hpp"
 #include "platform/windows/text.hpp"
 #include "platform/windows/volume.hpp"
+#include "platform/windows/win32_path.hpp"
 
 namespace orbiconf::platform {
 namespace {
@@ -39,7 +42,7 @@ HANDLE handle_of(int fd) {
 }
 
 std::wstring wide(const char* path) {
-    return platform::cp437_to_wide(path);
+    return platform::win32_path(path);
 }
 
 bool starts_hidden(const char* path) {
@@ -114,6 +117,11 @@ bool is_directory_handle(HANDLE handle) {
            (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool is_directory_path(const char* path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // The temporary is hidden while it is being written; the name it takes must not be.
 [[nodiscard]] bool show_file(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -127,8 +135,9 @@ bool is_directory_handle(HANDLE handle) {
 
 int system_open(const char* path, int flags, mode_t mode) {
     // CON, PRN, NUL ... name devices, whatever the directory: never a data file. Not there
-    // to open; taken, to a creation.
-    if (platform::is_reserved_device_name(path)) {
+    // to open; taken, to a creation. A folder of such a name (made on Linux, or on a share)
+    // is a folder like any other.
+    if ((flags & O_DIRECTORY) == 0 && platform::is_reserved_device_name(path)) {
         return fail_with((flags & O_CREAT) != 0 ? EEXIST : ENOENT);
     }
     const std::wstring name = wide(path);
@@ -260,7 +269,9 @@ int system_fstat(int fd, struct stat* info) {
 }
 
 int system_stat(const char* path, struct stat* info) {
-    if (platform::is_reserved_device_name(path)) return fail_with(ENOENT);
+    if (platform::is_reserved_device_name(path) && !is_directory_path(path)) {
+        return fail_with(ENOENT);
+    }
     // Opened for no access at all: only what the directory says of the file is read.
     HANDLE handle = CreateFileW(wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -325,17 +336,21 @@ int system_rename(const char* from, const char* to) {
     if (platform::is_reserved_device_name(to)) return fail_with(EACCES);
     const std::wstring source = wide(from);
     const std::wstring target = wide(to);
-    if (!show_file(source)) return fail();
+    // The new file keeps what the old one had (hidden, system, its creation time); with no
+    // old file, the temporary only stops being hidden.
+    const auto kept = attributes_to_keep(target);
+    if (kept ? !give_attributes(source, *kept) : !show_file(source)) return fail();
     if (MoveFileExW(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
-        return 0;
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
+        // The old file cannot be replaced where it stands (held open, FAT, older Windows,
+        // Wine): EBUSY, as Linux says of a busy target, and the save writes in place instead.
+        if (!replace_open_file(source, target)) return fail_with(EBUSY);
     }
-    const DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return fail(error);
-    if (replace_open_file(source, target)) return 0;
-    // The old file cannot be replaced where it stands (held open, FAT, older Windows, Wine):
-    // EBUSY, as Linux says of a busy target, and the save writes in place instead.
-    return fail_with(EBUSY);
+    // Checked once in place: a file system that dropped them on the way gets them again.
+    if (kept && !has_attributes(target, *kept) && !give_attributes(target, *kept)) return fail();
+    return 0;
 }
 
 int system_link(const char* from, const char* to) {
@@ -407,7 +422,10 @@ int system_lock_exclusive(int fd) {
 }
 
 std::optional<std::string> system_real_path(const char* path) {
-    if (platform::is_reserved_device_name(path)) return std::nullopt;
+    if (platform::is_reserved_device_name(path) && !is_directory_path(path)) {
+        fail_with(ENOENT);
+        return std::nullopt;
+    }
     const std::wstring name = wide(path);
     std::wstring full;
     // The file a link names, as realpath gives it; the name made absolute where the file
@@ -443,15 +461,12 @@ std::optional<std::string> system_real_path(const char* path) {
     }
     // The save works in the file's directory, found at the last '/'.
     std::replace(full.begin(), full.end(), L'\\', L'/');
-    return platform::wide_to_cp437(full);
+    return platform::wide_to_bytes(full);
 }
 
 std::optional<std::vector<std::string>> system_list_directory(const char* path) {
     std::wstring pattern = wide(path);
-    if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\' &&
-        pattern.back() != L':') {
-        pattern += L'/';
-    }
+    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
@@ -464,10 +479,18 @@ std::optional<std::vector<std::string>> system_list_directory(const char* path) 
     }
     do {
         const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(platform::wide_to_cp437(name));
+        if (name != L"." && name != L"..") names.push_back(platform::wide_to_bytes(name));
     } while (FindNextFileW(search, &entry) != 0);
     FindClose(search);
     return names;
+}
+
+}  // namespace orbiconf::platform
+
+namespace orbiconf::platform {
+
+int system_change_directory(const char* path) {
+    return enter_directory(path);
 }
 
 }  // namespace orbiconf::platform

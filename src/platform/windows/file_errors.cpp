@@ -46,6 +46,11 @@ int errno_for(DWORD error, WindowsCall call) {
             return ENOMEM;
         case ERROR_INVALID_HANDLE:
             return EBADF;
+        // A pipe whose reader is gone, as Windows and Wine say it.
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+            return EPIPE;
         default:
             return EIO;
     }

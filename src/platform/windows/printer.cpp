@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/windows/text.hpp"
+#include "platform/windows/win32_path.hpp"
 #include "platform/windows/write.hpp"
 
 namespace orbiconf::platform {
@@ -39,7 +40,7 @@ void WindowsPrinter::open_printout() {
     if (is_command()) {
         start_command();
     } else if (name.rfind(kPrinterPrefix, 0) == 0) {
-        start_spooler_job(cp437_to_wide(name.substr(sizeof kPrinterPrefix - 1)));
+        start_spooler_job(bytes_to_wide(name.substr(sizeof kPrinterPrefix - 1)));
     } else if (name == kDefaultPrinter) {
         // PRN is a device on Windows, not a file: the default printer stands for it.
         const std::wstring printer = default_printer();
@@ -54,9 +55,13 @@ void WindowsPrinter::open_printout() {
 }
 
 void WindowsPrinter::open_file() {
-    output_ = CreateFileW(cp437_to_wide(destination()).c_str(), FILE_APPEND_DATA,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A device's name (NUL, COM1) is that device, as the user meant; any other is a file,
+    // relative to the program's directory.
+    const std::string name = destination();
+    const std::wstring path =
+        is_reserved_device_name(name) ? bytes_to_wide(name) : win32_path(name);
+    output_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output_ == INVALID_HANDLE_VALUE) fail();
 }
 
@@ -82,7 +87,7 @@ void WindowsPrinter::start_command() {
     startup.hStdOutput = null_device;
     const bool error_console = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
     startup.hStdError = error_console ? null_device : GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring command_line = L"cmd.exe /c " + cp437_to_wide(command());
+    std::wstring command_line = L"cmd.exe /c " + bytes_to_wide(command());
     std::vector<wchar_t> writable(command_line.begin(), command_line.end());
     writable.push_back(L'\0');
     PROCESS_INFORMATION process{};
