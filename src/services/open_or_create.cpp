@@ -1,6 +1,7 @@
 #include "services/open_or_create.hpp"
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -106,6 +107,25 @@ bool is_damaged_file(files::FileOps& files, const char* name) {
     return files.stat(name, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// What a file that did not open leads to: its load (a damaged file: the load says it is
+// defective), or nullopt for the creation question.
+std::optional<Opening> opening_of(Context& context, OpenOutcome outcome, const char* name) {
+    switch (outcome) {
+        case OpenOutcome::opened:
+        case OpenOutcome::busy:
+        case OpenOutcome::needs_repair:
+            return Opening::file_ready;
+        case OpenOutcome::read_only:
+            report_read_only_file(context.console, 18, name);
+            return Opening::read_only;
+        case OpenOutcome::failed:
+            // There, but its open failed with an I/O error: its load says it is defective.
+            if (errno == EIO && is_damaged_file(context.files, name)) return Opening::file_ready;
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Opening open_or_create(Context& context, const CreationRecipe& recipe, OpenOutcome* loaded) {
@@ -129,19 +149,7 @@ Opening open_or_create(Context& context, const CreationRecipe& recipe, OpenOutco
             break;
     }
     outcome = open_current_file(context, name);
-    switch (outcome) {
-        case OpenOutcome::opened:
-        case OpenOutcome::busy:
-        case OpenOutcome::needs_repair:
-            return Opening::file_ready;
-        case OpenOutcome::read_only:
-            report_read_only_file(context.console, 18, name);
-            return Opening::read_only;
-        case OpenOutcome::failed:
-            // There, but its open failed with an I/O error: its load says it is defective.
-            if (errno == EIO && is_damaged_file(context.files, name)) return Opening::file_ready;
-            break;
-    }
+    if (const auto opening = opening_of(context, outcome, name)) return *opening;
     // Missing or an unusable name: the same question for each.
     console::Console& console = context.console;
     console.set_cursor(18, 1);
