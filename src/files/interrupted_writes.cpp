@@ -106,23 +106,23 @@ void merge(RecoveryReport& total, const RecoveryReport& one) {
 bool left_by_the_save(const std::vector<std::uint8_t>& now, const JournalRecord& record) {
     if (record.new_sums.empty()) return true;
     const std::size_t offset = static_cast<std::size_t>(record.offset);
+    const std::size_t region_end = offset + static_cast<std::size_t>(record.region_size);
+    const std::size_t old_length = static_cast<std::size_t>(record.old_length);
     for (std::size_t i = 0; i < record.new_sums.size(); ++i) {
         const std::size_t start = offset + i * kJournalSector;
-        const std::size_t end = start + kJournalSector;
+        const std::size_t end = std::min(start + kJournalSector, region_end);
         // The piece as the file holds it now, and as the old file held it.
-        const std::size_t now_end = std::min(end, std::max(now.size(), start));
-        const std::size_t old_end = std::min(
-            end, std::max<std::size_t>(static_cast<std::size_t>(record.old_length), start));
+        const std::size_t now_size = std::min(end, std::max(now.size(), start)) - start;
+        const std::size_t old_size = std::min(end, std::max(old_length, start)) - start;
         const auto now_start =
             now.begin() + static_cast<std::ptrdiff_t>(std::min(start, now.size()));
-        const std::size_t now_size = now_end - std::min(start, now_end);
-        const std::size_t old_size = old_end - start;
         const bool old_piece =
             now_size == old_size &&
             std::equal(now_start, now_start + static_cast<std::ptrdiff_t>(now_size),
                        record.bytes.begin() + static_cast<std::ptrdiff_t>(start - offset));
         const bool new_piece =
-            now_size > 0 && region_sector_sum(&*now_start, now_size) == record.new_sums[i];
+            now_size == end - start &&
+            region_sector_sum(now.data() + start, now_size) == record.new_sums[i];
         if (!old_piece && !new_piece) return false;
     }
     return true;

@@ -99,6 +99,7 @@ std::vector<std::uint8_t> encode_journal(const JournalRecord& record) {
     put_number(out, record.old_length, 8);
     put_number(out, record.bytes.size(), 8);
     out.insert(out.end(), record.bytes.begin(), record.bytes.end());
+    put_number(out, record.region_size, 8);
     put_number(out, record.new_sums.size(), 4);
     for (const std::uint32_t sum : record.new_sums) put_number(out, sum, 4);
     put_number(out, checksum(out.data(), out.size()), 4);
@@ -132,7 +133,12 @@ std::optional<JournalRecord> decode_journal(const std::vector<std::uint8_t>& byt
         !reader.number(size, 8) || !reader.piece(size, content)) {
         return std::nullopt;
     }
-    if (!first_layout && !take_sums(reader, record.new_sums)) return std::nullopt;
+    if (!first_layout &&
+        (!reader.number(record.region_size, 8) || record.region_size > kLargestPart ||
+         !take_sums(reader, record.new_sums) ||
+         record.new_sums.size() != (record.region_size + kJournalSector - 1) / kJournalSector)) {
+        return std::nullopt;
+    }
     const std::size_t covered = reader.position();
     std::uint64_t sum = 0;
     if (!reader.number(sum, 4) || !reader.at_end() || sum != checksum(bytes.data(), covered)) {

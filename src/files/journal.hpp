@@ -64,6 +64,7 @@ struct JournalRecord {
     // left, never over one another program or disk put there since; none in a journal of
     // an earlier version.
     std::vector<std::uint32_t> new_sums;
+    std::uint64_t region_size = 0;  // save: the region's length, which new_sums covers
 };
 
 // The pieces new_sums covers: the region cut every kJournalSector bytes from its start.

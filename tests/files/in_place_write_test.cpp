@@ -160,8 +160,10 @@ TEST(InPlaceWrite, AnotherRunsJournalIsNeverOverwritten) {
 // the save (another program wrote it since, or another disk came under the same name) is
 // not rolled back over it: it goes, and the file stays as it is.
 TEST(InPlaceWrite, ARollbackGoesOnlyOverWhatTheCutSaveLeft) {
-    const Bytes old_bytes(1100, 1);
-    Bytes region(1024, 2);
+    // A short file that the save grows, a region that ends inside a piece of 512 bytes.
+    const Bytes old_bytes(1000, 1);
+    const std::size_t offset = 88;
+    const Bytes region(936, 2);
     struct Case {
         const char* why;
         Bytes now;
@@ -169,9 +171,10 @@ TEST(InPlaceWrite, ARollbackGoesOnlyOverWhatTheCutSaveLeft) {
         bool rolled_back;
     };
     Bytes new_file = old_bytes;
-    std::copy(region.begin(), region.end(), new_file.begin());
-    Bytes half = old_bytes;  // the first sector written, the second not
-    std::copy(region.begin(), region.begin() + 512, half.begin());
+    new_file.resize(offset + region.size());
+    std::copy(region.begin(), region.end(), new_file.begin() + offset);
+    Bytes half = old_bytes;  // the first piece written, the second not
+    std::copy(region.begin(), region.begin() + 512, half.begin() + offset);
     Bytes foreign = new_file;
     foreign[700] = 0x77;  // a byte of the region neither old nor new
     const Case cases[] = {
@@ -188,7 +191,7 @@ TEST(InPlaceWrite, ARollbackGoesOnlyOverWhatTheCutSaveLeft) {
         // The journal the save writes, kept: the write's sync and the put-back fail.
         disk.failed_fsync = 1;
         disk.failed_pwrite = 2;
-        EXPECT_FALSE(files::save_region(disk, kFile, 0, region.data(), region.size()));
+        EXPECT_FALSE(files::save_region(disk, kFile, offset, region.data(), region.size()));
         ASSERT_TRUE(disk.contents(kJournal).has_value());
         disk.failed_fsync = disk.failed_pwrite = 0;
         ASSERT_TRUE(disk.put_file(kFile, c.now));
