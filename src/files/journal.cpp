@@ -75,14 +75,18 @@ bool take_text(Reader& reader, std::string& text) {
     return true;
 }
 
-// The sums of the new bytes: a count, then each.
-bool take_sums(Reader& reader, std::vector<std::uint32_t>& sums) {
+// The region's length and the sums of its new bytes: a count, then each, one a piece.
+bool take_region_sums(Reader& reader, JournalRecord& record) {
     std::uint64_t count = 0;
-    if (!reader.number(count, 4) || count > kLargestPart / kJournalSector + 1) return false;
+    if (!reader.number(record.region_size, 8) || record.region_size > kLargestPart ||
+        !reader.number(count, 4) ||
+        count != (record.region_size + kJournalSector - 1) / kJournalSector) {
+        return false;
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
         std::uint64_t sum = 0;
         if (!reader.number(sum, 4)) return false;
-        sums.push_back(static_cast<std::uint32_t>(sum));
+        record.new_sums.push_back(static_cast<std::uint32_t>(sum));
     }
     return true;
 }
@@ -133,12 +137,7 @@ std::optional<JournalRecord> decode_journal(const std::vector<std::uint8_t>& byt
         !reader.number(size, 8) || !reader.piece(size, content)) {
         return std::nullopt;
     }
-    if (!first_layout &&
-        (!reader.number(record.region_size, 8) || record.region_size > kLargestPart ||
-         !take_sums(reader, record.new_sums) ||
-         record.new_sums.size() != (record.region_size + kJournalSector - 1) / kJournalSector)) {
-        return std::nullopt;
-    }
+    if (!first_layout && !take_region_sums(reader, record)) return std::nullopt;
     const std::size_t covered = reader.position();
     std::uint64_t sum = 0;
     if (!reader.number(sum, 4) || !reader.at_end() || sum != checksum(bytes.data(), covered)) {
