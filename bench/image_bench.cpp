@@ -1,8 +1,9 @@
 // orbiconf_image_bench IMAGE: what --image costs on a disk image holding PRINTER.SYS: the
 // time to open the image (lock, journal check, boot sector, FAT and root directory read)
-// and find the file, and for one save of PRINTER.SYS's region (bytes 88 to 1023) the bytes
-// written to the image and to its journal, the calls that wrote them and the syncs, then
-// the time per save.
+// and find the file, and for one save of PRINTER.SYS's region (bytes 88 to 1023), through
+// the run's file operations (the file's journal in the state directory, as orbiconf
+// --image saves), the bytes written to the image and to the journals, the calls that wrote
+// them and the syncs, then the time per save.
 
 #include <fcntl.h>
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> region(936);
     host.reset();
     for (std::size_t i = 0; i < region.size(); ++i) region[i] = static_cast<std::uint8_t>(i);
-    if (!files::save_region(*image->files, "PRINTER.SYS", 88, region.data(), region.size())) {
+    if (!files::save_region(*image->run_files, "PRINTER.SYS", 88, region.data(), region.size())) {
         std::fputs("orbiconf_image_bench: the save failed\n", stderr);
         return 1;
     }
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < kSaves; ++i) {
         region[0] = static_cast<std::uint8_t>(i);
-        if (!files::save_region(*image->files, "PRINTER.SYS", 88, region.data(), region.size())) {
+        if (!files::save_region(*image->run_files, "PRINTER.SYS", 88, region.data(),
+                                region.size())) {
             return 1;
         }
     }

@@ -100,10 +100,52 @@ void merge(RecoveryReport& total, const RecoveryReport& one) {
     return file;
 }
 
+// Whether now (the file as found) is what the cut save left: each 512-byte piece of its
+// region holds the old bytes or the new ones. A journal of an earlier version, without the
+// new bytes' sums, is taken at its word.
+bool left_by_the_save(const std::vector<std::uint8_t>& now, const JournalRecord& record) {
+    if (record.new_sums.empty()) return true;
+    const std::size_t offset = static_cast<std::size_t>(record.offset);
+    const std::size_t region_end = offset + static_cast<std::size_t>(record.region_size);
+    const std::size_t old_length = static_cast<std::size_t>(record.old_length);
+    for (std::size_t i = 0; i < record.new_sums.size(); ++i) {
+        const std::size_t start = offset + i * kJournalSector;
+        const std::size_t end = std::min(start + kJournalSector, region_end);
+        // The piece as the file holds it now, and as the old file held it.
+        const std::size_t now_size = std::min(end, std::max(now.size(), start)) - start;
+        const std::size_t old_size = std::min(end, std::max(old_length, start)) - start;
+        const auto now_start =
+            now.begin() + static_cast<std::ptrdiff_t>(std::min(start, now.size()));
+        const bool old_piece =
+            now_size == old_size &&
+            std::equal(now_start, now_start + static_cast<std::ptrdiff_t>(now_size),
+                       record.bytes.begin() + static_cast<std::ptrdiff_t>(start - offset));
+        const bool new_piece =
+            now_size == end - start &&
+            region_sector_sum(now.data() + start, now_size) == record.new_sums[i];
+        if (!old_piece && !new_piece) return false;
+    }
+    return true;
+}
+
+// Reads the file as found and says (stale) whether it holds bytes the save never wrote;
+// false when it cannot be read.
+[[nodiscard]] bool check_left_by_the_save(FileOps& files, const std::string& path,
+                                          const JournalRecord& record, bool& stale) {
+    FileHandle reading(files, files.open(path.c_str(), O_RDONLY | O_NOCTTY));
+    std::vector<std::uint8_t> found;
+    if (!reading.is_open() || !read_whole_file(files, reading.get(), found)) return false;
+    stale = !left_by_the_save(found, record);
+    return true;
+}
+
 // Puts a save's old bytes back through a descriptor of its own, cuts the file back to its
-// old length, syncs it, and checks what is on disk.
+// old length, syncs it, and checks what is on disk. stale: the file holds bytes the save
+// never wrote (another program's since, or another disk under the same name), and was left
+// alone.
 [[nodiscard]] bool roll_back_save(FileOps& files, const std::string& path,
-                                  const JournalRecord& record) {
+                                  const JournalRecord& record, bool& stale) {
+    stale = false;
     if (record.offset + record.bytes.size() > record.old_length) {
         errno = EINVAL;  // a journal that names bytes past the file it had
         return false;
@@ -115,6 +157,10 @@ void merge(RecoveryReport& total, const RecoveryReport& one) {
     if (!S_ISREG(info.st_mode)) {
         errno = EINVAL;
         return false;
+    }
+    if (!record.new_sums.empty()) {
+        if (!check_left_by_the_save(files, path, record, stale)) return false;
+        if (stale) return true;
     }
     if (!record.bytes.empty() &&
         !pwrite_all(files, file.get(), record.bytes.data(), record.bytes.size(), record.offset)) {
@@ -185,8 +231,11 @@ void merge(RecoveryReport& total, const RecoveryReport& one) {
         if (record->kind == JournalKind::creation) {
             if (!undo_creation(files, path, *record)) return report(Recovery::failed, errno);
         } else if (files.stat(path.c_str(), &info) == 0) {
-            if (!roll_back_save(files, path, *record)) return report(Recovery::failed, errno);
-            outcome = Recovery::rolled_back;
+            bool stale = false;
+            if (!roll_back_save(files, path, *record, stale)) {
+                return report(Recovery::failed, errno);
+            }
+            if (!stale) outcome = Recovery::rolled_back;
         }
     }
     if (!remove_journal(files, held, journal, directory)) return report(Recovery::failed, errno);

@@ -75,6 +75,22 @@ bool take_text(Reader& reader, std::string& text) {
     return true;
 }
 
+// The region's length and the sums of its new bytes: a count, then each, one a piece.
+bool take_region_sums(Reader& reader, JournalRecord& record) {
+    std::uint64_t count = 0;
+    if (!reader.number(record.region_size, 8) || record.region_size > kLargestPart ||
+        !reader.number(count, 4) ||
+        count != (record.region_size + kJournalSector - 1) / kJournalSector) {
+        return false;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t sum = 0;
+        if (!reader.number(sum, 4)) return false;
+        record.new_sums.push_back(static_cast<std::uint32_t>(sum));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encode_journal(const JournalRecord& record) {
@@ -87,8 +103,15 @@ std::vector<std::uint8_t> encode_journal(const JournalRecord& record) {
     put_number(out, record.old_length, 8);
     put_number(out, record.bytes.size(), 8);
     out.insert(out.end(), record.bytes.begin(), record.bytes.end());
+    put_number(out, record.region_size, 8);
+    put_number(out, record.new_sums.size(), 4);
+    for (const std::uint32_t sum : record.new_sums) put_number(out, sum, 4);
     put_number(out, checksum(out.data(), out.size()), 4);
     return out;
+}
+
+std::uint32_t region_sector_sum(const std::uint8_t* bytes, std::size_t size) {
+    return checksum(bytes, size);
 }
 
 std::optional<JournalRecord> decode_journal(const std::vector<std::uint8_t>& bytes) {
@@ -114,6 +137,7 @@ std::optional<JournalRecord> decode_journal(const std::vector<std::uint8_t>& byt
         !reader.number(size, 8) || !reader.piece(size, content)) {
         return std::nullopt;
     }
+    if (!first_layout && !take_region_sums(reader, record)) return std::nullopt;
     const std::size_t covered = reader.position();
     std::uint64_t sum = 0;
     if (!reader.number(sum, 4) || !reader.at_end() || sum != checksum(bytes.data(), covered)) {

@@ -59,7 +59,17 @@ struct JournalRecord {
     // identity is empty in a journal beside its file.
     std::string identity;
     std::string path;
+    // save: a checksum (region_sector_sum) of each 512-byte piece of the region as the save
+    // writes it, so that a rollback puts the old bytes back only over the file the save
+    // left, never over one another program or disk put there since; none in a journal of
+    // an earlier version.
+    std::vector<std::uint32_t> new_sums;
+    std::uint64_t region_size = 0;  // save: the region's length, which new_sums covers
 };
+
+// The pieces new_sums covers: the region cut every kJournalSector bytes from its start.
+inline constexpr std::size_t kJournalSector = 512;
+std::uint32_t region_sector_sum(const std::uint8_t* bytes, std::size_t size);
 
 // The journal's bytes: a marker, the record, and a checksum over both.
 std::vector<std::uint8_t> encode_journal(const JournalRecord& record);

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/sysmacros.h>
+#endif
 
 #include <cinttypes>
 #include <cstdint>
@@ -34,6 +37,17 @@ std::string hash_text(const std::string& text) {
     return out;
 }
 
+// A device number the kernel makes up for each mount (major 0), not one of a disk; Windows
+// gives the volume's serial number, which stays.
+bool numbered_per_mount(dev_t device) {
+#ifdef _WIN32
+    (void)device;
+    return false;
+#else
+    return major(device) == 0;
+#endif
+}
+
 }  // namespace
 
 std::optional<std::string> file_identity(FileOps& files, const NameParts& parts) {
@@ -52,6 +66,10 @@ std::optional<std::string> file_identity(FileOps& files, const NameParts& parts)
     if (files.fstat(directory.get(), &info) != 0) return std::nullopt;
     const auto real = files.real_path(parts.directory.c_str());
     if (!real || directory.reset() != 0) return std::nullopt;
+    // A device number the kernel hands out per mount (major 0: FUSE, as fusefat, and other
+    // file systems without a disk of their own) changes when the disk is mounted again: the
+    // path alone names the file there (a rollback checks the bytes it goes over).
+    if (numbered_per_mount(info.st_dev)) return "path " + joined(*real, parts.base);
     std::snprintf(head, sizeof head, "dev %" PRIxMAX " ", static_cast<std::uintmax_t>(info.st_dev));
     return head + joined(*real, parts.base);
 }

@@ -448,12 +448,10 @@ TEST(PowerLossSweep, EverySaveOrRollbackInAnImageCutLeavesTheOldOrTheNewFileAndN
     sweep_saves(Place{true}, {Personality{}});
 }
 
-// The image file itself on a FAT disk (a USB stick): its journal beside it is a new file
-// there, whose entry a cut can leave without its clusters. Known to fail: that journal then
-// reads with EIO, the next open says "modification interrompue non annulée : Input/output
-// error", and the image never opens again (a journal that cannot be read was never synced,
-// so the image was not touched and it could be removed).
-TEST(PowerLossSweep, DISABLED_EverySaveInAnImageOnAFatDiskCutLeavesTheOldOrTheNewFile) {
+// The image file itself on a FAT disk (a USB stick): a journal beside it would be a new
+// file there, whose entry a cut can leave without its clusters, so that the image never
+// opened again; its journal lives in the state directory instead.
+TEST(PowerLossSweep, EverySaveInAnImageOnAFatDiskCutLeavesTheOldOrTheNewFile) {
     sweep_saves(Place{true},
                 {MemoryFileOps::fat_through_kernel(), MemoryFileOps::fat_through_fuse()});
 }
@@ -566,8 +564,8 @@ TEST(PowerLossSweep, EveryCreationInAnImageCutLeavesNoFileOrAWholeOneAndNothingE
     sweep_creations(Place{true}, {Personality{}});
 }
 
-// As for the saves above: known to fail, the image's torn journal never lets it open again.
-TEST(PowerLossSweep, DISABLED_EveryCreationInAnImageOnAFatDiskCutLeavesNoFileOrAWholeOne) {
+// As for the saves above, with creations.
+TEST(PowerLossSweep, EveryCreationInAnImageOnAFatDiskCutLeavesNoFileOrAWholeOne) {
     sweep_creations(Place{true},
                     {MemoryFileOps::fat_through_kernel(), MemoryFileOps::fat_through_fuse()});
 }

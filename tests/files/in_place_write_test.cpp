@@ -156,5 +156,50 @@ TEST(InPlaceWrite, AnotherRunsJournalIsNeverOverwritten) {
     }
 }
 
+// A journal found for a file that holds, in its region, bytes neither old nor written by
+// the save (another program wrote it since, or another disk came under the same name) is
+// not rolled back over it: it goes, and the file stays as it is.
+TEST(InPlaceWrite, ARollbackGoesOnlyOverWhatTheCutSaveLeft) {
+    // A short file that the save grows, a region that ends inside a piece of 512 bytes.
+    const Bytes old_bytes(1000, 1);
+    const std::size_t offset = 88;
+    const Bytes region(936, 2);
+    struct Case {
+        const char* why;
+        Bytes now;
+        Recovery recovery;
+        bool rolled_back;
+    };
+    Bytes new_file = old_bytes;
+    new_file.resize(offset + region.size());
+    std::copy(region.begin(), region.end(), new_file.begin() + offset);
+    Bytes half = old_bytes;  // the first piece written, the second not
+    std::copy(region.begin(), region.begin() + 512, half.begin() + offset);
+    Bytes foreign = new_file;
+    foreign[700] = 0x77;  // a byte of the region neither old nor new
+    const Case cases[] = {
+        {"the new bytes", new_file, Recovery::rolled_back, true},
+        {"half written", half, Recovery::rolled_back, true},
+        {"the old bytes", old_bytes, Recovery::rolled_back, true},
+        {"a byte another program wrote", foreign, Recovery::nothing, false},
+        {"another file, shorter", Bytes(300, 9), Recovery::nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FailingDataFile disk;
+        ASSERT_TRUE(disk.put_file(kFile, old_bytes));
+        // The journal the save writes, kept: the write's sync and the put-back fail.
+        disk.failed_fsync = 1;
+        disk.failed_pwrite = 2;
+        EXPECT_FALSE(files::save_region(disk, kFile, offset, region.data(), region.size()));
+        ASSERT_TRUE(disk.contents(kJournal).has_value());
+        disk.failed_fsync = disk.failed_pwrite = 0;
+        ASSERT_TRUE(disk.put_file(kFile, c.now));
+        EXPECT_EQ(files::recover_interrupted_writes(disk, kFile), c.recovery);
+        EXPECT_EQ(disk.contents(kFile), c.rolled_back ? old_bytes : c.now);
+        EXPECT_FALSE(disk.contents(kJournal).has_value());
+    }
+}
+
 }  // namespace
 }  // namespace orbiconf::testing

@@ -40,7 +40,17 @@ Bytes journal_of(JournalKind kind, const std::string& name, std::uint64_t offset
 }
 
 TEST(Journal, DecodesOnlyAWholeJournal) {
-    const Bytes whole = journal_of(JournalKind::save, "PRINTER.SYS", 100, 1100, pattern(24, 1));
+    JournalRecord written;
+    written.kind = JournalKind::save;
+    written.name = "PRINTER.SYS";
+    written.offset = 100;
+    written.old_length = 1100;
+    written.bytes = pattern(24, 1);
+    written.identity = "fat 1A2B3C4D /PRINTER.SYS";
+    written.path = "/mnt/PRINTER.SYS";
+    written.region_size = 600;
+    written.new_sums = {0x01020304u, 0xA0B0C0D0u};
+    const Bytes whole = files::encode_journal(written);
     const auto record = files::decode_journal(whole);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->kind, JournalKind::save);
@@ -48,6 +58,13 @@ TEST(Journal, DecodesOnlyAWholeJournal) {
     EXPECT_EQ(record->offset, 100u);
     EXPECT_EQ(record->old_length, 1100u);
     EXPECT_EQ(record->bytes, pattern(24, 1));
+    EXPECT_EQ(record->identity, written.identity);
+    EXPECT_EQ(record->path, written.path);
+    EXPECT_EQ(record->region_size, 600u);
+    EXPECT_EQ(record->new_sums, written.new_sums);
+    // A region whose sums are not one a piece of 512 bytes is not a journal of ours.
+    written.region_size = 1100;
+    EXPECT_FALSE(files::decode_journal(files::encode_journal(written)));
     // Cut at every length, or one byte changed anywhere: torn.
     for (std::size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(size);

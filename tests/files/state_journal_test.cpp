@@ -3,6 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/sysmacros.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -58,14 +61,42 @@ TEST(StateJournal, TheIdentityOfAFatFileIsItsVolumeAndItsPathInside) {
     // Any spelling of the name: FAT ignores case.
     EXPECT_EQ(files::file_identity(host, files::split_name("/mnt/orbi/printer.sys")),
               "fat 1A2B3C4D /ORBI/PRINTER.SYS");
-    ASSERT_TRUE(host.make_directory("/home", 0777));
-    host.set_fat_volume(kSerial, "/mnt");
-    // Off the volume: the device and the real path, its case kept.
-    const auto plain = files::file_identity(host, files::split_name("/home/oc3.dat"));
-    ASSERT_TRUE(plain.has_value());
-    EXPECT_EQ(plain->rfind("dev ", 0), 0u) << *plain;
-    EXPECT_NE(plain->find(" /home/oc3.dat"), std::string::npos) << *plain;
 }
+
+#ifndef _WIN32  // device numbers as Linux makes them
+// A file system whose every file is on the device given.
+class OnDevice : public MemoryFileOps {
+public:
+    explicit OnDevice(dev_t device) : MemoryFileOps("/home"), device_(device) {}
+    int fstat(int fd, struct stat* info) override {
+        const int result = MemoryFileOps::fstat(fd, info);
+        info->st_dev = device_;
+        return result;
+    }
+
+private:
+    dev_t device_;
+};
+
+// Off FAT: the device and the real path, its case kept; on a device the kernel numbers
+// anew at each mount (FUSE: fusefat), the path alone, the same after a remount.
+TEST(StateJournal, TheIdentityOffFatIsTheDeviceAndPathOrThePathOnAPerMountDevice) {
+    struct Case {
+        dev_t device;
+        const char* identity;
+    };
+    const Case cases[] = {
+        {makedev(8, 1), "dev 801 /home/oc3.dat"},
+        {makedev(0, 44), "path /home/oc3.dat"},
+        {makedev(0, 45), "path /home/oc3.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identity);
+        OnDevice files(c.device);
+        EXPECT_EQ(files::file_identity(files, files::split_name("/home/oc3.dat")), c.identity);
+    }
+}
+#endif
 
 // A save on FAT changes nothing on the disk but the file: the journal comes and goes in the
 // state directory.

@@ -3,7 +3,9 @@
 #include <cerrno>
 
 #include "files/fat_image/partition_table.hpp"
+#include "files/file_names.hpp"
 #include "files/file_opening.hpp"
+#include "files/journal_place.hpp"
 
 namespace orbiconf::files::fat {
 
@@ -84,6 +86,22 @@ Taken take_image(FileOps& host, const std::string& path, ImageUse use, DiskImage
     return Taken::failed;
 }
 
+// The image's journal: in the user's state directory, named after the image file's identity,
+// off the disk that holds the image (a FAT stick has no journal of its own: a cut could
+// leave the journal's entry without its clusters, and the image would never open again);
+// beside the image where no state directory can be written.
+std::string image_journal_path(FileOps& host, const std::string& real) {
+    std::string path = real;
+    for (char& c : path) {
+        if (c == '\\') c = '/';  // Windows' separators, for the split into directory and name
+    }
+    if (const auto place = journal_place(host, split_name(path));
+        place && !place->identity.empty()) {
+        return place->path;
+    }
+    return journal_path_for(real);
+}
+
 // Puts back what a cut run's journal holds (the caller holds the lock); the fault, or "",
 // with the system's error in image.error_number when it was one.
 std::string roll_back_cut_change(FileOps& host, const std::string& journal, DiskImage& image,
@@ -101,8 +119,14 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
         return "modification interrompue : l'image en lecture seule ne peut "
                "être remise en état";
     }
-    image.recovery = recover_image(host, journal, image.image.get(), image_bytes);
-    if (image.recovery != Recovery::failed) return "";
+    const Recovery recovery = recover_image(host, journal, image.image.get(), image_bytes);
+    if (recovery != Recovery::nothing_to_do) image.recovery = recovery;
+    if (recovery != Recovery::failed) return "";
+    // A journal the driver could not read, after which it turned the disk read-only.
+    if (errno == EROFS) {
+        return "modification interrompue non annulée : disque en lecture seule, "
+               "réparez-le (fsck.vfat -a, chkdsk /f)";
+    }
     image.error_number = errno;
     return "modification interrompue non annulée : ";
 }
@@ -148,10 +172,16 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
     const off_t end = host.lseek(fd, 0, SEEK_END);
     if (end < 0) return refuse_with_error(std::move(image), errno);
     const auto image_bytes = static_cast<std::uint64_t>(end);
-    // Beside the file itself, whatever name or link reached it: every run finds it there.
+    // Named after the image file itself, whatever name or link reached it: every run finds
+    // it. One beside the image (where no state directory can be written, or left by an
+    // earlier version) is put right first.
     const auto real = host.real_path(path.c_str());
-    const std::string journal = journal_path_for(real ? *real : path);
-    fault = roll_back_cut_change(host, journal, *image, image_bytes, use);
+    const std::string beside = journal_path_for(real ? *real : path);
+    const std::string journal = image_journal_path(host, real ? *real : path);
+    fault = roll_back_cut_change(host, beside, *image, image_bytes, use);
+    if (fault.empty() && journal != beside) {
+        fault = roll_back_cut_change(host, journal, *image, image_bytes, use);
+    }
     if (!fault.empty()) return refuse(std::move(image), fault);
 
     VolumePlace place;

@@ -49,10 +49,17 @@ std::uint64_t get_u64(const std::uint8_t* bytes) {
            (static_cast<std::uint64_t>(get_le(bytes + 4, 4)) << 32);
 }
 
+// The journal's bytes, or empty when it opens but cannot be read back whole; false when it
+// does not open.
 bool read_journal(FileOps& host, const std::string& path, std::vector<std::uint8_t>& bytes) {
     FileHandle file(host, host.open(path.c_str(), O_RDONLY | O_NOCTTY));
     if (!file.is_open()) return false;
-    return read_whole_file(host, file.get(), bytes);
+    struct stat info;
+    if (host.fstat(file.get(), &info) != 0 || !read_whole_file(host, file.get(), bytes) ||
+        bytes.size() != static_cast<std::uint64_t>(info.st_size)) {
+        bytes.clear();
+    }
+    return true;
 }
 
 // Where the last separator of a path is, Windows' backslash and drive colon included.
@@ -158,6 +165,8 @@ Recovery recover_image(FileOps& host, const std::string& journal_path, int image
     std::vector<std::uint8_t> bytes;
     if (!read_journal(host, journal_path, bytes)) return Recovery::failed;
     std::vector<SavedSpan> spans;
+    // One that cannot be read back whole (on a FAT host, an entry whose clusters a cut
+    // left unwritten) was never synced, so the image was not touched: torn, as a short one.
     if (!decode_journal(bytes, image_size, spans)) {
         return remove_journal(host, journal_path) ? Recovery::torn_removed : Recovery::failed;
     }

@@ -19,7 +19,8 @@ struct SavedSpan {
 //   with its directory, before the image is touched) -> removed once the image holds the
 //   new bytes and is synced. A whole journal found at start means a transaction was cut:
 //   its old bytes go back into the image, which is synced, and the journal is removed. A
-//   torn one (short, or its checksum wrong) means the image was never touched: removed.
+//   torn one (short, its checksum wrong, or one that cannot be read back whole) means the
+//   image was never touched: removed.
 std::string journal_path_for(const std::string& image_path);
 
 // The journal's bytes for these spans (layout in the .cpp).

@@ -177,5 +177,44 @@ TEST(ImagePowerLoss, ACommitWhoseSectorsDoNotReadBackFailsAndKeepsWhatPutsThemBa
     }
 }
 
+// With a state directory, the image's journal lives there, off the disk that holds the
+// image, named after the image file; one an earlier version left beside the image is still
+// rolled back.
+TEST(ImagePowerLoss, TheImagesJournalLivesInTheStateDirectory) {
+    FatImageBuilder fat(Type::fat12_tiny);
+    const std::string old_bytes = pattern(732, 55);
+    fat.add_file(0, "OC3     DAT", old_bytes);
+    ImageOnMemory disk(fat.bytes());
+    ASSERT_TRUE(disk.host.make_directory("/state", 0700));
+    ASSERT_TRUE(disk.host.make_directory("/state/orbiconf", 0700));
+    disk.host.set_state_directory("/state/orbiconf");
+    ASSERT_NE(disk.open(), nullptr);
+    disk.host.forget_changes();
+    ASSERT_TRUE(save(*disk.image->run_files, pattern(732, 56)));
+    bool journal_in_state = false;
+    for (const std::string& changed : disk.host.changed_paths()) {
+        SCOPED_TRACE(changed);
+        if (changed.rfind("/state/orbiconf/", 0) == 0 &&
+            changed.find(".disk.img.orbiconf-journal") != std::string::npos) {
+            journal_in_state = true;
+        }
+        EXPECT_TRUE(changed == "/scratch/disk.img" || changed.rfind("/state/orbiconf/", 0) == 0);
+    }
+    EXPECT_TRUE(journal_in_state);
+    disk.close();
+    EXPECT_EQ(disk.host.list_directory("/state/orbiconf"), std::vector<std::string>{});
+
+    // A cut run's journal beside the image, from before: rolled back all the same.
+    const std::uint64_t data = fat.cluster_offset(2);
+    const Bytes old_cluster(fat.bytes().begin() + static_cast<long>(data),
+                            fat.bytes().begin() + static_cast<long>(data + 512));
+    disk.host.put_file(".disk.img.orbiconf-journal",
+                       files::fat::encode_journal({{data, old_cluster}}));
+    ASSERT_NE(disk.open(), nullptr) << disk.image->error;
+    EXPECT_EQ(disk.image->recovery, files::fat::Recovery::rolled_back);
+    EXPECT_FALSE(disk.host.contents(".disk.img.orbiconf-journal").has_value());
+    EXPECT_EQ(read_all(*disk.image->files, "OC3.DAT").substr(0, 512), old_bytes.substr(0, 512));
+}
+
 }  // namespace
 }  // namespace orbiconf::testing
