@@ -201,27 +201,31 @@ in_parallel() {  # list command...
     rm -f "$work/job-"*
 }
 
-# One cut: the variant's machine killed before the INDEX-th of its writes, then the check
-# boot, then the line "step cache fat index region|outcome".
-cut_once() {  # step cache fat index
-    dir=$work/cut-$1-$2-$3-$4
+# The variant's machine on the disks of DIRECTORY (made afresh) killed before the INDEX-th
+# of its writes; false when the cut landed elsewhere, three times ($last says where).
+cut_at() {  # directory step cache fat index
     # shellcheck disable=SC2046
-    set -- "$1" "$2" "$3" "$4" $(sed -n "$4p" "$work/writes-$1-$2-$3")
-    call=$5 ordinal=$6 expected="$5 $6 $7 $8" region=${10}
+    set -- "$1" "$2" "$3" "$4" "$5" $(sed -n "$5p" "$work/writes-$2-$3-$4")
+    expected="$6 $7 $8 $9"
     tries=0
     while :; do
         tries=$((tries + 1))
-        fresh_disks "$dir" "$3"
-        machine "$dir" "$2" cut "$1" timeout 300 strace -f -qq -y -s 0 -o "$dir/killed" \
-            -e trace=pwrite64,pwritev,pwritev2 -e inject="$call":signal=KILL:when="$ordinal" \
-            -P "$dir/fat.img" -P "$dir/mark.img" -P "$dir/state.img"
-        last=$(writes_of "$dir/killed" | tail -n 1 | awk '{ print $1, $2, $3, $4 }')
+        fresh_disks "$1" "$4"
+        machine "$1" "$3" cut "$2" timeout 300 strace -f -qq -y -s 0 -o "$1/killed" \
+            -e trace=pwrite64,pwritev,pwritev2 -e inject="$6":signal=KILL:when="$7" \
+            -P "$1/fat.img" -P "$1/mark.img" -P "$1/state.img"
+        last=$(writes_of "$1/killed" | tail -n 1 | awk '{ print $1, $2, $3, $4 }')
+        [ "$last" = "$expected" ] && return 0
         # The machine writes in the same order each time but for a rare writeback from a
         # kernel thread: a cut that lands elsewhere is tried again.
-        [ "$last" != "$expected" ] && [ $tries -lt 3 ] && continue
-        break
+        [ $tries -lt 3 ] || return 1
     done
-    if [ "$last" != "$expected" ]; then
+}
+# One cut, then the check boot, then the line "step cache fat index region|outcome".
+cut_once() {  # step cache fat index
+    dir=$work/cut-$1-$2-$3-$4
+    region=$(sed -n "$4p" "$work/writes-$1-$2-$3" | awk '{ print $6 }')
+    if ! cut_at "$dir" "$1" "$2" "$3" "$4"; then
         echo "$1 $(printf '%-12s %-3s %4s %-10s' "$2" "$3" "$4" "$region")|cut elsewhere ($last, not $expected)||||"
     else
         # The disks as the cut left them, for the torn writes below.
@@ -311,5 +315,23 @@ total=$((total + $(wc -l <"$work/torn")))
 rm -rf "$work/disks"
 
 outcome_table "$work/results" "power cuts" "cache fat write region"
+
+# A journal another disk left is never put onto this one: disks copied whole (dd, an
+# image written to several floppies) share their volume serial number. The printer save
+# is cut just before it writes PRINTER.SYS; the next boot starts on a copy of the seeded
+# disk whose PRINTER.SYS differs, with the same state disk.
+index=$(awk '$3 == "fat" && $6 ~ /^data/ { print NR; exit }' "$work/writes-1-writeback-12")
+dir=$work/copied-disk
+if [ -z "$index" ]; then
+    fail "the printer save wrote nothing to the FAT disk's data"
+elif cut_at "$dir" 1 writeback 12 "$index"; then
+    cp "$work/fat12.img" "$dir/fat.img" && cp "$work/samples/printer.sys" "$dir/other.sys" &&
+        mcopy -o -i "$dir/fat.img" "$dir/other.sys" ::PRINTER.SYS || exit 1
+    machine "$dir" writeback check 1 timeout 300
+    mcopy -n -i "$dir/fat.img" ::PRINTER.SYS "$dir/after.sys" && cmp -s "$dir/after.sys" "$dir/other.sys" ||
+        fail "another disk's journal was put onto PRINTER.SYS of a disk with the same serial number ($(cmp "$dir/after.sys" "$dir/other.sys" 2>&1 | head -n 1))"
+else
+    fail "the cut before the printer save's write to PRINTER.SYS landed elsewhere ($last)"
+fi
 [ "$failures" -eq 0 ] && echo "$label: $total power cuts, each left the old or the new file, loading, and nothing of the program's"
 [ "$failures" -eq 0 ]
