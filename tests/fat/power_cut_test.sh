@@ -1,22 +1,27 @@
 #!/bin/sh
-# Power cuts during saves and a creation on the kernel's vfat driver, in a virtual machine.
+# Power cuts during saves and creations on the kernel's vfat driver, in a virtual machine.
 # QEMU runs traced from the host (strace, with one I/O thread), and is killed with SIGKILL
 # just before one of its writes to the machine's disks: the disks then hold exactly what
 # reached them before that write, as after a power cut, whatever the machine's kernel or
-# the program still held in memory. A second boot runs the program once on the file. The
-# file must load, with its old or its new bytes (a creation: no file or the whole new one);
-# nothing of the program's may be left on the FAT disk (no journal, temporary or ~1 entry);
-# fsck.vfat -n must find it clean but for the dirty bit; the kernel must not complain.
+# the program still held in memory; a write of several sectors is also cut torn, its first
+# sector written and not the others. A second boot runs the program once on the file. The
+# file must load, with its old or its new bytes (a creation: no file or the whole new one;
+# once the step has ended, only the new); nothing of the program's may be left on the FAT
+# disk (no journal, temporary or ~1 entry) nor in its state directory; fsck.vfat -n must
+# find the disk clean but for the dirty bit; the kernel must not complain. Last, a save cut
+# on one disk must leave alone a copy of that disk (same serial number) booted next.
 #
-# The FAT disk is a floppy seeded as a server holds it. The program's state directory
+# The FAT disks are seeded as a server holds them. The program's state directory
 # ($XDG_STATE_HOME) is on a disk of its own formatted ext4, as on a server's own journaled
-# system: a tmpfs would lose at the cut what a save wrote there. The saves change both
-# sectors of their file (a PRINTER.SYS whose tables run into its second sector, an OC3.DAT
-# whose sixteen records move up one), so that a mix of old and new sectors shows.
+# system: a tmpfs would lose at the cut what a save wrote there. The saves of PRINTER.SYS
+# and OC3.DAT change both sectors of their file, so that a mix of old and new sectors shows.
+# The cache modes differ in what QEMU asks of the host (O_DIRECT, fdatasync or not), and in
+# whether the machine sees a write cache to flush (not under writethrough and directsync).
 #
 # Usage: power_cut_test.sh ORBICONF_STATIC ORBICONF_SAMPLES [quick|sweep]
-#   quick (the default): a handful of cuts over three steps, each step in one cache mode
-#   and on one FAT (12, 16, 32);
+#   quick (the default): three steps (two saves, a creation), each in one cache mode and on
+#   one FAT (12, 16, 32), cut before the first four writes, each write to the FAT disk and
+#   the one after it, and once the step has ended;
 #   sweep: a cut before every write of every step, in every cache mode, on each FAT,
 #   POWER_CUT_JOBS machines at once (default 4).
 # Both print the table of what each cut left, and the counts of each outcome.
