@@ -169,10 +169,10 @@ judge() {  # directory step
             for (name in found) out = out (out == "" ? "" : ",") name
             print out == "" ? "clean" : out
         }' "$dir/fsck.log")
-    kernel=$(grep '^vm: kernel \|^vm: volume read-only\|^vm: unreadable' "$dir/check.txt" |
+    kernel_said=$(grep '^vm: kernel \|^vm: volume read-only\|^vm: unreadable' "$dir/check.txt" |
         grep -v 'not properly unmounted' | head -n 1 |
         sed 's/^vm: //; s/^kernel \[[ 0-9.]*\] FAT-fs ([a-z]*): /kernel /; s/error, //; s/ (i_pos [0-9]*)//; s/|/ /g')
-    echo "$bytes|$load|${leftovers:-none}|$fsck|${kernel:-ok}"
+    echo "$bytes|$load|${leftovers:-none}|$fsck|${kernel_said:-ok}"
 }
 
 # The table of RESULTS ("step where... region|bytes|load|leftovers|fsck|kernel" lines),
@@ -186,19 +186,19 @@ outcome_table() {  # results what-a-cut-is header-of-where
     broken=0 total=0
     row='%-16s %-28s %-7s %-8s %-26s %-20s %s\n'
     printf "$row" step "$3" bytes load leftovers fsck kernel
-    while IFS='|' read -r where bytes load leftovers fsck kernel; do
+    while IFS='|' read -r where bytes load leftovers fsck kernel_said; do
         total=$((total + 1))
         s=${where%% *}
         what=$(printf '%s\n' "$cut_steps" | sed -n "${s}p" | cut -d'|' -f1)
         kind=$(printf '%s\n' "$cut_steps" | sed -n "${s}p" | cut -d'|' -f4)
-        printf "$row" "$what" "${where#* }" "$bytes" "$load" "$leftovers" "$fsck" "$kernel"
+        printf "$row" "$what" "${where#* }" "$bytes" "$load" "$leftovers" "$fsck" "$kernel_said"
         # A cut once the step has ended (at the mark after it) comes after a save or a
         # creation said done: only the new bytes will do.
         case "$(printf '%s\n' "$where" | awk '{ print $NF }')|$bytes" in
             mark\|new) ;;
             mark\|*) broken=$((broken + 1)) && continue ;;
         esac
-        case "$kind|$bytes|$load|$leftovers|$fsck|$kernel" in
+        case "$kind|$bytes|$load|$leftovers|$fsck|$kernel_said" in
             save\|new\|ok\|none\|clean\|ok | save\|old\|ok\|none\|clean\|ok) ;;
             create\|new\|ok\|none\|clean\|ok | create\|absent\|ok\|none\|clean\|ok) ;;
             create\|new\|ok\|none\|fats-differ\|ok | create\|absent\|ok\|none\|fats-differ\|ok) ;;

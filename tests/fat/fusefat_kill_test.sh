@@ -156,5 +156,45 @@ for s in $(seq 1 "$steps_cut"); do
 done
 
 outcome_table "$work/results" "daemon kills" "write region"
+
+# A journal another disk left is never put onto this one. The daemon is killed before the
+# save writes PRINTER.SYS's second sector; then another disk, whose PRINTER.SYS differs, is
+# mounted at the same place and gets the device number the killed mount had. Its
+# PRINTER.SYS must stay as it was, whatever the program does with the first disk's journal.
+first_data_write=$(awk '$3 >= 17408 && $3 < 17920 { print NR; exit }' "$work/writes-1")
+dir=$work/other-disk
+mkdir -p "$dir" && cp "$work/fat.img" "$dir/"
+export XDG_STATE_HOME="$dir/state"
+set -- $(sed -n "${first_data_write:-0}p" "$work/writes-1")
+if [ $# -lt 3 ]; then
+    fail "no write of PRINTER.SYS's second sector seen in the printer save"
+elif mount_image "$dir" strace -qq -y -s 0 -o "$dir/killed" -e trace=lseek,write,pwrite64 \
+    -e inject="$1":signal=KILL:when="$2" -P "$dir/fat.img"; then
+    device=$(stat -c %d "$dir/mnt")
+    run_keys "$dir/mnt" "$(printf '%s\n' "$cut_steps" | sed -n 1p | cut -d'|' -f2)" >/dev/null
+    unmount_image "$dir"
+    # The other disk: the seeded one, with the sample's PRINTER.SYS.
+    mv "$dir/fat.img" "$dir/first.img" && cp "$work/fat.img" "$dir/fat.img" &&
+        cp "$work/samples/printer.sys" "$dir/other.sys" &&
+        mcopy -o -i "$dir/fat.img" "$dir/other.sys" ::PRINTER.SYS || exit 1
+    tries=0
+    while mount_image "$dir" && [ "$(stat -c %d "$dir/mnt")" != "$device" ] && [ $tries -lt 5 ]; do
+        unmount_image "$dir"
+        tries=$((tries + 1))
+    done
+    if [ "$(stat -c %d "$dir/mnt")" = "$device" ]; then
+        run_keys "$dir/mnt" p >/dev/null
+        unmount_image "$dir"
+        mcopy -n -i "$dir/fat.img" ::PRINTER.SYS "$dir/after.sys" &&
+            cmp -s "$dir/after.sys" "$dir/other.sys" ||
+            fail "another disk's journal was put onto PRINTER.SYS of a disk mounted later at the same place ($(cmp "$dir/after.sys" "$dir/other.sys" 2>&1 | head -n 1))"
+        echo "$label: another disk mounted at the same place, on the same device number, tried" >&2
+    else
+        unmount_image "$dir"
+        echo "$label: the other disk's mount never got device $device back, not tried" >&2
+    fi
+else
+    fail "fusefat does not mount the first disk"
+fi
 [ "$failures" -eq 0 ] && echo "$label: killed at any write, fusefat left the old or the new file, loading, and nothing of the program's"
 [ "$failures" -eq 0 ]

@@ -1,22 +1,27 @@
 #!/bin/sh
-# Power cuts during saves and a creation on the kernel's vfat driver, in a virtual machine.
+# Power cuts during saves and creations on the kernel's vfat driver, in a virtual machine.
 # QEMU runs traced from the host (strace, with one I/O thread), and is killed with SIGKILL
 # just before one of its writes to the machine's disks: the disks then hold exactly what
 # reached them before that write, as after a power cut, whatever the machine's kernel or
-# the program still held in memory. A second boot runs the program once on the file. The
-# file must load, with its old or its new bytes (a creation: no file or the whole new one);
-# nothing of the program's may be left on the FAT disk (no journal, temporary or ~1 entry);
-# fsck.vfat -n must find it clean but for the dirty bit; the kernel must not complain.
+# the program still held in memory; a write of several sectors is also cut torn, its first
+# sector written and not the others. A second boot runs the program once on the file. The
+# file must load, with its old or its new bytes (a creation: no file or the whole new one;
+# once the step has ended, only the new); nothing of the program's may be left on the FAT
+# disk (no journal, temporary or ~1 entry) nor in its state directory; fsck.vfat -n must
+# find the disk clean but for the dirty bit; the kernel must not complain. Last, a save cut
+# on one disk must leave alone a copy of that disk (same serial number) booted next.
 #
-# The FAT disk is a floppy seeded as a server holds it. The program's state directory
+# The FAT disks are seeded as a server holds them. The program's state directory
 # ($XDG_STATE_HOME) is on a disk of its own formatted ext4, as on a server's own journaled
-# system: a tmpfs would lose at the cut what a save wrote there. The saves change both
-# sectors of their file (a PRINTER.SYS whose tables run into its second sector, an OC3.DAT
-# whose sixteen records move up one), so that a mix of old and new sectors shows.
+# system: a tmpfs would lose at the cut what a save wrote there. The saves of PRINTER.SYS
+# and OC3.DAT change both sectors of their file, so that a mix of old and new sectors shows.
+# The cache modes differ in what QEMU asks of the host (O_DIRECT, fdatasync or not), and in
+# whether the machine sees a write cache to flush (not under writethrough and directsync).
 #
 # Usage: power_cut_test.sh ORBICONF_STATIC ORBICONF_SAMPLES [quick|sweep]
-#   quick (the default): a handful of cuts over three steps, each step in one cache mode
-#   and on one FAT (12, 16, 32);
+#   quick (the default): three steps (two saves, a creation), each in one cache mode and on
+#   one FAT (12, 16, 32), cut before the first four writes, each write to the FAT disk and
+#   the one after it, and once the step has ended;
 #   sweep: a cut before every write of every step, in every cache mode, on each FAT,
 #   POWER_CUT_JOBS machines at once (default 4).
 # Both print the table of what each cut left, and the counts of each outcome.
@@ -203,27 +208,31 @@ in_parallel() {  # list command...
     rm -f "$work/job-"*
 }
 
-# One cut: the variant's machine killed before the INDEX-th of its writes, then the check
-# boot, then the line "step cache fat index region|outcome".
-cut_once() {  # step cache fat index
-    dir=$work/cut-$1-$2-$3-$4
+# The variant's machine on the disks of DIRECTORY (made afresh) killed before the INDEX-th
+# of its writes; false when the cut landed elsewhere, three times ($last says where).
+cut_at() {  # directory step cache fat index
     # shellcheck disable=SC2046
-    set -- "$1" "$2" "$3" "$4" $(sed -n "$4p" "$work/writes-$1-$2-$3")
-    call=$5 ordinal=$6 expected="$5 $6 $7 $8" region=${10}
+    set -- "$1" "$2" "$3" "$4" "$5" $(sed -n "$5p" "$work/writes-$2-$3-$4")
+    expected="$6 $7 $8 $9"
     tries=0
     while :; do
         tries=$((tries + 1))
-        fresh_disks "$dir" "$3"
-        machine "$dir" "$2" cut "$1" timeout 300 </dev/null strace -f -qq -y -s 0 -o "$dir/killed" \
-            -e trace=pwrite64,pwritev,pwritev2 -e inject="$call":signal=KILL:when="$ordinal" \
-            -P "$dir/fat.img" -P "$dir/mark.img" -P "$dir/state.img"
-        last=$(writes_of "$dir/killed" | tail -n 1 | awk '{ print $1, $2, $3, $4 }')
+        fresh_disks "$1" "$4"
+        machine "$1" "$3" cut "$2" timeout 300 </dev/null strace -f -qq -y -s 0 -o "$1/killed" \
+            -e trace=pwrite64,pwritev,pwritev2 -e inject="$6":signal=KILL:when="$7" \
+            -P "$1/fat.img" -P "$1/mark.img" -P "$1/state.img"
+        last=$(writes_of "$1/killed" | tail -n 1 | awk '{ print $1, $2, $3, $4 }')
+        [ "$last" = "$expected" ] && return 0
         # The machine writes in the same order each time but for a rare writeback from a
         # kernel thread: a cut that lands elsewhere is tried again.
-        [ "$last" != "$expected" ] && [ $tries -lt 3 ] && continue
-        break
+        [ $tries -lt 3 ] || return 1
     done
-    if [ "$last" != "$expected" ]; then
+}
+# One cut, then the check boot, then the line "step cache fat index region|outcome".
+cut_once() {  # step cache fat index
+    dir=$work/cut-$1-$2-$3-$4
+    region=$(sed -n "$4p" "$work/writes-$1-$2-$3" | awk '{ print $6 }')
+    if ! cut_at "$dir" "$1" "$2" "$3" "$4"; then
         echo "$1 $(printf '%-12s %-3s %4s %-10s' "$2" "$3" "$4" "$region")|cut elsewhere ($last, not $expected)||||"
     else
         # The disks as the cut left them, for the torn writes below.
@@ -313,5 +322,23 @@ total=$((total + $(wc -l <"$work/torn")))
 rm -rf "$work/disks"
 
 outcome_table "$work/results" "power cuts" "cache fat write region"
+
+# A journal another disk left is never put onto this one: disks copied whole (dd, an
+# image written to several floppies) share their volume serial number. The printer save
+# is cut just before it writes PRINTER.SYS; the next boot starts on a copy of the seeded
+# disk whose PRINTER.SYS differs, with the same state disk.
+index=$(awk '$3 == "fat" && $6 ~ /^data/ { print NR; exit }' "$work/writes-1-writeback-12")
+dir=$work/copied-disk
+if [ -z "$index" ]; then
+    fail "the printer save wrote nothing to the FAT disk's data"
+elif cut_at "$dir" 1 writeback 12 "$index"; then
+    cp "$work/fat12.img" "$dir/fat.img" && cp "$work/samples/printer.sys" "$dir/other.sys" &&
+        mcopy -o -i "$dir/fat.img" "$dir/other.sys" ::PRINTER.SYS || exit 1
+    machine "$dir" writeback check 1 timeout 300 </dev/null
+    mcopy -n -i "$dir/fat.img" ::PRINTER.SYS "$dir/after.sys" && cmp -s "$dir/after.sys" "$dir/other.sys" ||
+        fail "another disk's journal was put onto PRINTER.SYS of a disk with the same serial number ($(cmp "$dir/after.sys" "$dir/other.sys" 2>&1 | head -n 1))"
+else
+    fail "the cut before the printer save's write to PRINTER.SYS landed elsewhere ($last)"
+fi
 [ "$failures" -eq 0 ] && echo "$label: $total power cuts, each left the old or the new file, loading, and nothing of the program's"
 [ "$failures" -eq 0 ]

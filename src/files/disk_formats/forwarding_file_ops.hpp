@@ -51,6 +51,13 @@ public:
     std::optional<std::vector<std::string>> list_directory(const char* path) override {
         return below_.list_directory(path);
     }
+    std::optional<FatVolumePlace> fat_volume_place(int fd) override {
+        return below_.fat_volume_place(fd);
+    }
+    std::optional<std::string> state_directory() override { return below_.state_directory(); }
+    [[nodiscard]] bool begin_guarded_change() override { return below_.begin_guarded_change(); }
+    [[nodiscard]] bool commit_guarded_change() override { return below_.commit_guarded_change(); }
+    void drop_guarded_change() override { below_.drop_guarded_change(); }
 
 protected:
     FileOps& below() { return below_; }
