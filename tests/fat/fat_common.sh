@@ -2,7 +2,8 @@
 # real binary, a FAT image seeded as a DOS server holds it, and what mtools, DOS (DOSBox) and
 # fsck.vfat then read on that image. The sourcing script sets `label` and calls make_work.
 export LC_ALL=C
-# Each timed tool goes through bounded (tools/bounded.sh, sourced first): never on the terminal.
+# Each timed tool goes through bounded (tools/bounded.sh): never on the terminal.
+. "$(dirname "$0")/../../tools/bounded.sh"
 failures=0
 fail() {
     echo "FAIL: $*" >&2
