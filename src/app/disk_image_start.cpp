@@ -20,6 +20,10 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
         std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), image->error.c_str());
         return nullptr;
     }
+    if (image->held_elsewhere) {
+        // Every file of the image is then consulted only.
+        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), files::fat::kImageHeldElsewhere);
+    }
     if (image->recovery == files::fat::Recovery::rolled_back) {
         std::fprintf(stderr, "orbiconf: %s : modification interrompue annulée\n", path.c_str());
     }

@@ -360,6 +360,7 @@ int MemoryFileOps::close(int fd) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (file->node->locked_by == fd) file->node->locked_by = -1;
+    file->node->byte_locks.erase(fd);
     descriptors_.erase(fd);
     return 0;
 }
@@ -477,6 +478,36 @@ int MemoryFileOps::lock_exclusive(int fd) {
     if (file->node->locked_by != -1 && file->node->locked_by != fd) return fail(EWOULDBLOCK);
     file->node->locked_by = fd;
     return 0;
+}
+
+int MemoryFileOps::written_elsewhere(const char* path) {
+    const auto node = find(absolute(path));
+    if (node == nullptr) return fail(ENOENT);
+    if (node->directory) return fail(EINVAL);
+    return std::any_of(descriptors_.begin(), descriptors_.end(), [&](const auto& open) {
+        return open.second.node == node && writes(open.second.flags);
+    });
+}
+
+int MemoryFileOps::lock_image_bytes(int fd) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    Node& node = *file->node;
+    const bool others =
+        node.emulator_locks || std::any_of(node.byte_locks.begin(), node.byte_locks.end(),
+                                           [&](int holder) { return holder != fd; });
+    if (others) return fail(EAGAIN);
+    node.byte_locks.insert(fd);
+    return 0;
+}
+
+std::optional<std::string> MemoryFileOps::loop_backing_file(int fd) {
+    if (descriptor(fd) == nullptr) return std::nullopt;
+    return std::nullopt;  // regular files only
+}
+
+void MemoryFileOps::hold_as_emulator(const std::string& path, bool held) {
+    if (const auto node = find(absolute(path))) node->emulator_locks = held;
 }
 
 std::optional<std::string> MemoryFileOps::real_path(const char* path) {

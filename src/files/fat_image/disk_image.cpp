@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "files/fat_image/partition_table.hpp"
-#include "files/file_opening.hpp"
 
 namespace orbiconf::files::fat {
 
 const char* const kImageBusy = "Fichier en cours de modification sur un autre terminal";
+const char* const kImageHeldElsewhere =
+    "image ouverte par un autre programme (émulateur ?), fermez-le d'abord";
+const char* const kDeviceInUse =
+    "périphérique monté ou ouvert par un autre programme : démontez-le d'abord";
 
 namespace {
 
@@ -24,25 +27,6 @@ std::string system_error(int error) {
     return std::strerror(error);
 }
 
-// Opens the image for reading and writing unless its owner-write bit is clear or the system
-// refuses writing: then for reading only.
-FileHandle open_image_file(FileOps& host, const std::string& path, bool& read_only) {
-    struct stat info;
-    if (host.stat(path.c_str(), &info) != 0) return {};
-    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return {};
-    }
-    read_only = (info.st_mode & S_IWUSR) == 0;
-    if (!read_only) {
-        FileHandle image(host, host.open(path.c_str(), O_RDWR | O_NOCTTY));
-        if (image.is_open()) return image;
-        if (errno != EACCES && errno != EROFS && errno != EPERM) return {};
-        read_only = true;
-    }
-    return FileHandle(host, host.open(path.c_str(), O_RDONLY | O_NOCTTY));
-}
-
 bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* out) {
     std::size_t done = 0;
     while (done < kBootSectorBytes) {
@@ -54,17 +38,23 @@ bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* ou
     }
     return true;
 }
-// Opens and locks the image; the fault, or "".
+// Opens and claims the image; the fault, or "".
 std::string take_image(FileOps& host, const std::string& path, DiskImage& image) {
-    image.image = open_image_file(host, path, image.read_only);
-    if (!image.image.is_open()) return system_error(errno);
-    switch (lock_for_editing(host, image.image.get())) {
-        case LockOutcome::locked:
-        case LockOutcome::unavailable:
+    ClaimedImage claimed = claim_image(host, path);
+    image.image = std::move(claimed.image);
+    image.backing = std::move(claimed.backing);
+    image.read_only = claimed.claim != Claim::editable;
+    image.held_elsewhere = claimed.claim == Claim::held_elsewhere;
+    switch (claimed.claim) {
+        case Claim::editable:
+        case Claim::read_only:
+        case Claim::held_elsewhere:
             return "";
-        case LockOutcome::busy:
+        case Claim::busy:
             return kImageBusy;
-        case LockOutcome::failed:
+        case Claim::device_in_use:
+            return kDeviceInUse;
+        case Claim::failed:
             break;
     }
     return system_error(errno);
@@ -76,6 +66,7 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
     struct stat journal_info;
     if (image.read_only) {
         if (host.stat(journal.c_str(), &journal_info) != 0) return "";
+        if (image.held_elsewhere) return kImageHeldElsewhere;
         return "modification interrompue : l'image en lecture seule ne peut "
                "être remise en état";
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "files/fat_image/image_claim.hpp"
 #include "files/fat_image/image_file_ops.hpp"
 #include "files/fat_image/rollback_journal.hpp"
 #include "files/file_handle.hpp"
@@ -14,9 +15,11 @@ namespace orbiconf::files::fat {
 // operations), locked for as long as it is open, a cut transaction rolled back, its FAT
 // volume found and checked, and the file operations over that volume.
 struct DiskImage {
-    FileHandle image;  // declared first: it outlives the file operations that use it
+    FileHandle image;    // declared first: it outlives the file operations that use it
+    FileHandle backing;  // a loop device's backing file, held locked for the run
     std::unique_ptr<ImageFileOps> files;
-    bool read_only = false;  // the image file cannot be written: every file consults
+    bool read_only = false;       // the image file cannot be written: every file consults
+    bool held_elsewhere = false;  // read only because another program writes the image
     Recovery recovery = Recovery::nothing_to_do;
     std::string error;  // why the image cannot be used (French, UTF-8); files is then null
 };
@@ -28,5 +31,9 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
 
 // The message of a busy image: another run holds its lock.
 extern const char* const kImageBusy;
+// Another program (an emulator, a loop device) holds the image open for writing.
+extern const char* const kImageHeldElsewhere;
+// A block device mounted or opened exclusively by another program.
+extern const char* const kDeviceInUse;
 
 }  // namespace orbiconf::files::fat

@@ -551,6 +551,18 @@ int ImageFileOps::fchmod(int fd, mode_t) {
     return descriptor(fd) == nullptr ? -1 : fail(ENOSYS);
 }
 
+int ImageFileOps::written_elsewhere(const char*) {
+    return fail(ENOSYS);
+}
+
+int ImageFileOps::lock_image_bytes(int fd) {
+    return descriptor(fd) == nullptr ? -1 : fail(ENOSYS);
+}
+
+std::optional<std::string> ImageFileOps::loop_backing_file(int) {
+    return std::nullopt;
+}
+
 int ImageFileOps::ftruncate(int fd, off_t length) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;

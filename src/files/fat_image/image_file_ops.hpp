@@ -32,9 +32,10 @@ namespace orbiconf::files::fat {
 // fails), and a journal closed and left behind drops it. A failure half-way through, and
 // the old bytes put back after it, then never reach the image as a change of their own.
 //
-// Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes
-// (ENOSYS); every write on an image opened read-only (EROFS); opening a file with the
-// read-only attribute for writing (EACCES); a file whose chain is faulty (EIO).
+// Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes and
+// the questions about other programs sharing a file (ENOSYS: the image file answers those);
+// every write on an image opened read-only (EROFS); opening a file with the read-only
+// attribute for writing (EACCES); a file whose chain is faulty (EIO).
 class ImageFileOps : public FileOps {
 public:
     explicit ImageFileOps(std::unique_ptr<Volume> volume,
@@ -73,6 +74,9 @@ public:
     int lock_exclusive(int fd) override;
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
+    int written_elsewhere(const char* path) override;
+    int lock_image_bytes(int fd) override;
+    std::optional<std::string> loop_backing_file(int fd) override;
 
 private:
     struct Scratch {
