@@ -1,0 +1,232 @@
+#!/bin/sh
+# The real program on a disk image that other programs share, with the real ones: a paused
+# QEMU holding the image as its floppy, DOSBox with it mounted, a loop device over it. An
+# image another program holds open for writing is consulted only, with the message saying
+# so, and left byte for byte as it was; an image the program edits keeps QEMU from starting
+# on it; a loop device and its backing file exclude each other, and a mounted device is
+# refused. After each save, mtools, DOS (DOSBox) and fsck.vfat -n read the image as the same
+# keys leave an ordinary directory. The editor's keys go through a FIFO, so that the other
+# program acts while it waits for a key.
+# Usage: image_sharing_test.sh ORBICONF ORBICONF_SAMPLES [CASE...] (every case by default)
+set -u
+orbiconf=$1
+samples=$2
+shift 2
+label=fat.image_sharing
+. "$(dirname "$0")/fat_common.sh"
+
+need_tools mkfs.vfat fsck.vfat mcopy mdir mattrib dosbox qemu-system-x86_64 mkfifo timeout losetup
+make_work
+# Loop devices and mounts made by the cases, undone at exit before the work directory goes.
+loops=""
+mounts=""
+undo_devices() {
+    for point in $mounts; do umount "$point" 2>/dev/null; done
+    for device in $loops; do losetup -d "$device" 2>/dev/null; done
+}
+# QEMU and DOSBox, when a case ends early.
+holders=""
+end_holders() {
+    for holder in $holders; do kill "$holder" 2>/dev/null; done
+}
+if [ -n "${FAT_TEST_KEEP:-}" ]; then
+    trap 'end_holders; undo_devices' EXIT
+else
+    trap 'end_holders; undo_devices; remove_work' EXIT
+fi
+
+held="image ouverte par un autre programme (émulateur ?), fermez-le d'abord"
+busy="Fichier en cours de modification sur un autre terminal"
+save_keys=$(step_field "$(echo "$steps" | grep '^network save')" 2)
+
+# A fresh floppy image seeded as the server holds it, with its twin directory run through
+# the same keys for check_image.
+fresh() {  # name
+    image=$work/$1.img
+    rm -rf "$image" "$work/twin-$1"
+    seed_image "$image"
+    seed_directory "$work/twin-$1"
+    remember_entries "$image"
+    cp "$image" "$work/$1.before"
+}
+
+# The image unchanged since fresh.
+unchanged() {  # name what
+    cmp -s "$work/$1.img" "$work/$1.before" || fail "$2: the image changed"
+}
+
+# A save of OC3.DAT on the image through the keys, then the judges, against the twin.
+save_and_judge() {  # name what [image-operand]
+    operand=${3:-$work/$1.img}
+    (cd "$work/twin-$1" && printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --printer /dev/null \
+        >/dev/null 2>&1) || fail "$2: the save in a directory ended with status $?"
+    printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --image "$operand" --printer /dev/null \
+        >"$work/screen" 2>"$work/stderr" || fail "$2: the save ended with status $? $(cat "$work/stderr")"
+    grep -q "mis à jour" "$work/screen" || fail "$2: no \"mis à jour\" after the save"
+    check_image "$work/$1.img" "$work/twin-$1" "$2" "$(echo "$seed_names" | tr 'a-z' 'A-Z')"
+}
+
+# A run that must see the image held elsewhere: it says so, consults only, writes nothing.
+consulted_only() {  # name what
+    printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --image "$work/$1.img" --printer /dev/null \
+        >"$work/screen" 2>"$work/stderr"
+    status=$?
+    grep -qF "$held" "$work/stderr" || fail "$2: not said held by another program: $(cat "$work/stderr")"
+    grep -q "OC3.DAT en lecture seule : modification impossible" "$work/screen" ||
+        fail "$2: OC3.DAT not offered for consultation (status $status)"
+    unchanged "$1" "$2"
+}
+
+# Waits until the condition holds, ten seconds at most.
+wait_until() {  # what command...
+    what=$1
+    shift
+    tries=0
+    until "$@"; do
+        tries=$((tries + 1))
+        [ $tries -lt 100 ] || { fail "$what: not seen within 10 s"; return 1; }
+        sleep 0.1
+    done
+}
+# Some process holds QEMU's lock that shuts other writers out, on the image's inode.
+emulator_locks() {  # image
+    grep -q "OFDLCK .*:$(stat -c %i "$1") 201 " /proc/locks
+}
+# Some process other than the program has the image open.
+open_elsewhere() {  # image
+    find /proc/[0-9]*/fd -lname "$1" 2>/dev/null | grep -q .
+}
+# Some process holds an exclusive flock on the file: the program's lock (read from the
+# kernel's table: a probe of the lock itself could make the program find it busy).
+claimed() {  # file
+    grep -q "FLOCK .* WRITE .*:$(stat -c %i "$1") 0 EOF" /proc/locks
+}
+
+# An editor started on the image, its keys through a FIFO on descriptor 3; returns once it
+# holds the image.
+start_editor() {  # image-operand lock-file
+    rm -f "$work/keys"
+    mkfifo "$work/keys"
+    TERM=vt100 timeout 60 "$orbiconf" --image "$1" --printer /dev/null <"$work/keys" \
+        >"$work/editor-screen" 2>"$work/editor-stderr" &
+    editor=$!
+    exec 3>"$work/keys"
+    wait_until "the editor's lock" claimed "$2"
+}
+keys() {  # keys
+    printf "$1" >&3
+}
+# Ends the editor's input; its exit status in editor_status.
+end_editor() {
+    exec 3>&-
+    wait "$editor"
+    editor_status=$?
+}
+
+qemu_drive() {  # image
+    exec qemu-system-x86_64 -S -display none -nodefaults -monitor none -serial none -parallel none \
+        -drive "file=$1,format=raw,if=floppy"
+}
+
+# A paused QEMU with the image as its floppy: consulted only; once QEMU is gone, saved.
+case_qemu_holds() {
+    fresh qemu
+    qemu_drive "$work/qemu.img" >"$work/qemu.log" 2>&1 &
+    qemu=$!
+    holders="$holders $qemu"
+    wait_until "QEMU's locks" emulator_locks "$work/qemu.img" &&
+        consulted_only qemu "a paused QEMU holding the image"
+    kill "$qemu"
+    wait "$qemu" 2>/dev/null
+    save_and_judge qemu "the save once QEMU has ended"
+}
+
+# QEMU started while the program edits the image: refused, and the save goes on.
+case_qemu_refused() {
+    fresh edited
+    start_editor "$work/edited.img" "$work/edited.img"
+    keys 's\r'
+    timeout 10 qemu-system-x86_64 -S -display none -nodefaults -monitor none -serial none \
+        -parallel none -drive "file=$work/edited.img,format=raw,if=floppy" >"$work/qemu.log" 2>&1
+    status=$?
+    [ "$status" -ne 124 ] || fail "QEMU started on an image being edited"
+    grep -q 'Failed to get "write" lock' "$work/qemu.log" ||
+        fail "QEMU on an image being edited: $(tr '\n' ' ' <"$work/qemu.log")"
+    keys "$(printf '%s' "$save_keys" | sed 's/^s\\r//')"
+    end_editor
+    [ "$editor_status" -eq 0 ] || fail "the edit QEMU was refused beside ended with status $editor_status"
+    (cd "$work/twin-edited" && printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --printer /dev/null \
+        >/dev/null 2>&1)
+    check_image "$work/edited.img" "$work/twin-edited" "the save beside a refused QEMU" \
+        "$(echo "$seed_names" | tr 'a-z' 'A-Z')"
+}
+
+# DOSBox with the image mounted as its drive A: (it holds the image open for writing and
+# locks nothing): consulted only.
+case_dosbox_holds() {
+    fresh dosbox
+    mkdir -p "$work/home"
+    {
+        printf '[sdl]\nfullscreen=false\n[dosbox]\nmemsize=16\n[mixer]\nnosound=true\n'
+        printf '[speaker]\npcspeaker=false\n[autoexec]\nimgmount a "%s" -t floppy\n' "$work/dosbox.img"
+    } >"$work/holding.conf"
+    HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout 60 dosbox -conf "$work/holding.conf" -noconsole >"$work/dosbox-holding.log" 2>&1 &
+    dosbox=$!
+    holders="$holders $dosbox"
+    wait_until "DOSBox's mount" open_elsewhere "$work/dosbox.img" &&
+        consulted_only dosbox "DOSBox with the image mounted"
+    kill "$dosbox"
+    wait "$dosbox" 2>/dev/null
+}
+
+# A loop device over the image: the device and the file exclude each other, a save through
+# the device is judged on the file, a mounted device is refused.
+case_loop_device() {
+    fresh loop
+    loop=$(losetup -f --show "$work/loop.img" 2>"$work/losetup.log") || {
+        echo "$label: no loop device here ($(cat "$work/losetup.log")): the loop cases are not tried" >&2
+        return
+    }
+    loops="$loops $loop"
+    start_editor "$loop" "$work/loop.img"
+    "$orbiconf" --image "$work/loop.img" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 1 ] && grep -qF "$busy" "$work/stderr" ||
+        fail "the file while its loop device is edited: status $status $(cat "$work/stderr")"
+    keys q
+    end_editor
+    [ "$editor_status" -eq 0 ] || fail "the edit of the loop device ended with status $editor_status"
+    start_editor "$work/loop.img" "$work/loop.img"
+    "$orbiconf" --image "$loop" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 1 ] && grep -qF "$busy" "$work/stderr" ||
+        fail "the loop device while its file is edited: status $status $(cat "$work/stderr")"
+    keys q
+    end_editor
+    unchanged loop "runs that only looked"
+    save_and_judge loop "a save through the loop device" "$loop"
+
+    # A mounted device (any file system: a FAT one may be refused by this kernel).
+    truncate -s 4M "$work/mounted.img"
+    mkfs.ext2 -q "$work/mounted.img" || { fail "mkfs.ext2"; return; }
+    mounted_loop=$(losetup -f --show "$work/mounted.img") || { fail "losetup of a second image"; return; }
+    loops="$loops $mounted_loop"
+    mkdir -p "$work/mount"
+    if ! mount "$mounted_loop" "$work/mount" 2>"$work/mount.log"; then
+        echo "$label: mount refused here ($(cat "$work/mount.log")): the mounted device is not tried" >&2
+        return
+    fi
+    mounts="$mounts $work/mount"
+    "$orbiconf" --image "$mounted_loop" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 1 ] && grep -q "monté" "$work/stderr" ||
+        fail "a mounted device: status $status $(cat "$work/stderr")"
+}
+
+cases=${*:-qemu_holds qemu_refused dosbox_holds loop_device}
+for case in $cases; do
+    "case_$case"
+done
+[ "$failures" -eq 0 ] && echo "$label: $cases: no write of another program lost, and DOS, mtools and fsck read every save"
+[ "$failures" -eq 0 ]
