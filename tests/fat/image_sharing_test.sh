@@ -224,7 +224,103 @@ case_loop_device() {
         fail "a mounted device: status $status $(cat "$work/stderr")"
 }
 
-cases=${*:-qemu_holds qemu_refused dosbox_holds loop_device}
+# mtools copies a file on while the program asks whether to create one: the new file gets
+# other clusters, and the copied file keeps its bytes.
+case_mtools_before_creation() {
+    fresh mtools
+    head -c 5000 /dev/urandom >"$work/w.bin"
+    start_editor "$work/mtools.img" "$work/mtools.img"
+    keys 'lnew.mo5\r'
+    sleep 0.5
+    mcopy -i "$work/mtools.img" "$work/w.bin" ::/W.BIN || fail "mcopy during the edit"
+    keys 'onqnq'
+    end_editor
+    [ "$editor_status" -eq 0 ] || fail "the creation after mtools' copy ended with status $editor_status"
+    mcopy -n -i "$work/mtools.img" ::/W.BIN "$work/w.back" 2>/dev/null && cmp -s "$work/w.bin" "$work/w.back" ||
+        fail "W.BIN copied on during the edit came back with other bytes"
+    fsck.vfat -n "$work/mtools.img" >"$work/fsck.log" 2>&1 ||
+        fail "the creation after mtools' copy: fsck.vfat -n: $(tr '\n' ' ' <"$work/fsck.log")"
+}
+
+# mtools copies a file on while OC3.DAT is being edited: after the save it keeps its entry.
+case_mtools_during_save() {
+    fresh during
+    start_editor "$work/during.img" "$work/during.img"
+    keys 's\r'
+    sleep 0.5
+    printf 'copied on meanwhile\r\n' >"$work/x.txt"
+    mcopy -i "$work/during.img" "$work/x.txt" ::/X.TXT || fail "mcopy during the save"
+    keys "$(printf '%s' "$save_keys" | sed 's/^s\\r//')"
+    end_editor
+    mcopy -n -i "$work/during.img" ::/X.TXT "$work/x.back" 2>/dev/null && cmp -s "$work/x.txt" "$work/x.back" ||
+        fail "X.TXT copied on during the save lost its entry"
+    fsck.vfat -n "$work/during.img" >"$work/fsck.log" 2>&1 ||
+        fail "the save after mtools' copy: fsck.vfat -n: $(tr '\n' ' ' <"$work/fsck.log")"
+}
+
+# Another OC3.DAT put in place by mtools while it is being edited: the save asks whether to
+# replace it, and N leaves mtools' file as it is.
+case_mtools_replaces_the_file() {
+    fresh replaced
+    cp "$work/seed/OC3.DAT" "$work/other.dat"
+    printf '\001' | dd of="$work/other.dat" bs=1 seek=700 conv=notrunc 2>/dev/null
+    start_editor "$work/replaced.img" "$work/replaced.img"
+    keys 's\r'
+    sleep 0.5
+    mcopy -o -i "$work/replaced.img" "$work/other.dat" ::/OC3.DAT || fail "mcopy -o during the edit"
+    keys "$(printf '\033[C+QO')"
+    sleep 0.5
+    keys 'nxq'
+    end_editor
+    tr -c '[:print:]\n' ' ' <"$work/editor-screen" | grep -q "depuis sa lecture, le remplacer" ||
+        fail "OC3.DAT replaced by mtools: the save did not ask whether to replace it"
+    mcopy -n -i "$work/replaced.img" ::/OC3.DAT "$work/other.back" 2>/dev/null &&
+        cmp -s "$work/other.dat" "$work/other.back" || fail "OC3.DAT put in place by mtools was overwritten"
+}
+
+# A save killed at its first write to the image, then mtools deletes a file and copies
+# another on: the next start must not put back sectors mtools has written since (that would
+# cross-link the new file); it keeps the journal and names fsck.vfat.
+case_stale_journal() {
+    fresh stale
+    (printf "$save_keys" | TERM=vt100 timeout 20 strace -f -o /dev/null -e trace=pwrite64 \
+        -e inject=pwrite64:signal=KILL:when=1 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
+        >/dev/null 2>&1)
+    [ -e "$work/.stale.img.orbiconf-journal" ] || { fail "the killed save left no journal"; return; }
+    head -c 6000 /dev/urandom >"$work/later.bin"
+    mdel -i "$work/stale.img" ::/XMENU.MO5 && mcopy -i "$work/stale.img" "$work/later.bin" ::/LATER.BIN ||
+        fail "mtools after the kill"
+    cp "$work/stale.img" "$work/stale.after-mtools"
+    "$orbiconf" --image "$work/stale.img" --print OC3.DAT >/dev/null 2>"$work/stderr"
+    grep -q "fsck.vfat" "$work/stderr" || fail "the stale journal's rollback: $(cat "$work/stderr")"
+    mcopy -n -i "$work/stale.img" ::/LATER.BIN "$work/later.back" 2>/dev/null &&
+        cmp -s "$work/later.bin" "$work/later.back" || fail "LATER.BIN copied on after the kill was damaged"
+    cmp -s "$work/stale.img" "$work/stale.after-mtools" || fail "the stale journal's rollback changed the image"
+    fsck.vfat -n "$work/stale.img" >"$work/fsck.log" 2>&1 ||
+        fail "after the stale journal: fsck.vfat -n: $(tr '\n' ' ' <"$work/fsck.log")"
+}
+
+# A creation on a full volume with a deleted entry in the directory fails, and leaves the
+# image byte for byte as it was.
+case_full_volume() {
+    fresh full
+    # The deleted entry last in the directory, its one cluster the only one free.
+    printf 'gone\r\n' >"$work/gone.txt"
+    mcopy -i "$work/full.img" "$work/gone.txt" ::/GONE.TXT || fail "mcopy of a file to delete"
+    free=$(mdir -i "$work/full.img" ::/ | awk '/bytes free/ { gsub(/[^0-9]/, ""); print }')
+    head -c "$free" /dev/zero >"$work/fill.bin"
+    mcopy -i "$work/full.img" "$work/fill.bin" ::/FILL.BIN && mdel -i "$work/full.img" ::/GONE.TXT ||
+        fail "mtools filling the volume"
+    cp "$work/full.img" "$work/full.before"
+    printf 'lnew.mo5\ronqnq' | TERM=vt100 timeout 20 "$orbiconf" --image "$work/full.img" --printer /dev/null \
+        >"$work/screen" 2>&1
+    unchanged full "a creation on a full volume"
+}
+
+# The cases the image does not pass yet: it keeps the sectors it read for the whole run and
+# rolls a stale journal back blindly. Run by name until then.
+pending="mtools_during_save mtools_replaces_the_file stale_journal full_volume"
+cases=${*:-qemu_holds qemu_refused dosbox_holds loop_device mtools_before_creation}
 for case in $cases; do
     "case_$case"
 done
