@@ -319,8 +319,8 @@ case_full_volume() {
 
 # The cases the image does not pass yet: it keeps the sectors it read for the whole run and
 # rolls a stale journal back blindly. Run by name until then.
-pending="mtools_during_save mtools_replaces_the_file stale_journal full_volume"
-cases=${*:-qemu_holds qemu_refused dosbox_holds loop_device mtools_before_creation}
+pending="mtools_during_save mtools_replaces_the_file stale_journal"
+cases=${*:-qemu_holds qemu_refused dosbox_holds loop_device mtools_before_creation full_volume}
 for case in $cases; do
     "case_$case"
 done

@@ -95,6 +95,7 @@ bool ImageFileOps::commit() {
 }
 
 bool ImageFileOps::commit_now() {
+    creation_.reset();
     const bool dated = date_changed_files();
     written_.clear();
     if (!dated) {
@@ -143,7 +144,12 @@ void ImageFileOps::journal_closed(int fd, const Descriptor& closed) {
     // Left for the next load to roll back: what it guards never reaches the image.
     volume_->store.discard();
     written_.clear();
+    creation_.reset();
     held_by_journal_.clear();
+}
+
+void ImageFileOps::changing(std::uint64_t entry_offset) {
+    if (creation_ && creation_->entry_offset != entry_offset) creation_->alone = false;
 }
 
 bool ImageFileOps::change_directory(const std::string& path) {
@@ -240,10 +246,13 @@ int ImageFileOps::create_file(const Located& located) {
     const DosTimestamp now = clock_();
     entry.created_date = entry.written_date = entry.accessed_date = now.date;
     entry.created_time = entry.written_time = now.time;
+    changing(0);
+    SectorStore::Mark before = volume_->store.mark();
     WholeChange change(volume_->store);
     const auto offset = add_entry(*volume_, located.parent, entry);
     if (!offset) return -1;
     change.keep(0);
+    creation_ = Creation{*offset, std::move(before), true};
     Descriptor file;
     file.entry_offset = *offset;
     file.short_name = entry.name;
@@ -274,6 +283,7 @@ int ImageFileOps::open_located(const Located& located, int flags) {
     std::uint8_t probe = 0;
     if (!read_file_data(*volume_, listed.entry, 0, &probe, 0)) return -1;
     if ((flags & O_TRUNC) != 0 && writes(flags)) {
+        changing(listed.offset);
         WholeChange change(volume_->store);
         DirectoryEntry entry = listed.entry;
         if (!resize_file_data(*volume_, entry, 0) || !write_entry(*volume_, listed.offset, entry)) {
@@ -330,6 +340,7 @@ ssize_t ImageFileOps::write_at(Descriptor& file, const void* buffer, size_t size
     auto entry = file_entry(file);
     if (!entry) return -1;
     if (size == 0) return 0;
+    changing(file.entry_offset);
     WholeChange change(volume_->store);
     if (!write_file_data(*volume_, *entry, offset, buffer, size) ||
         !write_entry(*volume_, file.entry_offset, *entry)) {
@@ -535,6 +546,14 @@ int ImageFileOps::unlink(const char* path) {
     if (!volume_->store.writable()) return fail(EROFS);
     const ListedEntry& listed = *located->listed;
     if ((listed.entry.attributes & attribute::read_only) != 0) return fail(EACCES);
+    if (creation_ && creation_->alone && creation_->entry_offset == listed.offset) {
+        // A file made and removed in the same change leaves the image as it found it.
+        volume_->store.return_to(std::move(creation_->before));
+        written_.erase(listed.offset);
+        creation_.reset();
+        return commit() ? 0 : -1;
+    }
+    changing(listed.offset);
     WholeChange change(volume_->store);
     DirectoryEntry entry = listed.entry;
     if (!resize_file_data(*volume_, entry, 0) || !remove_entry(*volume_, located->parent, listed))
@@ -574,6 +593,7 @@ int ImageFileOps::ftruncate(int fd, off_t length) {
     }
     auto entry = file_entry(*file);
     if (!entry) return -1;
+    changing(file->entry_offset);
     WholeChange change(volume_->store);
     if (!resize_file_data(*volume_, *entry, static_cast<std::uint64_t>(length)) ||
         !write_entry(*volume_, file->entry_offset, *entry)) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ private:
     [[nodiscard]] bool commit_now();
     [[nodiscard]] bool date_changed_files();
     bool file_changed(std::uint64_t entry_offset, const DirectoryEntry& entry);
+    // A change of the file whose entry is at entry_offset (0: a new one) is made: a file
+    // created in this transaction no longer stands alone in it.
+    void changing(std::uint64_t entry_offset);
     // The journal's descriptor fd closed: a journal left behind drops its transaction.
     void journal_closed(int fd, const Descriptor& journal);
 
@@ -126,6 +130,14 @@ private:
     std::map<std::uint64_t, int> locks_;  // entry offset -> the descriptor holding its lock
     std::map<std::string, std::shared_ptr<Scratch>> scratch_;
     std::map<std::uint64_t, ShortName> written_;  // entry offset -> name: files to date
+    // The file the transaction created, with the transaction as it stood before, while no
+    // other file changed after it: removed again, it leaves nothing of itself behind.
+    struct Creation {
+        std::uint64_t entry_offset = 0;
+        SectorStore::Mark before;
+        bool alone = true;
+    };
+    std::optional<Creation> creation_;
     std::string held_by_journal_;  // the key of the journal holding the transaction, or ""
     int next_fd_ = 3;
 };
