@@ -286,7 +286,8 @@ TEST(FatDiskImage, CreationOnAFullVolumeLeavesTheImageAsItWas) {
     // Deleted as DOS deletes: the first byte of its slot, the directory's last, and its one
     // cluster, the only one free.
     const std::size_t gone = fat.add_file(0, "GONE    TXT", pattern(10, 9));
-    const std::uint32_t gone_cluster = fat.bytes()[gone + 26] | (fat.bytes()[gone + 27] << 8);
+    const auto gone_cluster =
+        static_cast<std::uint32_t>(fat.bytes()[gone + 26] | (fat.bytes()[gone + 27] << 8));
     fat.bytes()[gone] = 0xE5;
     fat.set_fat(gone_cluster, 0);
     const std::string content = pattern(1500, 10);  // three clusters
