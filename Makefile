@@ -30,19 +30,20 @@ demo: build
 deps:
 	./tools/install-test-deps.sh
 
+# Every test step takes /dev/null as its input: typed in a terminal, no tool gets that terminal.
 test: deps format-check
 	./tools/check-layers.sh
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) </dev/null
 	$(MAKE) tidy
 	$(MAKE) clang-test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORBICONF_TESTS=ON -DORBICONF_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) </dev/null
 	$(MAKE) fuzz-build
-	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) </dev/null
 	$(MAKE) windows-test
 
 # The in-process unit tests built with clang as well, unoptimised to stay quick.
@@ -93,7 +94,7 @@ windows-test:
 	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
 		-DCMAKE_BUILD_TYPE=Release -DORBICONF_TESTS=ON
 	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
-	./tools/windows-tests.sh $(BUILD) $(WINDOWS_TEST_BUILD)
+	./tools/windows-tests.sh $(BUILD) $(WINDOWS_TEST_BUILD) </dev/null
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

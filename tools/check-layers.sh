@@ -3,6 +3,7 @@
 # from the orbiconf_layer() lines of CMakeLists.txt, the one place they are declared: a
 # layer may include its own folder and the folders it names after BELOW.
 # A file belongs to the layer of its top folder, at any depth.
+[ -t 0 ] && exec </dev/null
 cd "$(dirname "$0")/.." || exit 2
 layers=$(sed -n 's/^orbiconf_layer(\([A-Za-z_ ]*\))$/\1/p' CMakeLists.txt | sed 's/ BELOW / /')
 if [ -z "$layers" ]; then

@@ -4,6 +4,8 @@
 # (BUILD/seeds/TARGET); prints executions, coverage and the outcome of each. Inputs that
 # break a target are kept as BUILD/artifacts/TARGET-*. Exit status 1 when one failed.
 set -u
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 build=$(cd "$1" && pwd) || exit 1
 seconds=$2
 shift 2

@@ -6,6 +6,8 @@
 # passes prints nothing at all; one that does not prints everything clang-tidy said, those
 # lines included, and the run fails.
 set -eu
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 build=$1
 jobs=$2
 find src -name '*.cpp' ! -path 'src/platform/windows/*' | sort | xargs -P "$jobs" -n 1 sh -c '

@@ -58,10 +58,13 @@ constexpr const char kUsage[] =
     "80 colonnes et 25 lignes. Chaque commande est une touche ; Ctrl+L redessine\n"
     "l'écran, Ctrl+Z suspend, Ctrl+C quitte sans rien écrire.\n"
     "\n"
-    "Code de retour : 0 après Q ou une impression réussie, 1 quand "
-    "l'entrée se\n"
-    "ferme ou qu'un fichier ne se charge pas, 2 pour une erreur dans la ligne de\n"
-    "commande, 128 + numéro du signal après Ctrl+C, SIGTERM ou SIGHUP.\n"
+    "Code de retour : 0 après Q, après l'édition d'un FICHIER donné (quelle que\n"
+    "soit la réponse à la validation) ou une impression réussie ; 1 quand l'entrée\n"
+    "se ferme, qu'un FICHIER donné n'a pas pu être édité (absent et non créé, en\n"
+    "lecture seule et seulement consulté, défectueux, ouvert par un autre orbiconf),\n"
+    "qu'un fichier de --print ne se charge pas ou que la sortie ne peut pas être\n"
+    "écrite ; 2 pour une erreur dans la ligne de commande ; 128 + numéro du signal\n"
+    "après Ctrl+C, SIGTERM ou SIGHUP.\n"
     "\n"
     "Voir orbiconf(1).\n";
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "app/french_errors.hpp"
+
 namespace orbiconf::app {
 
 std::string image_path(std::string typed) {
@@ -13,11 +15,17 @@ std::string image_path(std::string typed) {
     return typed;
 }
 
+std::string image_refusal(const files::fat::DiskImage& image) {
+    if (image.error_number == 0) return image.error;
+    return image.error + french_error_text(image.error_number);
+}
+
 std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
-                                                          const std::string& path, int partition) {
-    auto image = files::fat::open_disk_image(host, path, partition);
+                                                          const std::string& path, int partition,
+                                                          files::fat::ImageUse use) {
+    auto image = files::fat::open_disk_image(host, path, partition, files::fat::dos_now, use);
     if (!image->files) {
-        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), image->error.c_str());
+        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), image_refusal(*image).c_str());
         return nullptr;
     }
     if (image->held_elsewhere) {
@@ -30,9 +38,9 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::FileOps& host,
     return image;
 }
 
-bool RunFiles::open(const std::string& image, int partition) {
+bool RunFiles::open(const std::string& image, int partition, files::fat::ImageUse use) {
     if (image.empty()) return true;
-    image_ = open_image_for_run(system_, image, partition);
+    image_ = open_image_for_run(system_, image, partition, use);
     return image_ != nullptr;
 }
 

@@ -24,6 +24,11 @@ constexpr ErrorText kErrorTexts[] = {
     {EPERM, "opération non permise"},
     {ENOENT, "fichier ou répertoire absent"},
     {ENOTDIR, "n'est pas un répertoire"},
+    {EISDIR, "est un répertoire"},
+    {EBUSY, "périphérique ou ressource occupé"},
+    {EINVAL, "argument invalide"},
+    {ENOLCK, "plus de verrou disponible"},
+    {ENOMEM, "mémoire insuffisante"},
     {EROFS, "système de fichiers en lecture seule"},
     {EAGAIN, "ressource momentanément indisponible"},
     {EINTR, "appel système interrompu"},
@@ -43,6 +48,11 @@ std::string french_error_text(int error) {
     char text[48];
     std::snprintf(text, sizeof text, "erreur système %d", error);
     return text;
+}
+
+std::string standard_output_error_line(int error) {
+    return "orbiconf: erreur d'écriture sur la sortie standard : " + french_error_text(error) +
+           "\n";
 }
 
 }  // namespace orbiconf::app

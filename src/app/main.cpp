@@ -2,9 +2,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,7 @@ bool write_stdout(const std::string& text) {
         std::fflush(stdout) == 0) {
         return true;
     }
-    std::fprintf(stderr, "orbiconf: erreur d'écriture sur la sortie standard : %s\n",
-                 app::french_error_text(errno).c_str());
+    std::fputs(app::standard_output_error_line(errno).c_str(), stderr);
     return false;
 }
 
@@ -49,9 +48,16 @@ int print_reports(files::FileOps& files, const std::vector<std::string>& paths) 
     });
 }
 
-// "orbiconf — DIR", the directory the program works in. getcwd on POSIX: the file system
-// library costs the start some five thousand instructions for the same bytes.
-std::string window_title() {
+// "orbiconf — DIR", the directory the program works in, or with --image "orbiconf — IMAGE",
+// the image's full path. getcwd on POSIX: the file system library costs the start some
+// five thousand instructions for the same bytes.
+std::string window_title(const std::string& image) {
+    if (!image.empty()) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(image, error);
+        const std::u8string name = (error ? std::filesystem::path(image) : full).u8string();
+        return "orbiconf — " + std::string(name.begin(), name.end());
+    }
 #ifdef _WIN32
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
@@ -65,16 +71,23 @@ std::string window_title() {
 #endif
 }
 
-int run_editor(const std::string& printer, const app::StartPoint& start, files::FileOps& files) {
+// --print only reads the image, beside an editor that holds it.
+files::fat::ImageUse image_use(const app::CommandLine& command) {
+    return command.action == app::CommandLine::Action::report ? files::fat::ImageUse::read
+                                                              : files::fat::ImageUse::edit;
+}
+
+int run_editor(const app::CommandLine& command, const app::StartPoint& start,
+               files::FileOps& files) {
     const std::unique_ptr<platform::SystemTerminal> system_terminal =
         platform::make_system_terminal();
     platform::SystemTerminal& terminal = *system_terminal;
-    terminal.set_title(window_title());
+    terminal.set_title(window_title(command.image));
     if (!terminal.start()) return 1;
     int status = 0;
     try {
         const std::unique_ptr<platform::PrinterSink> printer_sink =
-            platform::make_system_printer(printer);
+            platform::make_system_printer(command.printer);
         console::Console console(terminal, *printer_sink);
         if (start.editor == app::StartPoint::Editor::main_menu) {
             // The first frame goes out before the editors' buffers (some 40 KiB) are
@@ -91,9 +104,9 @@ int run_editor(const std::string& printer, const app::StartPoint& start, files::
     } catch (const console::InputClosed&) {
         // End of input or the terminal gone: nothing is written, as after a hang-up.
         status = 1;
-    } catch (const std::exception& error) {
+    } catch (const std::bad_alloc&) {
         terminal.stop();
-        std::fprintf(stderr, "orbiconf: %s\n", error.what());
+        std::fputs("orbiconf: mémoire insuffisante, fin du programme\n", stderr);
         status = 1;
     } catch (...) {
         // An exception of no known type: the user is still told why the program ended.
@@ -121,7 +134,9 @@ int main(int argc, char** argv) {
     app::RunFiles run_files(files);
     const bool uses_files = command.action == app::CommandLine::Action::edit ||
                             command.action == app::CommandLine::Action::report;
-    if (uses_files && !run_files.open(command.image, command.partition)) return 1;
+    if (uses_files && !run_files.open(command.image, command.partition, image_use(command))) {
+        return 1;
+    }
     const app::ResolvedOperand resolved =
         app::resolve_operand(run_files.files(), run_files.path(command.operand));
     if (!resolved.ok) {
@@ -144,5 +159,5 @@ int main(int argc, char** argv) {
                      app::french_error_text(errno).c_str(), app::try_help_text());
         return 2;
     }
-    return platform::end_of_program(run_editor(command.printer, start, run_files.files()));
+    return platform::end_of_program(run_editor(command, start, run_files.files()));
 }

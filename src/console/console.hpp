@@ -54,10 +54,33 @@ public:
     // The printer that printouts go to: the console only carries it for their delivery.
     platform::PrinterSink& printer() { return printer_; }
 
+    // What every title ends with while it is set ("(consultation)"); empty otherwise.
+    std::string_view title_note() const { return title_note_; }
+    void set_title_note(std::string_view note) { title_note_ = note; }
+
 private:
     ScreenOutput screen_output_;
     KeyboardInput keyboard_;  // repaints and flushes screen_output_
     platform::PrinterSink& printer_;
+    std::string_view title_note_;
+};
+
+// Makes note the one every title ends with for the life of the object.
+class TitleNoteScope {
+public:
+    TitleNoteScope(Console& console, std::string_view note)
+        : console_(console), previous_(console.title_note()) {
+        console.set_title_note(note);
+    }
+    ~TitleNoteScope() { console_.set_title_note(previous_); }
+    TitleNoteScope(const TitleNoteScope&) = delete;
+    TitleNoteScope& operator=(const TitleNoteScope&) = delete;
+    TitleNoteScope(TitleNoteScope&&) = delete;
+    TitleNoteScope& operator=(TitleNoteScope&&) = delete;
+
+private:
+    Console& console_;
+    std::string_view previous_;
 };
 
 }  // namespace orbiconf::console

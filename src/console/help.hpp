@@ -37,10 +37,9 @@ inline constexpr std::string_view kTextEntryLines[] = {
     "  touches de fonction : refusées (un bip)"_cp437,
 };
 
-// The two answers of every yes-or-no question.
-inline constexpr std::string_view kYesNoLines[] = {
-    "O : oui",
-    "N : non",
+// What every yes-or-no question does with a key that is neither O nor N; each question's
+// own lines say what O and N lead to.
+inline constexpr std::string_view kYesNoOtherKeysLines[] = {
     "Toute autre touche, Échap compris : un bip, la question attend O ou N"_cp437,
 };
 

@@ -8,18 +8,12 @@
 namespace orbiconf::console {
 namespace {
 
-constexpr HelpText kYesNoHelp{"Question", kYesNoLines};
-
 constexpr std::string_view kAnyKeyLines[] = {
     "Toute touche : continue",
 };
 constexpr HelpText kAnyKeyHelp{"Message", kAnyKeyLines};
 
 }  // namespace
-
-bool ask_yes_no(Console& console) {
-    return ask_yes_no(console, kYesNoHelp);
-}
 
 bool ask_yes_no(Console& console, const HelpText& help) {
     HelpScope scope(console, help);

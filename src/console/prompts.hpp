@@ -5,10 +5,8 @@
 
 namespace orbiconf::console {
 
-// Waits for O or N (beeping at anything else), echoes it and returns true for O.
-bool ask_yes_no(Console& console);
-
-// ask_yes_no with help as the help of F1.
+// Waits for O or N (beeping at anything else), echoes it and returns true for O. help is the
+// question's own help on F1: what O and what N lead to.
 bool ask_yes_no(Console& console, const HelpText& help);
 
 // "FRAPPEZ UN CARACTERE POUR CONTINUER" at (20, 1), then one key, extended keys whole.

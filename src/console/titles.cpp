@@ -9,6 +9,7 @@ void fixed_title(Console& console, int row, int column, const char* text) {
     console.reverse_on();
     console.put_text(text);
     console.reverse_off();
+    title_note(console);
 }
 
 void file_title(Console& console, int column, const char* file_name) {
@@ -17,9 +18,16 @@ void file_title(Console& console, int column, const char* file_name) {
     console.reverse_on();
     console.print_formatted(" CONFIGURATEUR DE %s ", file_name);
     console.reverse_off();
+    title_note(console);
 }
 
 }  // namespace
+
+void title_note(Console& console) {
+    if (console.title_note().empty()) return;
+    console.put_char(' ');
+    console.put_text(console.title_note());
+}
 
 void title_main_menu(Console& console) {
     fixed_title(console, 1, 25, " CONFIGURATION DU ORBICLASSE ");

@@ -182,13 +182,25 @@ void label_list(services::Context& context, LabelTable& table) {
     label_list(context, table, pager);
 }
 
+namespace {
+
+// The list's command row; for a file only looked at, only what works there.
+void show_command_row(services::Context& context) {
+    console::Console& console = context.console;
+    console.set_cursor(23, 1);
+    console.put_text(
+        context.current_file.read_only
+            ? "[Q]uitter,[-] page précédente,[+] page suivante"_cp437
+            : "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+] page suivante"_cp437);
+}
+
+}  // namespace
+
 void label_list(services::Context& context, LabelTable& table, lists::Pager& pager) {
     console::Console& console = context.console;
     for (;;) {
         show_label_page(context, table, pager);
-        console.set_cursor(23, 1);
-        console.put_text(
-            "[Q]uitter,[A]jouter,[R]etirer,[-] page précédente,[+] page suivante"_cp437);
+        show_command_row(context);
         switch (console::read_key(console, label_list_help(context)).command()) {
             case '+':
                 pager.next(table.count);

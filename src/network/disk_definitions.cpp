@@ -2,6 +2,7 @@
 
 #include "console/help.hpp"
 #include "console/input.hpp"
+#include "console/titles.hpp"
 #include "platform/cp437_text.hpp"
 
 namespace orbiconf::network {
@@ -13,15 +14,19 @@ constexpr std::string_view kDiskPageLines[] = {
     "Flèche bas, flèche haut : lecteur suivant, lecteur précédent"_cp437,
     "+ ou Page suiv. : passe à l'écran de configuration du réseau"_cp437,
     "Toute autre touche, Page préc. comprise : un bip"_cp437,
+    "Le fichier garde le type d'un lecteur par les disques ORBICLASSE qui"_cp437,
+    "  l'utilisent : le type d'un lecteur qu'aucun disque n'utilise est perdu"_cp437,
+    "  à l'enregistrement (NUL ensuite) ; donnez d'abord le lecteur à un"_cp437,
+    "  disque sur l'écran de configuration du réseau"_cp437,
 };
 constexpr console::HelpText kDiskPageHelp{"Lecteurs MS-DOS", kDiskPageLines};
 
 constexpr std::string_view kLookedAtDiskPageLines[] = {
     "Flèches droite et gauche : refusées (un bip), le fichier est en"_cp437,
     "  consultation seule",
-    kDiskPageLines[std::size(kDiskPageLines) - 3],
-    kDiskPageLines[std::size(kDiskPageLines) - 2],
-    kDiskPageLines[std::size(kDiskPageLines) - 1],
+    kDiskPageLines[2],
+    kDiskPageLines[3],
+    kDiskPageLines[4],
 };
 constexpr console::HelpText kLookedAtDiskPageHelp{"Lecteurs MS-DOS", kLookedAtDiskPageLines};
 
@@ -71,6 +76,7 @@ void show_page(console::Console& console, const NetworkState& state) {
     console.reverse_on();
     console.put_text(" Définition des disques MS/DOS "_cp437);
     console.reverse_off();
+    console::title_note(console);
     for (int drive = 0; drive < kDriveCount; ++drive) {
         console.set_cursor(drive_row(drive), letter_column(drive));
         console.reverse_on();

@@ -38,16 +38,24 @@ constexpr console::HelpText kLookedAtNetworkPageHelp{"Configuration du réseau"_
 constexpr std::string_view kReturnFileLines[] = {
     "Le fichier de retour : NOM ou d:NOM (d, le disque, 1 à 9 ; sans d:"_cp437,
     "  disque 0), NOM fait de lettres et de chiffres, 8 au plus",
-    "Entrée ou flèche bas : garde ce qui est tapé, passe au champ suivant"_cp437,
-    "Entrée seule : le fichier ne change pas"_cp437,
+    "Entrée : garde ce qui est tapé, la saisie reprend dans ce champ"_cp437,
+    "  (Entrée seule : le fichier ne change pas)"_cp437,
+    "Flèche bas : garde ce qui est tapé, passe au champ suivant"_cp437,
     "+ ou Page suiv. : garde ce qui est tapé, liste des signatures"_cp437,
     "Q : garde ce qui est tapé et termine toute la configuration"_cp437,
     "  (question de validation des modifications)",
-    "Un nom refusé : un bip, le fichier ne change pas"_cp437,
-    "Échap, flèches haut et droite : refusées (un bip)"_cp437,
+    "Après 10 caractères, toute touche termine la saisie"_cp437,
+    "Un nom refusé : le fichier ne change pas (un disque hors de 1 à 9 :"_cp437,
+    "  un bip)",
+};
+// Page suiv. ends this entry as + does: the editing lines of other entries refuse it.
+constexpr std::string_view kReturnFileEditingLines[] = {
+    "Retour arrière ou flèche gauche : efface le dernier caractère"_cp437,
+    "Flèches haut et droite, Échap, Page préc., Début, Fin, Inser, Suppr,"_cp437,
+    "  touches de fonction : refusées (un bip)"_cp437,
 };
 constexpr console::HelpText kReturnFileHelp{
-    "Fichier de retour", kReturnFileLines, {}, console::kTextEntryLines};
+    "Fichier de retour", kReturnFileLines, {}, kReturnFileEditingLines};
 
 console::Key read_field_key(console::Console& console) {
     return console::read_key(console, kNetworkPageHelp);

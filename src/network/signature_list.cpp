@@ -286,11 +286,13 @@ void modify_signature_file(services::Context& context, NetworkState& state,
 }  // namespace
 
 void show_signature_page(console::Console& console, const NetworkState& state,
-                         const lists::Pager& pager) {
+                         const lists::Pager& pager, bool looking_only) {
     console::title_signature_modification(console);
     console.set_cursor(24, 1);
     console.put_text(
-        "[Q]uitter,[A]jouter,[R]etirer,[M]odifier\n\r[-] page précédente,[+] page suivante"_cp437);
+        looking_only
+            ? "[Q]uitter\n\r[-] page précédente,[+] page suivante"_cp437
+            : "[Q]uitter,[A]jouter,[R]etirer,[M]odifier\n\r[-] page précédente,[+] page suivante"_cp437);
     console.set_cursor(3, 1);
     // The byte as the file holds it, even above the 16 records listed.
     console.print_formatted("%d", state.config.signature_count());
@@ -311,7 +313,7 @@ int signature_list(services::Context& context, NetworkState& state) {
 int signature_list(services::Context& context, NetworkState& state, lists::Pager& pager) {
     console::Console& console = context.console;
     for (;;) {
-        show_signature_page(console, state, pager);
+        show_signature_page(console, state, pager, context.current_file.read_only);
         const console::Key key = console::read_key(console, signature_list_help(context));
         const int command = key.command();
         // A file opened only to be looked at takes no change.

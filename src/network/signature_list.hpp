@@ -18,8 +18,8 @@ int signature_list(services::Context& context, NetworkState& state);
 // The same from the page the pager shows, which it keeps when Q leaves the list.
 int signature_list(services::Context& context, NetworkState& state, lists::Pager& pager);
 
-// The list screen of the pager's page.
+// The list screen of the pager's page; a file only looked at offers only Q and paging.
 void show_signature_page(console::Console& console, const NetworkState& state,
-                         const lists::Pager& pager);
+                         const lists::Pager& pager, bool looking_only = false);
 
 }  // namespace orbiconf::network

@@ -27,7 +27,9 @@ std::unique_ptr<SystemTerminal> make_system_terminal();
 // The printer the --printer option names ("PRN" when it is not given).
 std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination);
 
-// Standard output carries bytes as they are: no LF becomes CR LF.
+// Standard output carries bytes as they are: no LF becomes CR LF. A reader that goes away
+// (`orbiconf --print FILE | head -c0`) is a write error like any other, which the program
+// reports and ends with status 1: on POSIX SIGPIPE is ignored, so the write fails with EPIPE.
 void use_binary_standard_output();
 
 // Given the status main ends with, once every file and printout is closed: on POSIX gives

@@ -26,7 +26,9 @@ constexpr std::string_view kPrinterListLines[] = {
 constexpr console::HelpText kPrinterListHelp{"Liste des imprimantes", kPrinterListLines};
 
 constexpr std::string_view kLookedAtPrinterListLines[] = {
-    "P, M : refusés (un bip), le fichier est en consultation seule"_cp437,
+    "M : montre une imprimante (son numéro est demandé) : ses valeurs,"_cp437,
+    "  puis sa table de transcodage ; rien n'y change"_cp437,
+    "P : refusé (un bip), le fichier est en consultation seule"_cp437,
     console::kQuitConsultationLine,
     "Toute autre touche, Page préc. et Page suiv. compris : un bip"_cp437,
 };
@@ -51,6 +53,44 @@ constexpr std::string_view kChoiceLines[] = {
 };
 constexpr console::HelpText kChoiceHelp{"Choix d'une valeur", kChoiceLines};
 
+// The one-key questions of a permutation and a modification: what O and N lead to.
+constexpr std::string_view kPermutationValidationLines[] = {
+    "O : échange les deux imprimantes choisies, puis revient à la liste"_cp437,
+    "  (le même numéro deux fois : rien ne change)"_cp437,
+    "N : revient à la liste, rien n'est changé"_cp437,
+    "Rien n'est écrit dans le fichier avant la question de validation"_cp437,
+    "  que pose Q sur la liste",
+};
+constexpr console::HelpText kPermutationValidationHelp{
+    "Validation de la permutation", kPermutationValidationLines, console::kYesNoOtherKeysLines};
+
+constexpr std::string_view kNumberValidationLines[] = {
+    "O : montre l'imprimante choisie et demande s'il faut la modifier"_cp437,
+    "N : revient à la liste, rien n'est changé"_cp437,
+};
+constexpr console::HelpText kNumberValidationHelp{
+    "Validation du numéro"_cp437, kNumberValidationLines, console::kYesNoOtherKeysLines};
+
+constexpr std::string_view kModifyQuestionLines[] = {
+    "O : modifie l'imprimante affichée : son nom, son type, IBM et son"_cp437,
+    "  numéro physique, puis demande s'il faut valider"_cp437,
+    "N : revient à la liste, rien n'est changé"_cp437,
+};
+constexpr console::HelpText kModifyQuestionHelp{"Modifier l'imprimante", kModifyQuestionLines,
+                                                console::kYesNoOtherKeysLines};
+
+constexpr std::string_view kValidateQuestionLines[] = {
+    "O : garde les valeurs choisies ; une imprimante qui n'est pas IBM"_cp437,
+    "  passe ensuite à sa table de transcodage, une IBM revient à la liste"_cp437,
+    "  avec sa table vidée",
+    "N : abandonne la modification : l'imprimante reste comme avant,"_cp437,
+    "  retour à la liste",
+    "Rien n'est écrit dans le fichier avant la question de validation"_cp437,
+    "  que pose Q sur la liste",
+};
+constexpr console::HelpText kValidateQuestionHelp{"Valider la modification", kValidateQuestionLines,
+                                                  console::kYesNoOtherKeysLines};
+
 constexpr std::string_view kNameLines[] = {
     "Le nom de l'imprimante, 17 caractères au plus"_cp437,
     "Entrée seule : garde le nom affiché"_cp437,
@@ -58,6 +98,22 @@ constexpr std::string_view kNameLines[] = {
 };
 constexpr console::HelpText kNameHelp{
     "Nom de l'imprimante", kNameLines, {}, console::kTextEntryLines};
+
+// The printer's values shown in consultation, before its transcoding table.
+constexpr std::string_view kLookedAtPrinterLines[] = {
+    "Les valeurs de l'imprimante, en consultation seule : rien n'y change"_cp437,
+    "Toute touche : sa table de transcodage (une imprimante IBM n'en a pas :"_cp437,
+    "  retour à la liste des imprimantes)",
+};
+constexpr console::HelpText kLookedAtPrinterHelp{"Imprimante en consultation",
+                                                 kLookedAtPrinterLines};
+
+constexpr std::string_view kLookedAtDigitLines[] = {
+    "0 à 3 : le numéro de l'imprimante à montrer (Entrée n'est pas demandée)"_cp437,
+    "Échap : revient à la liste des imprimantes"_cp437,
+    console::kOtherKeysIgnoredLine,
+};
+constexpr console::HelpText kLookedAtDigitHelp{"Numéro d'imprimante"_cp437, kLookedAtDigitLines};
 
 // The next key of a choice between values; Esc abandons the modification.
 console::Key read_choice_key(console::Console& console) {
@@ -89,10 +145,29 @@ std::uint16_t ibm_of_table(const PrinterState& state, int printer) {
     return state.config.table(printer).bytes[0];
 }
 
+// A printer's digit, 0 to 3, typed in its field; Esc abandons the dialogue.
+int read_digit(services::Context& context, const console::HelpText& help) {
+    console::Console& console = context.console;
+    for (;;) {
+        // Blanks the three columns in the current video mode, back on the middle one.
+        console.put_char(0x08);
+        console.put_text("   ");
+        console.put_char(0x08);
+        console.put_char(0x08);
+        const int key = console::read_key(console, help).command();
+        if (key == console::key_escape) throw console::DialogueLeft{};
+        if (key >= '0' && key <= '3') {
+            console.put_char(static_cast<std::uint8_t>(key));
+            return key;
+        }
+    }
+}
+
 // A printer number typed in the three-column field whose middle column is at (row, column).
-int read_printer_number(services::Context& context, int row, int column) {
+int read_printer_number(services::Context& context, int row, int column,
+                        const console::HelpText& help = kPrinterDigitHelp) {
     context.console.set_cursor(row, column);
-    return read_printer_digit(context) - '0';
+    return read_digit(context, help) - '0';
 }
 
 void ask_validation(console::Console& console) {
@@ -113,7 +188,7 @@ void permute_printers(services::Context& context, PrinterState& state) {
     int second = read_printer_number(context, 22, 24);
     console.reverse_off();
     ask_validation(console);
-    if (!console::ask_yes_no(console) || first == second) return;
+    if (!console::ask_yes_no(console, kPermutationValidationHelp) || first == second) return;
 
     PrinterConfig& config = state.config;
     std::swap(config.record(first), config.record(second));
@@ -134,14 +209,14 @@ std::optional<int> choose_printer_to_modify(services::Context& context, PrinterS
     int printer = read_printer_number(context, 22, 16);
     console.reverse_off();
     ask_validation(console);
-    if (!console::ask_yes_no(console)) return std::nullopt;
+    if (!console::ask_yes_no(console, kNumberValidationHelp)) return std::nullopt;
 
     console::title_printer_modification(console);
     state.pending.pending_ibm = ibm_of_table(state, printer);
     show_printer_block(context, state, printer, 5, state.pending.pending_ibm == kIbmYes);
     console.set_cursor(20, 1);
     console.put_text("Voulez-vous modifier (O/N) ? ");
-    if (!console::ask_yes_no(console)) return std::nullopt;
+    if (!console::ask_yes_no(console, kModifyQuestionHelp)) return std::nullopt;
     return printer;
 }
 
@@ -183,6 +258,58 @@ void edit_ibm(services::Context& context, PrinterState& state, int printer) {
     console.reverse_off();
 }
 
+// A printer's values where the modification shows them, none changeable.
+void show_printer_fields(services::Context& context, const PrinterState& state, int printer) {
+    console::Console& console = context.console;
+    const PrinterRecord& record = state.config.record(printer);
+    console::title_printer_modification(console);
+    console.set_cursor(4, 1);
+    console.put_text("Imprimante numéro : "_cp437);
+    console.reverse_on();
+    console.print_formatted(" %d ", printer);
+    console.reverse_off();
+    console.set_cursor(7, 1);
+    console.put_text("Nom     : ");
+    console.reverse_on();
+    console.set_cursor(7, 11);
+    console.print_formatted("%-.18s", record.name());
+    console.reverse_off();
+    console.set_cursor(9, 1);
+    console.put_text("Type    : ");
+    console.reverse_on();
+    console.put_text(record.type() == 'S' ? "Serie    " : "Parallèle"_cp437);
+    console.reverse_off();
+    console.set_cursor(11, 1);
+    console.put_text("Ibm     : ");
+    console.reverse_on();
+    console.put_text(ibm_of_table(state, printer) == kIbmYes ? "Oui" : "Non");
+    console.reverse_off();
+    console.set_cursor(13, 1);
+    console.put_text("Numéro\n\rPhysique: \n\r(Ms/dos)"_cp437);
+    console.set_cursor(14, 11);
+    console.reverse_on();
+    console.print_formatted(" %c ", static_cast<unsigned char>(0x30 + record.physical_number()));
+    console.reverse_off();
+}
+
+// M on the list of a file only looked at: the printer's number, its values, then (not IBM)
+// its transcoding table; nothing changes. Esc at the number brings the list back.
+void look_at_printer(services::Context& context, PrinterState& state) {
+    console::Console& console = context.console;
+    clear_line(console, 23);
+    clear_line(console, 21);
+    console.put_text("Consultation imprimante:");
+    clear_line(console, 22);
+    console.put_text("Numéro (0-3): "_cp437);
+    console.set_cursor(22, 15);
+    console.reverse_on();
+    const int printer = read_printer_number(context, 22, 16, kLookedAtDigitHelp);
+    console.reverse_off();
+    show_printer_fields(context, state, printer);
+    console::press_any_key(console, kLookedAtPrinterHelp);
+    if (ibm_of_table(state, printer) != kIbmYes) look_at_transcoding_table(context, state, printer);
+}
+
 }  // namespace
 
 void printer_list_loop(services::Context& context, PrinterState& state) {
@@ -194,14 +321,17 @@ void printer_list_loop(services::Context& context, PrinterState& state) {
             show_printer_block(context, state, printer, 5 + 4 * printer,
                                state.pending.pending_ibm == kIbmYes);
         }
-        console.set_cursor(23, 1);
-        console.put_text("[Q]uitter,[P]ermuter,[M]odifier");
-        const console::Key key = console::read_key(
-            console, context.current_file.read_only ? kLookedAtPrinterListHelp : kPrinterListHelp);
-        if (key == 'Q') return;
-        // A file opened only to be looked at takes no change: M and P beep.
+        // A file opened only to be looked at takes no change: M shows a printer, P beeps.
         const bool may_change = !context.current_file.read_only;
-        if (key == 'M' && may_change) {
+        console.set_cursor(23, 1);
+        console.put_text(may_change ? "[Q]uitter,[P]ermuter,[M]odifier"
+                                    : "[Q]uitter,[M] voir une imprimante");
+        const console::Key key =
+            console::read_key(console, may_change ? kPrinterListHelp : kLookedAtPrinterListHelp);
+        if (key == 'Q') return;
+        if (key == 'M' && !may_change) {
+            unless_left(console, look_at_printer, context, state);
+        } else if (key == 'M') {
             unless_left(console, modify_printer, context, state);
         } else if (key == 'P' && may_change) {
             unless_left(console, permute_printers, context, state);
@@ -212,20 +342,7 @@ void printer_list_loop(services::Context& context, PrinterState& state) {
 }
 
 int read_printer_digit(services::Context& context) {
-    console::Console& console = context.console;
-    for (;;) {
-        // Blanks the three columns in the current video mode, back on the middle one.
-        console.put_char(0x08);
-        console.put_text("   ");
-        console.put_char(0x08);
-        console.put_char(0x08);
-        const int key = console::read_key(console, kPrinterDigitHelp).command();
-        if (key == console::key_escape) throw console::DialogueLeft{};
-        if (key >= '0' && key <= '3') {
-            console.put_char(static_cast<std::uint8_t>(key));
-            return key;
-        }
-    }
+    return read_digit(context, kPrinterDigitHelp);
 }
 
 void modify_printer(services::Context& context, PrinterState& state) {
@@ -235,7 +352,7 @@ void modify_printer(services::Context& context, PrinterState& state) {
     console::Console& console = context.console;
     clear_line(console, 20);
     console.put_text("Voulez-vous valider (O/N) ? ");
-    if (!console::ask_yes_no(console)) return;
+    if (!console::ask_yes_no(console, kValidateQuestionHelp)) return;
     commit_pending_printer(state, *printer);
     if (state.pending.pending_ibm != kIbmYes) edit_transcoding_table(context, state, *printer);
 }

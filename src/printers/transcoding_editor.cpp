@@ -23,6 +23,16 @@ constexpr std::string_view kTranscodingPageLines[] = {
 };
 constexpr console::HelpText kTranscodingPageHelp{"Table de transcodage", kTranscodingPageLines};
 
+constexpr std::string_view kLookedAtTranscodingPageLines[] = {
+    console::kNextPageLine,
+    console::kPreviousPageLine,
+    "M, R : refusés (un bip), le fichier est en consultation seule"_cp437,
+    "Q : termine la table, retour à la liste des imprimantes"_cp437,
+    console::kOtherKeysBeepLine,
+};
+constexpr console::HelpText kLookedAtTranscodingPageHelp{"Table de transcodage",
+                                                         kLookedAtTranscodingPageLines};
+
 constexpr std::string_view kTranscodingEditLines[] = {
     "0 à 9, A à F : les deux chiffres hexadécimaux d'un octet"_cp437,
     "Flèche bas : passe du code aux octets envoyés, puis au code suivant"_cp437,
@@ -103,8 +113,9 @@ void input_cells(console::Console& console, TranscodingSlot& slot, int row) {
     }
 }
 
-// The page's slots and the command line below them; the number of slots shown.
-int show_page(services::Context& context, PrinterState& state, int page) {
+// The page's slots and the command line below them (only paging and Q for a file looked
+// at); the number of slots shown.
+int show_page(services::Context& context, PrinterState& state, int page, bool looking_only) {
     console::Console& console = context.console;
     console::clear_work_area(console);
     int shown = 0;
@@ -119,7 +130,10 @@ int show_page(services::Context& context, PrinterState& state, int page) {
     console.clear_to_end_of_line();
     console.set_cursor(24, 1);
     console.clear_to_end_of_line();
-    console.put_text("[M]odifie,[R]éinitialise,[Q]uitte,[+]page suivante,[-]page précèdente"_cp437);
+    console.put_text(
+        looking_only
+            ? "[Q]uitte,[+]page suivante,[-]page précèdente"_cp437
+            : "[M]odifie,[R]éinitialise,[Q]uitte,[+]page suivante,[-]page précèdente"_cp437);
     return shown;
 }
 
@@ -163,13 +177,20 @@ void modify_page(services::Context& context, PrinterState& state, int page) {
     }
 }
 
-void transcoding_page_loop(services::Context& context, PrinterState& state, int printer) {
+void transcoding_page_loop(services::Context& context, PrinterState& state, int printer,
+                           bool looking_only) {
     console::Console& console = context.console;
     int page = 0;
     for (;;) {
-        const int shown = show_page(context, state, page);
-        const console::Key key = console::read_key(console, kTranscodingPageHelp);
-        switch (key.command()) {
+        const int shown = show_page(context, state, page, looking_only);
+        const console::Key key = console::read_key(
+            console, looking_only ? kLookedAtTranscodingPageHelp : kTranscodingPageHelp);
+        const int command = key.command();
+        if (looking_only && (command == 'M' || command == 'R')) {
+            console.beep();
+            continue;
+        }
+        switch (command) {
             case '+':
                 if (shown == kSlotsPerPage) ++page;
                 break;
@@ -194,7 +215,12 @@ void transcoding_page_loop(services::Context& context, PrinterState& state, int 
 
 }  // namespace
 
-void edit_transcoding_table(services::Context& context, PrinterState& state, int printer) {
+namespace {
+
+// The printer's table rebuilt into the grid, the title and the printer's block, then its
+// pages until Q.
+void open_table_pages(services::Context& context, PrinterState& state, int printer,
+                      bool looking_only) {
     console::Console& console = context.console;
     expand_table(state.config.table(printer), state.grid);
     if (state.grid.slots[0].code() == kTableEnd) {
@@ -204,9 +230,19 @@ void edit_transcoding_table(services::Context& context, PrinterState& state, int
     }
     // The block shows "Non": the value just chosen on the edit screen.
     show_printer_block(context, state, printer, 3, false);
-    transcoding_page_loop(context, state, printer);
+    transcoding_page_loop(context, state, printer, looking_only);
     console.clear_screen();
+}
+
+}  // namespace
+
+void edit_transcoding_table(services::Context& context, PrinterState& state, int printer) {
+    open_table_pages(context, state, printer, false);
     compact_table(state.grid, state.config.table(printer));
+}
+
+void look_at_transcoding_table(services::Context& context, PrinterState& state, int printer) {
+    open_table_pages(context, state, printer, true);
 }
 
 void show_slot(services::Context& context, PrinterState& state, int slot) {

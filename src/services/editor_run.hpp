@@ -135,6 +135,7 @@ void consult_file(Context& context, Parts& parts) {
         return;
     }
     ConsultationScope looking(context.current_file);
+    const console::TitleNoteScope note(context.console, "(consultation)");
     parts.edit();
     report_consultation_end(context.console, parts.shown_name().c_str());
     offer_printout(context, parts, console::kConsultationPrintoutHelp);

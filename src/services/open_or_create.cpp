@@ -1,5 +1,9 @@
 #include "services/open_or_create.hpp"
 
+#include <string>
+#include <string_view>
+
+#include "console/help.hpp"
 #include "console/prompts.hpp"
 #include "files/file_handle.hpp"
 #include "files/file_opening.hpp"
@@ -12,6 +16,25 @@
 
 namespace orbiconf::services {
 namespace {
+
+constexpr std::string_view kMissingLine = "Le fichier demandé n'existe pas."_cp437;
+constexpr std::string_view kCreateLine =
+    "O : écrit le nouveau fichier tout de suite, copie de "_cp437;
+constexpr std::string_view kThenOpenLine = "  puis l'ouvre pour le modifier";
+constexpr std::string_view kNoCreationLines[] = {
+    "N : rien n'est créé, retour au menu"_cp437,
+    "  (orbiconf FICHIER : fin du programme)",
+};
+constexpr std::string_view kCreationTitle = "Création du fichier"_cp437;
+
+// The creation question, on F1: O writes the new file at once, from the reference.
+bool ask_to_create(console::Console& console, const CreationRecipe& recipe) {
+    const std::string yes = std::string(kCreateLine) + recipe.reference_shown + ",";
+    const std::string_view lines[] = {kMissingLine, yes, kThenOpenLine, kNoCreationLines[0],
+                                      kNoCreationLines[1]};
+    const console::HelpText help{kCreationTitle, lines, console::kYesNoOtherKeysLines};
+    return console::ask_yes_no(console, help);
+}
 
 void show_at_message_row(console::Console& console, bool clear_row) {
     console.set_cursor(18, 1);
@@ -101,7 +124,7 @@ Opening open_or_create(Context& context, const CreationRecipe& recipe) {
     // Missing or an unusable name: the same question for each.
     console.set_cursor(18, 1);
     console.put_text("Fichier inexistant voulez-vous le créer (O/N) ?"_cp437);
-    if (!console::ask_yes_no(console)) return Opening::run_ends;
+    if (!ask_to_create(console, recipe)) return Opening::run_ends;
     return create_from_reference(context, recipe);
 }
 

@@ -18,6 +18,16 @@ constexpr std::string_view kValidationLines[] = {
 };
 constexpr console::HelpText kValidationHelp{"Validation des modifications", kValidationLines};
 
+constexpr std::string_view kReplaceChangedLines[] = {
+    "Un autre programme a changé le fichier depuis sa lecture."_cp437,
+    "O : le remplace par ce qui a été modifié ici ; ce que l'autre"_cp437,
+    "  programme y a écrit est perdu"_cp437,
+    "N : n'écrit rien des modifications faites ici, qui sont abandonnées :"_cp437,
+    "  le fichier reste tel que l'autre programme l'a laissé"_cp437,
+};
+constexpr console::HelpText kReplaceChangedHelp{"Fichier modifié"_cp437, kReplaceChangedLines,
+                                                console::kYesNoOtherKeysLines};
+
 }  // namespace
 
 void show_validation_question(console::Console& console, const char* name) {
@@ -65,7 +75,7 @@ void report_save_outcome(console::Console& console, const char* name, SaveOutcom
 bool ask_to_replace_changed_file(console::Console& console) {
     console.set_cursor(12, 1);
     console.put_text("Fichier modifié depuis sa lecture, le remplacer (O/N) ?"_cp437);
-    return console::ask_yes_no(console);
+    return console::ask_yes_no(console, kReplaceChangedHelp);
 }
 
 void report_consultation_end(console::Console& console, const char* name) {

@@ -34,7 +34,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"P", "printer.sys", "p", 13, "MP", 2, "", " O", true},
+    // M shows printer 0, then its table, where M and R beep.
+    {"P", "printer.sys", "p", 13, "PM0 +-MRQ", 3, "", " O", true},
     {"L", "xmenu.mo5", "l\r", 18, "AR", 2, "+-", " N", false},
     {"S", "oc3.dat", "s\r", 18, kRight + kLeft + "+x" + kDown + kLeft + "+ARM", 7, "", " ", false},
 };
@@ -119,7 +120,9 @@ TEST(Consultation, TheHelpOfEveryScreenSaysTheFileIsOnlyLookedAt) {
         std::string reach;  // from the menu, past the read-only message
         const char* said;   // a text of the help box
     } cases[] = {
-        {"printer list", "printer.sys", "p ", "P, M : refus"},
+        {"printer list", "printer.sys", "p ", "P : refus"},
+        {"printer shown", "printer.sys", "p M0", "rien n'y change"},
+        {"transcoding table", "printer.sys", "p M0 ", "M, R : refus"},
         {"printout question", "printer.sys", "p Q ", "Consultation seule : rien n'a"},
         {"label list", "xmenu.mo5", "l\r ", "A, R : refus"},
         {"disk page", "oc3.dat", "s\r ", "gauche : refus"},
@@ -143,6 +146,88 @@ TEST(Consultation, TheHelpOfEveryScreenSaysTheFileIsOnlyLookedAt) {
         EXPECT_EQ(row_holding(shown, "Le fichier est"), 0) << shown.dump();
         EXPECT_EQ(row_holding(shown, "le fichier est d"), 0) << shown.dump();
     }
+}
+
+// The screen after keys from the menu, the file given made read-only first (or none).
+std::string screen_after(const char* read_only_file, const std::string& keys) {
+    ScopedTempDir dir;
+    write_file("xmenu.mo5", reference_menu_file());
+    write_file("oc3.dat", reference_network_file());
+    write_file("printer.sys", reference_printer_file());
+    if (read_only_file != nullptr) {
+        EXPECT_EQ(::chmod(read_only_file, 0444), 0);
+    }
+    Harness h;
+    h.terminal.keys(keys);
+    h.run([&] { app::run_main_loop(*h.session); });
+    h.console.flush();
+    return h.terminal.output();
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Every screen of a consultation says so on its title row, and its command row offers only
+// what works there.
+TEST(Consultation, EveryScreenSaysSoAndOffersOnlyWhatWorks) {
+    const struct {
+        const char* screen;
+        const char* file;
+        std::string reach;  // from the menu, past the read-only message
+        int command_row;
+        const char* commands;
+    } cases[] = {
+        {"printer list", "printer.sys", "p ", 23, "[Q]uitter,[M] voir une imprimante"},
+        {"printer shown", "printer.sys", "p M0", 20, "FRAPPEZ UN CARACTERE POUR CONTINUER"},
+        {"transcoding table", "printer.sys", "p M0 ", 24,
+         "[Q]uitte,[+]page suivante,[-]page précèdente"},
+        {"label list", "xmenu.mo5", "l\r ", 23, "[Q]uitter,[-] page précédente,[+] page suivante"},
+        {"disk page", "oc3.dat", "s\r ", 23, "Frappez [+] pour passer à la page suivante"},
+        {"network page", "oc3.dat", "s\r +", 23, "[Q]uitter,  [+] page suivante"},
+        {"signature list", "oc3.dat", "s\r ++", 24, "[Q]uitter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const VtermScreen shown(screen_after(c.file, c.reach));
+        EXPECT_TRUE(ends_with(shown.trimmed_row(1), " (consultation)")) << shown.dump();
+        EXPECT_EQ(shown.trimmed_row(c.command_row), c.commands) << shown.dump();
+    }
+    const VtermScreen signatures(screen_after("oc3.dat", "s\r ++"));
+    EXPECT_EQ(signatures.trimmed_row(25), "[-] page précédente,[+] page suivante");
+    // The same screens of a writable file say nothing of a consultation.
+    for (const char* keys : {"p", "l\r", "s\r", "s\r+", "s\r++"}) {
+        SCOPED_TRACE(keys);
+        const VtermScreen edited(screen_after(nullptr, keys));
+        EXPECT_EQ(row_holding(edited, "consultation"), 0) << edited.dump();
+    }
+}
+
+// M shows a printer as its modification does, values and then transcoding table, with
+// nothing changed.
+TEST(Consultation, MShowsThePrinterAndItsTableAsAModificationDoes) {
+    const auto without_title = [](const VtermScreen& screen, int first, int last) {
+        std::string rows;
+        for (int row = first; row <= last; ++row) rows += screen.row(row) + "\n";
+        return rows;
+    };
+    // The modification with every value kept (Enter at each), before its question.
+    const VtermScreen edited_fields(screen_after(nullptr, "pM0OO\r\r\r\r"));
+    const VtermScreen shown_fields(screen_after("printer.sys", "p M0"));
+    EXPECT_EQ(without_title(shown_fields, 2, 15), without_title(edited_fields, 2, 15))
+        << shown_fields.dump() << edited_fields.dump();
+    const VtermScreen edited_table(screen_after(nullptr, "pM0OO\r\r\r\rO"));
+    const VtermScreen shown_table(screen_after("printer.sys", "p M0 "));
+    EXPECT_EQ(without_title(shown_table, 2, 22), without_title(edited_table, 2, 22))
+        << shown_table.dump() << edited_table.dump();
+    EXPECT_NE(shown_table.trimmed_row(7), "") << "no entry of the table shown";
+    // Paging works there, and Esc at the number goes back to the list.
+    const VtermScreen paged(screen_after("printer.sys", "p M0 +"));
+    const VtermScreen edited_paged(screen_after(nullptr, "pM0OO\r\r\r\rO+"));
+    EXPECT_EQ(without_title(paged, 2, 22), without_title(edited_paged, 2, 22));
+    const VtermScreen left(screen_after("printer.sys", std::string("p M\x1b")));
+    EXPECT_EQ(left.trimmed_row(23), "[Q]uitter,[M] voir une imprimante") << left.dump();
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ const Screen kLabelForm{"label form", "l\ra", "32 caract"};
 const Screen kLabelDirectory{"label form, directory", "l\raLIB\r", "(pas de \\ en t"};
 const Screen kLabelFile{"label form, file", "l\raLIB\r\r", "NOM.MO5 ou d:NOM.MO5"};
 const Screen kNumberLine{"removal number line", "l\rr", "x puis Entr"};
-const Screen kCreateQuestion{"creation question", "lNEW.MO5\r", "Question"};
+const Screen kCreateQuestion{"creation question", "lNEW.MO5\r", "Création du fichier"};
 const Screen kAnyKey{"message and any key", "lABC\r", "Toute touche : continue"};
 const Screen kDiskPage{"disk page", "s\r", "Lecteurs MS-DOS"};
 const Screen kReturnFile{"network page, return file", "s\r+",
@@ -83,7 +83,7 @@ const Screen kSignatureForm{"signature form", "s\r++a", "la nouvelle signature"}
 const Screen kPrinterList{"printer list", "p", "Liste des imprimantes"};
 const Screen kPrinterDigit{"printer number", "pm", "n'est pas demand"};
 const Screen kPermuteDigit{"permutation number", "pp", "n'est pas demand"};
-const Screen kPrinterQuestion{"printer question", "pm0", "Question"};
+const Screen kPrinterQuestion{"printer question", "pm0", "Validation du num"};
 const Screen kPrinterName{"printer name", "pm0oo", "17 caract"};
 const Screen kPrinterType{"printer type choice", "pm0oo\r",
                           "liste des imprimantes, rien n'est chang"};

@@ -13,6 +13,9 @@ namespace {
 
 using namespace console;
 
+constexpr std::string_view kQuestionLines[] = {"O : oui", "N : non"};
+constexpr HelpText kQuestionHelp{"Question", kQuestionLines, kYesNoOtherKeysLines};
+
 TEST(AskYesNo, BeepsUntilOOrNAndEchoes) {
     struct Case {
         std::string typed;
@@ -31,7 +34,7 @@ TEST(AskYesNo, BeepsUntilOOrNAndEchoes) {
         h.console.set_cursor(23, 1);
         h.console.put_text("Question ? ");
         bool answer = !c.answer;
-        ASSERT_TRUE(h.run([&] { answer = ask_yes_no(h.console); }));
+        ASSERT_TRUE(h.run([&] { answer = ask_yes_no(h.console, kQuestionHelp); }));
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(std::count(h.terminal.output().begin(), h.terminal.output().end(), '\a'),
                   c.beeps);

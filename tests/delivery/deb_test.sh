@@ -3,6 +3,8 @@
 # The Debian package of the build: its name, version, computed dependencies, bilingual
 # description and exactly the expected contents, owned by root.
 set -eu
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 build=$1
 version=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbiconf-deb-XXXXXX")

@@ -3,6 +3,8 @@
 # An install into a scratch DESTDIR puts exactly the program, its manual page, the copyright
 # file and the changelog under the prefix, and they work from there.
 set -eu
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 build=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbiconf-install-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

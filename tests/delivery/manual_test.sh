@@ -3,6 +3,8 @@
 # The manual page renders without a warning under groff and mandoc, and --help names what
 # the page names: every option and the printer pipe example.
 set -eu
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 page=$1
 program=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orbiconf-man-XXXXXX")

@@ -2,6 +2,7 @@
 # real binary, a FAT image seeded as a DOS server holds it, and what mtools, DOS (DOSBox) and
 # fsck.vfat then read on that image. The sourcing script sets `label` and calls make_work.
 export LC_ALL=C
+# Each timed tool goes through bounded (tools/bounded.sh, sourced first): never on the terminal.
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -55,7 +56,7 @@ load_keys() {  # file
 # One run of the program in a directory, keys on standard input, what it wrote kept in
 # $work/screen; prints the exit status.
 run_keys() {  # directory keys
-    (cd "$1" && printf "$2" | TERM=vt100 timeout 20 "$orbiconf" --printer /dev/null >"$work/screen" 2>&1)
+    (cd "$1" && printf "$2" | TERM=vt100 bounded 20 "$orbiconf" --printer /dev/null >"$work/screen" 2>&1)
     echo $?
 }
 
@@ -128,7 +129,7 @@ dos_read() {  # image outdir dos-name...
         printf 'exit\n'
     } >"$work/dosbox.conf"
     HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout 60 dosbox -conf "$work/dosbox.conf" -noconsole >"$work/dosbox.log" 2>&1 ||
+        bounded 60 dosbox -conf "$work/dosbox.conf" -noconsole >"$work/dosbox.log" 2>&1 ||
         fail "DOSBox did not end cleanly on $(basename "$image"): $(tail -n 3 "$work/dosbox.log")"
 }
 

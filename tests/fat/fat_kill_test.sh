@@ -5,6 +5,9 @@
 # name (the same 8.3 name on FAT), and no file of the program's own may be left behind.
 # Usage: fat_kill_test.sh ORBICONF ORBICONF_SAMPLES
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 orbiconf=$1
 samples=$2
 label=fat.kill
@@ -115,7 +118,7 @@ sweep() {  # driver step
     prepare "$driver"
     dir=$(cd "$work_dir" && pwd -P)
     fs_type=$(stat -f -c %T "$dir")
-    (cd "$dir" && printf "$keys" | TERM=vt100 timeout 20 strace -y -o "$work/trace" -e trace=$file_calls \
+    (cd "$dir" && printf "$keys" | TERM=vt100 bounded 20 strace -y -o "$work/trace" -e trace=$file_calls \
         "$orbiconf" --printer /dev/null >/dev/null 2>&1) || fail "$what on $driver: the traced run failed"
     finish "$driver"
     calls_on "$work/trace" "$dir" >"$work/calls"
@@ -126,7 +129,7 @@ sweep() {  # driver step
         index=$((index + 1))
         at="$what on $driver, killed before call $index of $count ($call on $(basename "$target"))"
         prepare "$driver"
-        (cd "$dir" && printf "$keys" | TERM=vt100 timeout 20 strace -y -o "$work/killed" -e trace="$call" \
+        (cd "$dir" && printf "$keys" | TERM=vt100 bounded 20 strace -y -o "$work/killed" -e trace="$call" \
             -e inject="$call":error=EIO:signal=KILL:when="$ordinal" \
             "$orbiconf" --printer /dev/null >/dev/null 2>&1)
         if ! grep -q 'killed by SIGKILL' "$work/killed"; then

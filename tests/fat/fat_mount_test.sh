@@ -7,6 +7,9 @@
 # there is refused with a message naming the way out, and leaves nothing on the image.
 # Usage: fat_mount_test.sh ORBICONF ORBICONF_SAMPLES
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 orbiconf=$1
 samples=$2
 label=fat
@@ -73,7 +76,7 @@ cp "$work/reference"/* "$work/ro/" || exit 1
 fuse_unmount "$work/ro"
 fuse_mount "$work/ro.img" "$work/ro" ro || fail "cannot mount read-only"
 said_read_only() {  # directory keys what
-    (cd "$1" && printf "$2" | timeout 20 "$orbiconf" --printer /dev/null 2>&1) |
+    (cd "$1" && printf "$2" | bounded 20 "$orbiconf" --printer /dev/null 2>&1) |
         grep -q "$3 en lecture seule : modification impossible" ||
         fail "$3 on a read-only mount is not said to be read-only"
 }

@@ -6,6 +6,9 @@
 # fsck.vfat against an ordinary directory run through the same keys.
 # Usage: fat_vm_test.sh ORBICONF_STATIC ORBICONF ORBICONF_SAMPLES
 set -u
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 static_orbiconf=$1
 orbiconf=$2
 samples=$3
@@ -111,7 +114,7 @@ boot() {  # accelerator start-deadline-seconds
     rm -f "$work/console.log"
     make_disks
     # shellcheck disable=SC2086
-    timeout 120 qemu-system-x86_64 -accel "$1" -m 256 -nodefaults -no-reboot -display none \
+    timeout 120 qemu-system-x86_64 </dev/null -accel "$1" -m 256 -nodefaults -no-reboot -display none \
         -serial "file:$work/console.log" -kernel "$kernel" -initrd "$work/initrd.gz" \
         -append "console=ttyS0 panic=-1 quiet" $drives >"$work/qemu.log" 2>&1 &
     machine=$!

@@ -9,13 +9,15 @@
 # program acts while it waits for a key.
 # Usage: image_sharing_test.sh ORBICONF ORBICONF_SAMPLES [CASE...] (every case by default)
 set -u
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 orbiconf=$1
 samples=$2
 shift 2
 label=fat.image_sharing
 . "$(dirname "$0")/fat_common.sh"
 
-need_tools mkfs.vfat fsck.vfat mcopy mdir mattrib dosbox qemu-system-x86_64 mkfifo timeout losetup
+need_tools mkfs.vfat fsck.vfat mcopy mdir mattrib dosbox qemu-system-x86_64 mkfifo timeout losetup strace
 make_work
 # Loop devices and mounts made by the cases, undone at exit before the work directory goes.
 loops=""
@@ -58,9 +60,9 @@ unchanged() {  # name what
 # A save of OC3.DAT on the image through the keys, then the judges, against the twin.
 save_and_judge() {  # name what [image-operand]
     operand=${3:-$work/$1.img}
-    (cd "$work/twin-$1" && printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --printer /dev/null \
+    (cd "$work/twin-$1" && printf "$save_keys" | TERM=vt100 bounded 20 "$orbiconf" --printer /dev/null \
         >/dev/null 2>&1) || fail "$2: the save in a directory ended with status $?"
-    printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --image "$operand" --printer /dev/null \
+    printf "$save_keys" | TERM=vt100 bounded 20 "$orbiconf" --image "$operand" --printer /dev/null \
         >"$work/screen" 2>"$work/stderr" || fail "$2: the save ended with status $? $(cat "$work/stderr")"
     grep -q "mis à jour" "$work/screen" || fail "$2: no \"mis à jour\" after the save"
     check_image "$work/$1.img" "$work/twin-$1" "$2" "$(echo "$seed_names" | tr 'a-z' 'A-Z')"
@@ -68,7 +70,7 @@ save_and_judge() {  # name what [image-operand]
 
 # A run that must see the image held elsewhere: it says so, consults only, writes nothing.
 consulted_only() {  # name what
-    printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --image "$work/$1.img" --printer /dev/null \
+    printf "$save_keys" | TERM=vt100 bounded 20 "$orbiconf" --image "$work/$1.img" --printer /dev/null \
         >"$work/screen" 2>"$work/stderr"
     status=$?
     grep -qF "$held" "$work/stderr" || fail "$2: not said held by another program: $(cat "$work/stderr")"
@@ -107,7 +109,7 @@ claimed() {  # file
 start_editor() {  # image-operand lock-file
     rm -f "$work/keys"
     mkfifo "$work/keys"
-    TERM=vt100 timeout 60 "$orbiconf" --image "$1" --printer /dev/null <"$work/keys" \
+    TERM=vt100 bounded 60 "$orbiconf" --image "$1" --printer /dev/null <"$work/keys" \
         >"$work/editor-screen" 2>"$work/editor-stderr" &
     editor=$!
     exec 3>"$work/keys"
@@ -146,7 +148,7 @@ case_qemu_refused() {
     fresh edited
     start_editor "$work/edited.img" "$work/edited.img"
     keys 's\r'
-    timeout 10 qemu-system-x86_64 -S -display none -nodefaults -monitor none -serial none \
+    bounded 10 qemu-system-x86_64 -S -display none -nodefaults -monitor none -serial none \
         -parallel none -drive "file=$work/edited.img,format=raw,if=floppy" >"$work/qemu.log" 2>&1
     status=$?
     [ "$status" -ne 124 ] || fail "QEMU started on an image being edited"
@@ -155,7 +157,7 @@ case_qemu_refused() {
     keys "$(printf '%s' "$save_keys" | sed 's/^s\\r//')"
     end_editor
     [ "$editor_status" -eq 0 ] || fail "the edit QEMU was refused beside ended with status $editor_status"
-    (cd "$work/twin-edited" && printf "$save_keys" | TERM=vt100 timeout 20 "$orbiconf" --printer /dev/null \
+    (cd "$work/twin-edited" && printf "$save_keys" | TERM=vt100 bounded 20 "$orbiconf" --printer /dev/null \
         >/dev/null 2>&1)
     check_image "$work/edited.img" "$work/twin-edited" "the save beside a refused QEMU" \
         "$(echo "$seed_names" | tr 'a-z' 'A-Z')"
@@ -171,7 +173,7 @@ case_dosbox_holds() {
         printf '[speaker]\npcspeaker=false\n[autoexec]\nimgmount a "%s" -t floppy\n' "$work/dosbox.img"
     } >"$work/holding.conf"
     HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout 60 dosbox -conf "$work/holding.conf" -noconsole >"$work/dosbox-holding.log" 2>&1 &
+        timeout 60 dosbox -conf "$work/holding.conf" -noconsole </dev/null >"$work/dosbox-holding.log" 2>&1 &
     dosbox=$!
     holders="$holders $dosbox"
     wait_until "DOSBox's mount" open_elsewhere "$work/dosbox.img" &&
@@ -190,7 +192,7 @@ case_loop_device() {
     }
     loops="$loops $loop"
     start_editor "$loop" "$work/loop.img"
-    "$orbiconf" --image "$work/loop.img" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+    printf 'q' | "$orbiconf" --image "$work/loop.img" --printer /dev/null >/dev/null 2>"$work/stderr"
     status=$?
     [ "$status" -eq 1 ] && grep -qF "$busy" "$work/stderr" ||
         fail "the file while its loop device is edited: status $status $(cat "$work/stderr")"
@@ -198,7 +200,7 @@ case_loop_device() {
     end_editor
     [ "$editor_status" -eq 0 ] || fail "the edit of the loop device ended with status $editor_status"
     start_editor "$work/loop.img" "$work/loop.img"
-    "$orbiconf" --image "$loop" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+    printf 'q' | "$orbiconf" --image "$loop" --printer /dev/null >/dev/null 2>"$work/stderr"
     status=$?
     [ "$status" -eq 1 ] && grep -qF "$busy" "$work/stderr" ||
         fail "the loop device while its file is edited: status $status $(cat "$work/stderr")"
@@ -218,7 +220,7 @@ case_loop_device() {
         return
     fi
     mounts="$mounts $work/mount"
-    "$orbiconf" --image "$mounted_loop" --print PRINTER.SYS >/dev/null 2>"$work/stderr"
+    printf 'q' | "$orbiconf" --image "$mounted_loop" --printer /dev/null >/dev/null 2>"$work/stderr"
     status=$?
     [ "$status" -eq 1 ] && grep -q "monté" "$work/stderr" ||
         fail "a mounted device: status $status $(cat "$work/stderr")"
@@ -283,7 +285,7 @@ case_mtools_replaces_the_file() {
 # cross-link the new file); it keeps the journal and names fsck.vfat.
 case_stale_journal() {
     fresh stale
-    (printf "$save_keys" | TERM=vt100 timeout 20 strace -f -o /dev/null -e trace=pwrite64 \
+    (printf "$save_keys" | TERM=vt100 bounded 20 strace -f -o /dev/null -e trace=pwrite64 \
         -e inject=pwrite64:signal=KILL:when=1 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
         >/dev/null 2>&1)
     [ -e "$work/.stale.img.orbiconf-journal" ] || { fail "the killed save left no journal"; return; }
@@ -291,7 +293,8 @@ case_stale_journal() {
     mdel -i "$work/stale.img" ::/XMENU.MO5 && mcopy -i "$work/stale.img" "$work/later.bin" ::/LATER.BIN ||
         fail "mtools after the kill"
     cp "$work/stale.img" "$work/stale.after-mtools"
-    "$orbiconf" --image "$work/stale.img" --print OC3.DAT >/dev/null 2>"$work/stderr"
+    printf 'q' | TERM=vt100 bounded 20 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
+        >/dev/null 2>"$work/stderr"
     grep -q "fsck.vfat" "$work/stderr" || fail "the stale journal's rollback: $(cat "$work/stderr")"
     mcopy -n -i "$work/stale.img" ::/LATER.BIN "$work/later.back" 2>/dev/null &&
         cmp -s "$work/later.bin" "$work/later.back" || fail "LATER.BIN copied on after the kill was damaged"
@@ -312,7 +315,7 @@ case_full_volume() {
     mcopy -i "$work/full.img" "$work/fill.bin" ::/FILL.BIN && mdel -i "$work/full.img" ::/GONE.TXT ||
         fail "mtools filling the volume"
     cp "$work/full.img" "$work/full.before"
-    printf 'lnew.mo5\ronqnq' | TERM=vt100 timeout 20 "$orbiconf" --image "$work/full.img" --printer /dev/null \
+    printf 'lnew.mo5\ronqnq' | TERM=vt100 bounded 20 "$orbiconf" --image "$work/full.img" --printer /dev/null \
         >"$work/screen" 2>&1
     unchanged full "a creation on a full volume"
 }

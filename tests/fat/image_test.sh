@@ -9,6 +9,9 @@
 # one, a dirty one.
 # Usage: image_test.sh ORBICONF ORBICONF_SAMPLES
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 orbiconf=$1
 samples=$2
 for tool in mkfs.vfat fsck.vfat mcopy mdir mattrib mmd dosbox dd; do
@@ -94,10 +97,10 @@ check_volume() {  # name what
 }
 
 run() {  # keys what
-    (cd "$work/plain" && printf "$1" | timeout 20 "$orbiconf" --printer /dev/null >/dev/null 2>&1) ||
+    (cd "$work/plain" && printf "$1" | bounded 20 "$orbiconf" --printer /dev/null >/dev/null 2>&1) ||
         fail "$2 in a directory: status $?"
     for name in $images; do
-        printf "$1" | timeout 20 "$orbiconf" --image "$(file_of $name)" --printer /dev/null \
+        printf "$1" | bounded 20 "$orbiconf" --image "$(file_of $name)" --printer /dev/null \
             $(dir_of $name) >/dev/null 2>"$work/stderr" || fail "$name: $2: status $? $(cat "$work/stderr")"
         check_volume $name "$2"
         [ -e "$work/.$name.img.orbiconf-journal" ] && fail "$name: journal left after $2"
@@ -146,7 +149,7 @@ dosbox_copies() {  # name mount-line
         for file in $all; do printf 'copy d:\\%s c:\\\n' "$file"; done
         printf 'exit\n'
     } >"$work/dosbox-$1.conf"
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf "$work/dosbox-$1.conf" \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bounded 60 dosbox -conf "$work/dosbox-$1.conf" \
         -noconsole -exit >/dev/null 2>&1
     for file in $all; do
         upper=$(echo "$file" | tr a-z A-Z)
@@ -166,7 +169,7 @@ for size in 160 180 320 360 720 1200 1440 2880; do
     image=$work/floppy-$size.img
     mkfs.vfat -C "$image" $size >/dev/null || { fail "mkfs.vfat of $size KiB"; continue; }
     mcopy -i "$image" "$work/reference/oc3.dat" ::/
-    printf "s\\r${right}+QOxq" | timeout 20 "$orbiconf" --image "$image" --printer /dev/null \
+    printf "s\\r${right}+QOxq" | bounded 20 "$orbiconf" --image "$image" --printer /dev/null \
         >/dev/null 2>&1 || fail "floppy of $size KiB: status $?"
     mcopy -n -i "$image" ::/oc3.dat "$work/floppy-$size.dat"
     cmp -s "$work/floppy-$size.dat" "$work/plain/oc3.dat" || fail "floppy of $size KiB: OC3.DAT differs"
@@ -180,9 +183,9 @@ head -c 400 "$work/reference/printer.sys" >"$work/short/printer.sys"
 short_image=$work/short.img
 mkfs.vfat -C "$short_image" 1440 >/dev/null
 mcopy -i "$short_image" "$work/short/printer.sys" "$work/reference/oc3.dat" ::/
-(cd "$work/short" && printf 'pm0oo\r \r\r\roqoxnq' | timeout 20 "$orbiconf" --printer /dev/null \
+(cd "$work/short" && printf 'pm0oo\r \r\r\roqoxnq' | bounded 20 "$orbiconf" --printer /dev/null \
     >/dev/null 2>&1) || fail "short PRINTER.SYS in a directory"
-printf 'pm0oo\r \r\r\roqoxnq' | timeout 20 "$orbiconf" --image "$short_image" --printer /dev/null \
+printf 'pm0oo\r \r\r\roqoxnq' | bounded 20 "$orbiconf" --image "$short_image" --printer /dev/null \
     >/dev/null 2>&1 || fail "short PRINTER.SYS in an image"
 mcopy -n -i "$short_image" ::/printer.sys "$work/short.sys"
 [ "$(wc -c <"$work/short/printer.sys")" -eq 1024 ] || fail "short PRINTER.SYS did not grow"
@@ -193,30 +196,33 @@ fsck.vfat -n "$short_image" >"$work/fsck.txt" 2>&1 || fail "short PRINTER.SYS: $
 cp "$floppy" "$work/attribute.img"
 mattrib -i "$work/attribute.img" +r ::/oc3.dat
 cp "$work/attribute.img" "$work/attribute.before"
-printf 's\rxq' | timeout 20 "$orbiconf" --image "$work/attribute.img" --printer /dev/null 2>&1 |
+printf 's\rxq' | bounded 20 "$orbiconf" --image "$work/attribute.img" --printer /dev/null 2>&1 |
     grep -q "OC3.DAT en lecture seule : modification impossible" ||
     fail "read-only attribute: OC3.DAT not said read-only"
 cmp -s "$work/attribute.img" "$work/attribute.before" || fail "read-only attribute: the image changed"
 
 # A FILE operand inside the image, written DOS-style: its editor at once, in its directory.
-(cd "$work/plain" && printf "${right}+QOx" | timeout 20 "$orbiconf" --printer /dev/null OC3.DAT \
+(cd "$work/plain" && printf "${right}+QOx" | bounded 20 "$orbiconf" --printer /dev/null OC3.DAT \
     >/dev/null 2>&1) || fail "FILE operand in a directory"
-printf "${right}+QOx" | timeout 20 "$orbiconf" --image "$fat32" --printer /dev/null 'orbi\OC3.DAT' \
+printf "${right}+QOx" | bounded 20 "$orbiconf" --image "$fat32" --printer /dev/null 'orbi\OC3.DAT' \
     >/dev/null 2>&1 || fail "fat32: FILE operand inside the image"
 mcopy -n -i "$(mtools_image fat32)" ::/ORBI/oc3.dat "$work/file-operand.dat"
 cmp -s "$work/plain/oc3.dat" "$work/file-operand.dat" || fail "fat32: FILE operand's save differs"
 check_volume fat32 "a FILE operand's save"
 
-# Refusals, nothing written. A second run on an image held by a first one is busy.
+# Refusals, nothing written. A second editor on an image held by a first one is busy; a
+# --print reads beside it.
 cp "$floppy" "$work/busy.img"
 sleep 3 | "$orbiconf" --image "$work/busy.img" >/dev/null 2>&1 &
 holder=$!
 sleep 1
-"$orbiconf" --image "$work/busy.img" --print printer.sys >/dev/null 2>"$work/stderr"
+"$orbiconf" --image "$work/busy.img" printer.sys </dev/null >/dev/null 2>"$work/stderr"
 status=$?
 [ "$status" -eq 1 ] || fail "busy image: status $status"
 grep -q "Fichier en cours de modification sur un autre terminal" "$work/stderr" ||
     fail "busy image: $(cat "$work/stderr")"
+"$orbiconf" --image "$work/busy.img" --print printer.sys >/dev/null 2>"$work/stderr" ||
+    fail "busy image: --print beside the editor: $(cat "$work/stderr")"
 wait $holder
 
 # A read-only image file: printed and consulted, never written.

@@ -152,7 +152,7 @@ TEST(PtyCommandLine, ALookedAtFileIsNeverOpenedForWriting) {
     const Case cases[] = {
         {"xmenu.mo5", "l\r xARQ N"},
         {"oc3.dat", "s\r x+xAQ "},
-        {"printer.sys", "p xMPQ N"},
+        {"printer.sys", "p xM1 +-MRQPQ N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -208,7 +208,7 @@ TEST(PtyCommandLine, FileRunStatusSaysWhetherTheFileWasEdited) {
         {"missing, created", "salle2.dat", Setup::missing, "o+qn", 0},
         {"missing, not created", "salle2.dat", Setup::missing, "n", 1},
         {"read-only, looked at", "oc3.dat", Setup::read_only, " x+xAQ ", 1},
-        {"read-only, printout offered", "printer.sys", Setup::read_only, " xMPQ n", 1},
+        {"read-only, printout offered", "printer.sys", Setup::read_only, " xM1 +-MRQPQ n", 1},
         {"defective", "printer.sys", Setup::defective, "x", 1},
         {"held by another editor", "xmenu.to7", Setup::locked, "x", 1},
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace orbiconf::testing {
 
@@ -23,10 +24,21 @@ ScriptedTerminal& ScriptedTerminal::repaint_event() {
     return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::action(std::function<void()> run) {
+    steps_.push_back(Step{Kind::action, {}, 0, std::move(run)});
+    return *this;
+}
+
 ReadResult ScriptedTerminal::read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) {
     while (!steps_.empty()) {
         Step& step = steps_.front();
         switch (step.kind) {
+            case Kind::action: {
+                const std::function<void()> run = std::move(step.run);
+                steps_.pop_front();
+                run();
+                continue;
+            }
             case Kind::repaint:
                 steps_.pop_front();
                 repaint_pending_ = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/terminal_io.hpp"
@@ -9,12 +10,14 @@
 namespace orbiconf::testing {
 
 // A terminal fed from a script: chunks of bytes (one read never spans two chunks), pauses
-// on a virtual clock, repaint events. The end of the script is the end of input.
+// on a virtual clock, repaint events, actions run when the program reads past the chunks
+// before them (another program's write, say). The end of the script is the end of input.
 class ScriptedTerminal : public platform::TerminalIo {
 public:
     ScriptedTerminal& keys(const std::string& bytes);
     ScriptedTerminal& pause(int ms);
     ScriptedTerminal& repaint_event();
+    ScriptedTerminal& action(std::function<void()> run);
 
     platform::ReadResult read(std::uint8_t* buffer, std::size_t capacity, int timeout_ms) override;
     bool write(const char* data, std::size_t size) override;
@@ -27,11 +30,12 @@ public:
     bool script_done() const { return steps_.empty(); }
 
 private:
-    enum class Kind { bytes, pause, repaint };
+    enum class Kind { bytes, pause, repaint, action };
     struct Step {
         Kind kind;
         std::string bytes;
         int ms = 0;
+        std::function<void()> run = {};
     };
 
     std::deque<Step> steps_;

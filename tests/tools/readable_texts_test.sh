@@ -4,6 +4,8 @@
 # stays so, and a second run changes nothing.
 # readable_texts_test.sh SOURCE_DIR CXX WORK_DIR
 set -eu
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 source_dir=$1
 cxx=$2
 work=$3

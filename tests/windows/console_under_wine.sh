@@ -8,6 +8,8 @@
 # message, which Esc leaves.
 # Usage: console_under_wine.sh LINUX_ORBICONF SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR
 set -u
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 linux=$1
 samples=$2
 windows=$3

@@ -4,6 +4,8 @@
 # journal left; --print reads a file inside the image by a DOS-style path.
 # Usage: image_under_wine.sh LINUX_ORBICONF SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR
 set -u
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 linux=$1
 samples=$2
 windows=$3

@@ -5,6 +5,9 @@
 # menu, half save the printers first.
 # Usage: many_runs.sh SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR [RUNS]
 set -u
+# No tool of this script takes the terminal, not even one run under a time limit.
+[ -t 0 ] && exec </dev/null
+. "$(dirname "$0")/../../tools/bounded.sh"
 samples=$1
 windows=$2
 work=$3
@@ -14,7 +17,7 @@ workers=4
 
 # One run in folder with keys on a pipe; its status (124 when it did not end in time).
 one_run() {  # folder keys
-    (cd "$1" && printf '%s' "$2" | timeout "$bound" wine "$windows" >out 2>err)
+    (cd "$1" && printf '%s' "$2" | bounded "$bound" wine "$windows" >out 2>err)
 }
 
 # One worker's share of the runs; says "hung" or "status N" for each run that failed. A run

@@ -5,6 +5,8 @@
 # output byte for byte, --version and --help.
 # Usage: same_as_linux.sh LINUX_ORBICONF SAMPLES_PROGRAM WINDOWS_ORBICONF_EXE WORK_DIR
 set -u
+# No tool of this script takes the terminal.
+[ -t 0 ] && exec </dev/null
 linux=$1
 samples=$2
 windows=$3

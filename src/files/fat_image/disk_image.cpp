@@ -1,7 +1,6 @@
 #include "files/fat_image/disk_image.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "files/fat_image/partition_table.hpp"
 
@@ -23,8 +22,12 @@ std::unique_ptr<DiskImage> refuse(std::unique_ptr<DiskImage> image, std::string 
     return image;
 }
 
-std::string system_error(int error) {
-    return std::strerror(error);
+// A fault that the system's error number names: the caller says it in French.
+std::unique_ptr<DiskImage> refuse_with_error(std::unique_ptr<DiskImage> image, int error) {
+    image->files.reset();
+    image->error.clear();
+    image->error_number = error;
+    return image;
 }
 
 bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* out) {
@@ -38,9 +41,14 @@ bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* ou
     }
     return true;
 }
-// Opens and claims the image; the fault, or "".
-std::string take_image(FileOps& host, const std::string& path, DiskImage& image) {
-    ClaimedImage claimed = claim_image(host, path);
+
+// How the image was taken: ready, refused with a text, or refused with errno.
+enum class Taken { ready, refused, failed };
+
+// Opens the image and, for an edit, claims it; a refusal's text in fault.
+Taken take_image(FileOps& host, const std::string& path, ImageUse use, DiskImage& image,
+                 std::string& fault) {
+    ClaimedImage claimed = claim_image(host, path, use == ImageUse::edit);
     image.image = std::move(claimed.image);
     image.backing = std::move(claimed.backing);
     image.read_only = claimed.claim != Claim::editable;
@@ -49,21 +57,33 @@ std::string take_image(FileOps& host, const std::string& path, DiskImage& image)
         case Claim::editable:
         case Claim::read_only:
         case Claim::held_elsewhere:
-            return "";
+            return Taken::ready;
         case Claim::busy:
-            return kImageBusy;
+            fault = kImageBusy;
+            return Taken::refused;
         case Claim::device_in_use:
-            return kDeviceInUse;
+            fault = kDeviceInUse;
+            return Taken::refused;
         case Claim::failed:
             break;
     }
-    return system_error(errno);
+    if (errno == EISDIR) fault = "est un répertoire, pas une image de disque";
+    if (errno == ENODEV) fault = "n'est ni un fichier ni un disque";
+    return fault.empty() ? Taken::failed : Taken::refused;
 }
 
-// Puts back what a cut run's journal holds (the caller holds the lock); the fault, or "".
+// Puts back what a cut run's journal holds (the caller holds the lock); the fault, or "",
+// with the system's error in image.error_number when it was one.
 std::string roll_back_cut_change(FileOps& host, const std::string& journal, DiskImage& image,
-                                 std::uint64_t image_bytes) {
+                                 std::uint64_t image_bytes, ImageUse use) {
     struct stat journal_info;
+    if (use == ImageUse::read) {
+        // A change under way in an editor, or one that a killed run left: what the image
+        // holds now may be half of it, and only an edit puts it right.
+        if (host.stat(journal.c_str(), &journal_info) != 0) return "";
+        return "modification en cours ou interrompue : rien n'est lu (orbiconf --image "
+               "sans --print remet l'image en état)";
+    }
     if (image.read_only) {
         if (host.stat(journal.c_str(), &journal_info) != 0) return "";
         if (image.held_elsewhere) return kImageHeldElsewhere;
@@ -72,7 +92,8 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
     }
     image.recovery = recover_image(host, journal, image.image.get(), image_bytes);
     if (image.recovery != Recovery::failed) return "";
-    return "modification interrompue non annulée : " + system_error(errno);
+    image.error_number = errno;
+    return "modification interrompue non annulée : ";
 }
 
 // The volume the partition table (or its absence) names, and its checked geometry.
@@ -86,7 +107,8 @@ std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int pa
     if (!choice.ok) return choice.error;
     place = choice.place;
     std::uint8_t boot[kBootSectorBytes];
-    if (!read_at_start(host, fd, place.offset, boot)) return system_error(errno);
+    if (!read_at_start(host, fd, place.offset, boot))
+        return "image défectueuse : secteur de démarrage illisible";
     const BootSectorReading reading = read_boot_sector(boot, place.bytes);
     if (!reading.ok) return reading.error;
     geometry = reading.geometry;
@@ -96,18 +118,25 @@ std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int pa
 }  // namespace
 
 std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
-                                           std::function<DosTimestamp()> clock) {
+                                           std::function<DosTimestamp()> clock, ImageUse use) {
     auto image = std::make_unique<DiskImage>();
-    std::string fault = take_image(host, path, *image);
-    if (!fault.empty()) return refuse(std::move(image), fault);
+    std::string fault;
+    switch (take_image(host, path, use, *image, fault)) {
+        case Taken::ready:
+            break;
+        case Taken::refused:
+            return refuse(std::move(image), fault);
+        case Taken::failed:
+            return refuse_with_error(std::move(image), errno);
+    }
     const int fd = image->image.get();
     const off_t end = host.lseek(fd, 0, SEEK_END);
-    if (end < 0) return refuse(std::move(image), system_error(errno));
+    if (end < 0) return refuse_with_error(std::move(image), errno);
     const auto image_bytes = static_cast<std::uint64_t>(end);
     // Beside the file itself, whatever name or link reached it: every run finds it there.
     const auto real = host.real_path(path.c_str());
     const std::string journal = journal_path_for(real ? *real : path);
-    fault = roll_back_cut_change(host, journal, *image, image_bytes);
+    fault = roll_back_cut_change(host, journal, *image, image_bytes, use);
     if (!fault.empty()) return refuse(std::move(image), fault);
 
     VolumePlace place;

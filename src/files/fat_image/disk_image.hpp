@@ -21,13 +21,21 @@ struct DiskImage {
     bool read_only = false;       // the image file cannot be written: every file consults
     bool held_elsewhere = false;  // read only because another program writes the image
     Recovery recovery = Recovery::nothing_to_do;
-    std::string error;  // why the image cannot be used (French, UTF-8); files is then null
+    // Why the image cannot be used (files is then null): a text (French, UTF-8), then the
+    // system's error when error_number is not 0, for the caller to name in French.
+    std::string error;
+    int error_number = 0;
 };
+
+// What a run does with the image: edit it (locked for the run, a cut change rolled back),
+// or only read it (--print: beside an editor's lock, taking none, writing nothing).
+enum class ImageUse { edit, read };
 
 // Opens path as a disk image; partition 0 takes the first FAT partition, or the image
 // itself when it is a bare volume.
 std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
-                                           std::function<DosTimestamp()> clock = dos_now);
+                                           std::function<DosTimestamp()> clock = dos_now,
+                                           ImageUse use = ImageUse::edit);
 
 // The message of a busy image: another run holds its lock.
 extern const char* const kImageBusy;

@@ -58,12 +58,18 @@ Claim attempt(FileOps& host, const std::string& path, bool device, bool writing,
 
 }  // namespace
 
-ClaimedImage claim_image(FileOps& host, const std::string& path) {
+ClaimedImage claim_image(FileOps& host, const std::string& path, bool editing) {
     ClaimedImage claimed;
     struct stat info;
     if (host.stat(path.c_str(), &info) != 0) return claimed;
     if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        return claimed;
+    }
+    if (!editing) {
+        // Beside an editor's locks, taking none of its own.
+        claimed.image = FileHandle(host, host.open(path.c_str(), O_RDONLY | O_NOCTTY));
+        claimed.claim = claimed.image.is_open() ? Claim::read_only : Claim::failed;
         return claimed;
     }
     const bool device = S_ISBLK(info.st_mode);

@@ -29,7 +29,8 @@ struct ClaimedImage {
 // (O_EXCL: refused while it is mounted); a loop device's backing file is locked too, so that
 // the device and its file exclude each other. An image another program holds open for
 // writing (a Linux read lease that cannot be had, QEMU's locks, a Windows sharing violation)
-// is opened for reading only.
-ClaimedImage claim_image(FileOps& host, const std::string& path);
+// is opened for reading only. A run that only reads it (editing false) opens it for reading
+// and takes nothing. A path that is neither a file nor a device fails (errno EISDIR, ENODEV).
+ClaimedImage claim_image(FileOps& host, const std::string& path, bool editing = true);
 
 }  // namespace orbiconf::files::fat

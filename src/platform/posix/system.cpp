@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include "platform/posix/printer.hpp"
 #include "platform/posix/terminal.hpp"
 
@@ -15,7 +17,9 @@ std::unique_ptr<PrinterSink> make_system_printer(const std::string& destination)
     return std::make_unique<SystemPrinter>(destination);
 }
 
-void use_binary_standard_output() {}
+void use_binary_standard_output() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 int end_of_program(int status) {
     return status;
