@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "files/fat_image/fat_volume.hpp"
@@ -39,14 +40,15 @@ template <typename Visit>
 bool for_each_slot(Volume& volume, DirectoryPlace directory, Visit visit) {
     const auto spans = directory_spans(volume, directory);
     if (!spans) return false;
-    std::vector<std::uint8_t> bytes;
     for (const Span& span : *spans) {
-        bytes.resize(static_cast<std::size_t>(span.size));
-        if (!volume.store.read(span.offset, bytes.data(), bytes.size())) return false;
-        for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+        // Filled by the read: a directory's every lookup reads its clusters, and clearing
+        // them first cost as much as the rest of the lookup.
+        const auto size = static_cast<std::size_t>(span.size);
+        const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (!volume.store.read(span.offset, bytes.get(), size)) return false;
+        for (std::size_t at = 0; at + kEntryBytes <= size; at += kEntryBytes) {
             RawEntry raw;
-            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at + kEntryBytes), raw.begin());
+            std::copy(bytes.get() + at, bytes.get() + at + kEntryBytes, raw.begin());
             if (!visit(span.offset + at, raw)) return true;
         }
     }
