@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 15
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test deps bench format format-check tidy clang-test clean release install uninstall deb fuzz \\
+.PHONY: all build demo test deps bench power-cuts format format-check tidy clang-test clean release install uninstall deb fuzz \\
 	fuzz-build windows windows-zip windows-test
 
 all: build
@@ -51,7 +51,7 @@ clang-test:
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORBICONF_TESTS=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(CLANG_BUILD) -j $(JOBS) --target orbiconf_tests
-	$(CLANG_BUILD)/tests/orbiconf_tests --gtest_brief=1
+	XDG_STATE_HOME=$(CURDIR)/$(CLANG_BUILD)/test-state $(CLANG_BUILD)/tests/orbiconf_tests --gtest_brief=1
 
 # The libFuzzer targets of tests/fuzz, built with clang; their tests run each target over
 # its seeds and then for FUZZ_SMOKE_SECONDS.
@@ -70,6 +70,19 @@ bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	./bench/run.sh $(BUILD)
+
+# The long sweeps of power cuts on FAT: the kernel's vfat in virtual machines, cut before
+# every write of every step in every cache mode on FAT12, 16 and 32 (POWER_CUT_JOBS machines
+# at once), then the fusefat daemon killed at each of its writes; each prints its table.
+POWER_CUT_JOBS ?= 6
+power-cuts:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICONF_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS) --target orbiconf orbiconf-static orbiconf-samples
+	status=0; \
+	POWER_CUT_JOBS=$(POWER_CUT_JOBS) sh tests/fat/power_cut_test.sh $(BUILD)/tests/orbiconf-static \
+		$(BUILD)/orbiconf-samples sweep || status=1; \
+	sh tests/fat/fusefat_kill_test.sh $(BUILD)/orbiconf $(BUILD)/orbiconf-samples sweep || status=1; \
+	exit $$status
 
 # orbiconf.exe for 64-bit Windows, cross-built with MinGW-w64 and linked statically: it
 # needs only Windows' own DLLs.

@@ -4,7 +4,8 @@
 # for the terminal (fsck.vfat sets its modes) is stopped by SIGTTOU until the time is up.
 # So a standard input that is a terminal is replaced by /dev/null (a pipe or a file is
 # kept), and a command that stops all the same is said to have stopped, and killed, as soon
-# as it stops. Status: the command's; 124 at the time limit; 137 when it was stopped.
+# as it stops. Status: the command's; 124 at the time limit; 137 when it was stopped, or
+# when it did not end within 5 s of the time limit (a FUSE call that never returns).
 
 # True when a process of group $1 is stopped (state T: by a signal, not traced).
 bounded_group_stopped() {
@@ -31,10 +32,10 @@ bounded() {
     bounded_limit=$1
     shift
     if [ -t 0 ]; then
-        timeout "$bounded_limit" "$@" </dev/null &
+        timeout -k 5 "$bounded_limit" "$@" </dev/null &
     else
         # An asynchronous command's input would be /dev/null: the caller's is handed on.
-        { timeout "$bounded_limit" "$@" <&3 3<&- & } 3<&0
+        { timeout -k 5 "$bounded_limit" "$@" <&3 3<&- & } 3<&0
     fi
     bounded_pid=$!
     bounded_watch "$bounded_pid" "$1" 3<&- </dev/null >/dev/null &

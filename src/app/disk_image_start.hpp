@@ -33,7 +33,7 @@ public:
     // error why it cannot be used.
     [[nodiscard]] bool open(const std::string& image, int partition,
                             files::fat::ImageUse use = files::fat::ImageUse::edit);
-    files::FileOps& files() { return image_ ? *image_->files : system_; }
+    files::FileOps& files() { return image_ ? *image_->run_files : system_; }
     // A path typed on the command line, as the run's files take it.
     std::string path(const std::string& typed) const;
     std::vector<std::string> paths(const std::vector<std::string>& typed) const;

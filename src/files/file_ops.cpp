@@ -77,5 +77,11 @@ int FileOps::lock_image_bytes(int fd) {
 std::optional<std::string> FileOps::loop_backing_file(int fd) {
     return platform::system_loop_backing_file(fd);
 }
+std::optional<FatVolumePlace> FileOps::fat_volume_place(int fd) {
+    return platform::system_fat_volume_place(fd);
+}
+std::optional<std::string> FileOps::state_directory() {
+    return platform::system_state_directory();
+}
 
 }  // namespace orbiconf::files

@@ -9,6 +9,7 @@
 namespace orbiconf::files {
 
 using FileSystemFamily = platform::FileSystemFamily;
+using FatVolumePlace = platform::FatVolumePlace;
 
 // Every file-system call the program makes goes through this seam, so that a test can make
 // any single call fail. The default implementation is the system's own calls
@@ -60,6 +61,21 @@ public:
     virtual int lock_image_bytes(int fd);
     // The backing file of a loop device, or nullopt when fd is none.
     virtual std::optional<std::string> loop_backing_file(int fd);
+    // The FAT volume's serial number and the path inside it of an open file or directory,
+    // where the system tells them; nullopt elsewhere.
+    virtual std::optional<FatVolumePlace> fat_volume_place(int fd);
+    // The program's directory of the user's state, made (mode 0700) where missing; nullopt
+    // where none can be written.
+    virtual std::optional<std::string> state_directory();
+
+    // A change that a journal guards: what is written between begin and commit is one
+    // change, which drop gives up. Nothing on a plain file system (each write stands as it
+    // is synced); a disk image makes it one transaction of its own journal, so that a
+    // change cut or given up never reaches the image. commit fails, the change still
+    // begun, when it cannot be made durable.
+    [[nodiscard]] virtual bool begin_guarded_change() { return true; }
+    [[nodiscard]] virtual bool commit_guarded_change() { return true; }
+    virtual void drop_guarded_change() {}
 };
 
 }  // namespace orbiconf::files

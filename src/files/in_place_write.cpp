@@ -40,12 +40,14 @@ std::size_t old_bytes_in_region(const InPlaceChange& change) {
 }
 
 // Writes count bytes of content at the region's offset, cuts the file back to length where
-// it is longer, syncs and closes it.
+// it is longer, syncs and closes it. opened says whether the file read was reached (and so
+// may have been written to).
 [[nodiscard]] bool write_and_sync(FileOps& files, const InPlaceChange& change,
                                   const std::vector<std::uint8_t>& content, std::size_t count,
-                                  std::size_t length) {
+                                  std::size_t length, bool& opened) {
     FileHandle file = open_same_file(files, change);
-    if (!file.is_open()) return false;
+    opened = file.is_open();
+    if (!opened) return false;
     const bool written =
         (count == 0 ||
          pwrite_all(files, file.get(), content.data() + change.offset, count, change.offset)) &&
@@ -61,8 +63,9 @@ std::size_t old_bytes_in_region(const InPlaceChange& change) {
 
 // The old bytes put back and seen on disk again.
 [[nodiscard]] bool put_back(FileOps& files, const InPlaceChange& change) {
+    bool opened = false;
     return write_and_sync(files, change, change.before, old_bytes_in_region(change),
-                          change.before.size()) &&
+                          change.before.size(), opened) &&
            file_holds(files, change.target, change.before);
 }
 
@@ -70,8 +73,6 @@ std::size_t old_bytes_in_region(const InPlaceChange& change) {
 
 bool write_in_place_under_journal(FileOps& files, const InPlaceChange& change) {
     const NameParts parts = split_name(change.target);
-    FileHandle directory(files, files.open(parts.directory.c_str(), O_RDONLY | O_DIRECTORY));
-    if (!directory.is_open()) return false;
     JournalRecord record;
     record.kind = JournalKind::save;
     record.name = parts.base;
@@ -82,17 +83,20 @@ bool write_in_place_under_journal(FileOps& files, const InPlaceChange& change) {
     record.bytes.assign(old_start,
                         old_start + static_cast<std::ptrdiff_t>(old_bytes_in_region(change)));
     Journal journal(files);
-    if (!journal.write(parts, record, directory.get())) return false;
+    if (!journal.write(parts, std::move(record))) return false;
 
-    if (write_and_sync(files, change, change.after, change.size, change.after.size()) &&
+    bool opened = false;
+    if (write_and_sync(files, change, change.after, change.size, change.after.size(), opened) &&
         file_holds(files, change.target, change.after)) {
-        if (journal.remove(directory.get())) return directory.reset() == 0;
-        // Only the directory sync failed: the new bytes stand.
+        if (journal.remove()) return true;
+        // Only the journal's directory sync failed: the new bytes stand.
         if (!journal.held()) return false;
     }
     const int error = errno;
-    // The journal stays when the old bytes cannot be put back: the next load finishes.
-    if (put_back(files, change)) (void)journal.remove(directory.get());
+    // The journal stays when the old bytes cannot be put back: the next load finishes. It
+    // goes at once when the file was never reached: the name may be another file's now,
+    // which a rollback would spoil.
+    if (!opened || put_back(files, change)) (void)journal.remove();
     journal.release();
     errno = error;
     return false;

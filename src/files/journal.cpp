@@ -7,12 +7,14 @@
 
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
+#include "files/journal_place.hpp"
 #include "files/write_steps.hpp"
 
 namespace orbiconf::files {
 namespace {
 
-constexpr char kMarker[] = "OCJRNL1\n";
+constexpr char kFirstMarker[] = "OCJRNL1\n";
+constexpr char kMarker[] = "OCJRNL2\n";
 constexpr std::size_t kMarkerSize = sizeof kMarker - 1;
 // Longer than any data file and its name: a larger count is a torn journal, not a request
 // for gigabytes.
@@ -60,13 +62,27 @@ private:
     std::size_t at_ = 0;
 };
 
+void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
+    put_number(out, text.size(), 2);
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+bool take_text(Reader& reader, std::string& text) {
+    std::uint64_t size = 0;
+    const std::uint8_t* start = nullptr;
+    if (!reader.number(size, 2) || !reader.piece(size, start)) return false;
+    text.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(size));
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encode_journal(const JournalRecord& record) {
     std::vector<std::uint8_t> out(kMarker, kMarker + kMarkerSize);
     out.push_back(static_cast<std::uint8_t>(record.kind));
-    put_number(out, record.name.size(), 2);
-    out.insert(out.end(), record.name.begin(), record.name.end());
+    put_text(out, record.name);
+    put_text(out, record.identity);
+    put_text(out, record.path);
     put_number(out, record.offset, 8);
     put_number(out, record.old_length, 8);
     put_number(out, record.bytes.size(), 8);
@@ -76,19 +92,24 @@ std::vector<std::uint8_t> encode_journal(const JournalRecord& record) {
 }
 
 std::optional<JournalRecord> decode_journal(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() < kMarkerSize || std::memcmp(bytes.data(), kMarker, kMarkerSize) != 0) {
+    // A journal of the first layout (no identity, no path) is still read: it may be left
+    // beside a file by an earlier version.
+    const bool first_layout =
+        bytes.size() >= kMarkerSize && std::memcmp(bytes.data(), kFirstMarker, kMarkerSize) == 0;
+    if (!first_layout &&
+        (bytes.size() < kMarkerSize || std::memcmp(bytes.data(), kMarker, kMarkerSize) != 0)) {
         return std::nullopt;
     }
     Reader reader(bytes);
     const std::uint8_t* skipped = nullptr;
     std::uint64_t kind = 0;
-    std::uint64_t name_size = 0;
-    const std::uint8_t* name = nullptr;
     std::uint64_t size = 0;
     const std::uint8_t* content = nullptr;
     JournalRecord record;
     if (!reader.piece(kMarkerSize, skipped) || !reader.number(kind, 1) ||
-        !reader.number(name_size, 2) || !reader.piece(name_size, name) ||
+        !take_text(reader, record.name) ||
+        (!first_layout &&
+         (!take_text(reader, record.identity) || !take_text(reader, record.path))) ||
         !reader.number(record.offset, 8) || !reader.number(record.old_length, 8) ||
         !reader.number(size, 8) || !reader.piece(size, content)) {
         return std::nullopt;
@@ -102,46 +123,67 @@ std::optional<JournalRecord> decode_journal(const std::vector<std::uint8_t>& byt
         kind != static_cast<std::uint64_t>(JournalKind::creation)) {
         return std::nullopt;
     }
-    if (name_size == 0 || record.offset > kLargestPart || record.old_length > kLargestPart) {
+    if (record.name.empty() || record.offset > kLargestPart || record.old_length > kLargestPart) {
         return std::nullopt;
     }
     record.kind = static_cast<JournalKind>(kind);
-    record.name.assign(reinterpret_cast<const char*>(name), static_cast<std::size_t>(name_size));
     record.bytes.assign(content, content + size);
     return record;
 }
 
-std::string journal_path(const NameParts& parts) {
-    return parts.prefix + "." + parts.base.substr(0, 200) + ".orbiconf-journal";
-}
-
-bool Journal::write(const NameParts& parts, const JournalRecord& record, int directory) {
-    const std::string path = journal_path(parts);
-    FileHandle file(files_, files_.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0600));
-    if (!file.is_open()) return false;
+bool Journal::write(const NameParts& parts, JournalRecord record) {
+    const auto place = journal_place(files_, parts);
+    if (!place) return false;
+    record.identity = place->identity;
+    record.path = parts.prefix + parts.base;
+    const std::vector<std::uint8_t> bytes = encode_journal(record);
+    // Opened first, so that the syncs of its entry cannot fail for want of a descriptor.
+    FileHandle directory(files_, files_.open(place->directory.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!directory.is_open()) return false;
+    if (!files_.begin_guarded_change()) return false;
+    FileHandle file(files_,
+                    files_.open(place->path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0600));
+    if (!file.is_open()) {
+        const int error = errno;
+        files_.drop_guarded_change();
+        errno = error;
+        return false;
+    }
     // Locked from the start: a run that looks at the file meanwhile leaves it alone.
     const LockOutcome locked = lock_for_editing(files_, file.get());
-    const std::vector<std::uint8_t> bytes = encode_journal(record);
     if ((locked == LockOutcome::locked || locked == LockOutcome::unavailable) &&
         write_all(files_, file.get(), bytes.data(), bytes.size()) &&
-        files_.fsync(file.get()) == 0 && file_holds(files_, path, bytes) &&
-        sync_directory_entries(files_, directory)) {
-        path_ = path;
+        files_.fsync(file.get()) == 0 && file_holds(files_, place->path, bytes) &&
+        sync_directory_entries(files_, directory.get())) {
+        path_ = place->path;
         handle_ = std::move(file);
+        directory_ = std::move(directory);
         return true;
     }
     const int error = errno;
-    files_.unlink(path.c_str());
     file.reset();
+    files_.unlink(place->path.c_str());
+    (void)sync_directory_entries(files_, directory.get());
+    files_.drop_guarded_change();
     errno = error;
     return false;
 }
 
-bool Journal::remove(int directory) {
+bool Journal::remove() {
+    if (!files_.commit_guarded_change()) return false;
+    // Closed before it goes: FUSE keeps a removed file that is still open as ".fuse_hidden".
+    const bool closed = handle_.reset() == 0;
     if (files_.unlink(path_.c_str()) != 0) return false;
     path_.clear();
-    const bool closed = handle_.reset() == 0;
-    return sync_directory_entries(files_, directory) && closed;
+    const bool synced = sync_directory_entries(files_, directory_.get());
+    return directory_.reset() == 0 && synced && closed;
+}
+
+void Journal::release() {
+    if (held()) files_.drop_guarded_change();
+    handle_.reset();
+    directory_.reset();
+    path_.clear();
 }
 
 }  // namespace orbiconf::files

@@ -64,9 +64,12 @@ CreationOutcome taken_or_failed(int error) {
                                                    const std::string& name, int directory,
                                                    const std::vector<std::uint8_t>& bytes) {
     const NameParts parts = split_name(name);
+    JournalRecord record;
+    record.kind = JournalKind::creation;
+    record.name = parts.base;
+    record.bytes = bytes;
     Journal journal(files);
-    if (!journal.write(parts, JournalRecord{JournalKind::creation, parts.base, 0, 0, bytes},
-                       directory)) {
+    if (!journal.write(parts, std::move(record))) {
         return CreationOutcome::not_written;
     }
     if (!temporary.discard()) return CreationOutcome::not_written;
@@ -75,15 +78,16 @@ CreationOutcome taken_or_failed(int error) {
         const CreationOutcome outcome = taken_or_failed(errno);
         const int error = errno;
         // The name is another's: the journal must not undo it.
-        if (!journal.remove(directory) && journal.held()) journal.release();
+        if (!journal.remove() && journal.held()) journal.release();
         errno = error;
         return outcome;
     }
     if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
-        file.reset() != 0 || !file_holds(files, name, bytes) || !journal.remove(directory)) {
+        file.reset() != 0 || !file_holds(files, name, bytes) ||
+        !sync_directory_entries(files, directory) || !journal.remove()) {
         const int error = errno;
         file.reset();
-        if (files.unlink(name.c_str()) == 0 && journal.held()) (void)journal.remove(directory);
+        if (files.unlink(name.c_str()) == 0 && journal.held()) (void)journal.remove();
         errno = error;
         return CreationOutcome::not_written;
     }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "files/file_opening.hpp"
+#include "files/leftover_names.hpp"
 #include "files/write_steps.hpp"
 
 namespace orbiconf::files {
@@ -36,10 +37,10 @@ int create_temporary(FileOps& files, const std::string& prefix, const std::strin
     std::mt19937_64 generator = make_generator();
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     // A long base is cut so that the marker and suffix still fit in a file name.
-    const std::string stem = prefix + "." + base.substr(0, 200) + ".orbiconf-";
+    const std::string stem = prefix + leftover_stem(base);
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = stem;
-        for (int i = 0; i < 6; ++i) path += kLetters[pick(generator)];
+        for (std::size_t i = 0; i < kTemporaryLetters; ++i) path += kLetters[pick(generator)];
         const int fd = files.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ enum class FileSystemFamily {
     other,                  // a rename puts a new file under the name without loss
     fat,                    // FAT, FAT32, exFAT: a rename gives the file a new directory entry
     fat_without_dos_names,  // a FAT driver that gives the entries it creates no 8.3 name (fusefat)
+};
+
+// Where an open file or directory lives on a FAT volume, as the system tells it: the
+// volume's serial number and the path from the volume's root, '/'-separated and starting
+// with '/' ("/ORBI/PRINTER.SYS"). The same volume seen through another mount, or as a disk
+// image, gives the same place.
+struct FatVolumePlace {
+    std::uint32_t serial = 0;
+    std::string path;
 };
 
 // renameat2(RENAME_NOREPLACE) for rename_noreplace, flock(LOCK_EX | LOCK_NB) for
@@ -41,6 +51,12 @@ FileSystemFamily system_file_system_family(int fd);
 int system_lock_exclusive(int fd);
 std::optional<std::string> system_real_path(const char* path);
 std::optional<std::vector<std::string>> system_list_directory(const char* path);
+// nullopt where the system does not tell (not FAT, or a driver without the call).
+std::optional<FatVolumePlace> system_fat_volume_place(int fd);
+// The program's directory of the user's state, made (mode 0700) where missing:
+// $XDG_STATE_HOME/orbiconf, by default ~/.local/state/orbiconf; %LOCALAPPDATA%\orbiconf on
+// Windows. nullopt where none can be made or written.
+std::optional<std::string> system_state_directory();
 
 // Whether another program holds the file open for writing: 1 yes, 0 no, -1 (errno) when the
 // system cannot tell. Asked before the caller opens the file for writing itself. On Linux a

@@ -27,8 +27,8 @@ template <class Parse>
 
 // Writes a model's bytes over the region of the current file, safely; a file changed on disk
 // since its load is replaced only once the question at (12, 1) says so.
-[[nodiscard]] SaveOutcome save_region_bytes(Context& context, files::FileRegion region,
-                                            const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] SaveReport save_region_bytes(Context& context, files::FileRegion region,
+                                           const std::vector<std::uint8_t>& bytes);
 
 // The same through a format's codec: a type with Model, kRegion, parse(bytes, model) and
 // bytes(model).
@@ -41,7 +41,7 @@ template <class Codec>
 }
 
 template <class Codec>
-[[nodiscard]] SaveOutcome save_file(Context& context, const typename Codec::Model& model) {
+[[nodiscard]] SaveReport save_file(Context& context, const typename Codec::Model& model) {
     return save_region_bytes(context, Codec::kRegion, Codec::bytes(model));
 }
 

@@ -16,15 +16,15 @@ namespace {
 // A file that does not open for reading and writing, or cannot then be read, is neither.
 enum class DiskState { as_loaded, changed, will_not_open_read_write };
 
-// Whether the file under its path still holds the bytes read at the load.
-DiskState disk_state(Context& context) {
+// Whether the file under the current file's path holds expected (as_loaded).
+DiskState disk_state(Context& context, const std::vector<std::uint8_t>& expected) {
     files::FileOps& files = context.files;
     const int fd = files::open_read_write(files, context.current_file.path);
     if (fd < 0) return DiskState::will_not_open_read_write;
     files::FileHandle handle(files, fd);
     std::vector<std::uint8_t> now;
     if (!files::read_whole_file(files, fd, now)) return DiskState::will_not_open_read_write;
-    return now == context.current_file.loaded ? DiskState::as_loaded : DiskState::changed;
+    return now == expected ? DiskState::as_loaded : DiskState::changed;
 }
 
 // The bytes loaded with the region laid over them: what the file holds after the save.
@@ -38,11 +38,7 @@ std::vector<std::uint8_t> with_region(std::vector<std::uint8_t> content, std::si
 // Whether the file under its path holds expected (it does after a save that failed only
 // once its bytes were in place, at the directory sync).
 bool disk_holds(Context& context, const std::vector<std::uint8_t>& expected) {
-    const std::vector<std::uint8_t> loaded = std::move(context.current_file.loaded);
-    context.current_file.loaded = expected;
-    const bool holds = disk_state(context) == DiskState::as_loaded;
-    context.current_file.loaded = holds ? expected : loaded;
-    return holds;
+    return disk_state(context, expected) == DiskState::as_loaded;
 }
 
 // Reads the open file whole and makes it the current file; failed when it cannot be read.
@@ -106,31 +102,32 @@ OpenOutcome open_current_file_to_look(Context& context, const std::string& name)
     return take_as_current(context, files::FileHandle(files, fd), matched);
 }
 
-SaveOutcome save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,
-                              std::size_t size, ReplaceChangedFile may_replace) {
+SaveReport save_current_file(Context& context, std::size_t offset, const std::uint8_t* bytes,
+                             std::size_t size, ReplaceChangedFile may_replace) {
     CurrentFile& current = context.current_file;
-    if (current.path.empty()) return SaveOutcome::failed;
-    const DiskState state = disk_state(context);
+    if (current.path.empty()) return {SaveOutcome::failed, EBADF};
+    const DiskState state = disk_state(context, current.loaded);
     // A file that cannot be read back cannot be saved safely either.
-    if (state == DiskState::will_not_open_read_write) return SaveOutcome::failed;
+    if (state == DiskState::will_not_open_read_write) return {SaveOutcome::failed, errno};
     if (state == DiskState::changed) {
-        if (!may_replace(context)) return SaveOutcome::declined;
+        if (!may_replace(context)) return {SaveOutcome::declined, 0};
     }
     // A save by rename puts a new file under the name; the lock moves to it with the save,
     // so that another run still finds the file busy until this one closes it.
     const bool saved =
         files::save_region(context.files, current.path, offset, bytes, size, &current.handle);
+    const int error = errno;
     // A region the save refused (past any file) says nothing of the disk.
-    if (!saved && offset > current.loaded.size()) return SaveOutcome::failed;
+    if (!saved && offset > current.loaded.size()) return {SaveOutcome::failed, error};
     // What is on disk, for a later save of the same run: after a failure the new bytes may
     // be in place all the same (only the directory sync failed).
     std::vector<std::uint8_t> saved_bytes = with_region(current.loaded, offset, bytes, size);
     if (!saved) {
-        (void)disk_holds(context, saved_bytes);
-        return SaveOutcome::failed;
+        if (disk_holds(context, saved_bytes)) current.loaded = std::move(saved_bytes);
+        return {SaveOutcome::failed, error};
     }
     current.loaded = std::move(saved_bytes);
-    return SaveOutcome::saved;
+    return {SaveOutcome::saved, 0};
 }
 
 void close_current_file(Context& context) {

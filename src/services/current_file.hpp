@@ -14,6 +14,9 @@ enum class OpenOutcome {
     failed,     // missing, not a regular file, unreadable, or (loaded) not of its format
     read_only,  // a regular file whose owner-write bit is clear
     busy,       // another run holds its lock
+    // its journal could not be read back and its volume has turned read-only: the disk
+    // must be checked (fsck.vfat -a, chkdsk /f) before the file can be written
+    needs_repair,
 };
 
 // Matches the name without regard to case and opens that file for the rest of the run:
@@ -45,14 +48,22 @@ enum class SaveOutcome {
     declined,  // changed on disk since the load and the user would not replace it
 };
 
+// A save's outcome and, for one that failed, the errno of the call that failed it.
+struct SaveReport {
+    SaveOutcome outcome = SaveOutcome::failed;
+    int error = 0;
+    // Read as its outcome wherever only that counts.
+    operator SaveOutcome() const { return outcome; }  // NOLINT(google-explicit-constructor)
+};
+
 // Whether a file that another program changed since its load may be replaced.
 using ReplaceChangedFile = bool (*)(Context& context);
 
 // Writes a region of the current file safely. When another program changed the file since
 // it was loaded, first asks may_replace whether to replace it.
-[[nodiscard]] SaveOutcome save_current_file(Context& context, std::size_t offset,
-                                            const std::uint8_t* bytes, std::size_t size,
-                                            ReplaceChangedFile may_replace);
+[[nodiscard]] SaveReport save_current_file(Context& context, std::size_t offset,
+                                           const std::uint8_t* bytes, std::size_t size,
+                                           ReplaceChangedFile may_replace);
 
 // Closes the current file's handle, if any, which also releases its lock; the outcome is
 // not reported.

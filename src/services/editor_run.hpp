@@ -13,6 +13,7 @@
 #include "services/context.hpp"
 #include "services/current_file.hpp"
 #include "services/file_messages.hpp"
+#include "services/load_recovery.hpp"
 #include "services/open_or_create.hpp"
 #include "services/save_prompts.hpp"
 
@@ -149,18 +150,24 @@ void consult_file(Context& context, Parts& parts) {
 template <EditorParts Parts>
 [[nodiscard]] bool run_editor(Context& context, Parts& parts) {
     Opening opening = Opening::file_ready;
+    OpenOutcome loaded = OpenOutcome::failed;
+    // The file is recovered and opened once: by the opening step when the editor can
+    // create it, by its load otherwise.
     if (const CreationRecipe* recipe = parts.creation_recipe()) {
-        opening = open_or_create(context, *recipe);
+        opening = open_or_create(context, *recipe, &loaded);
         if (opening == Opening::run_ends) return false;
+    } else {
+        loaded = open_for_load(context, parts.file_name());
     }
     CloseCurrentFileAtEnd close_at_end(context);
     if (opening == Opening::read_only) {
         consult_file(context, parts);
         return false;
     }
-    const OpenOutcome loaded = load_current_file(
-        context, parts.file_name(),
-        [&parts](std::span<const std::uint8_t> bytes) { return parts.parse(bytes); });
+    if (loaded == OpenOutcome::opened &&
+        parts.parse(context.current_file.loaded) != files::ParseResult::parsed) {
+        loaded = OpenOutcome::failed;
+    }
     if (loaded != OpenOutcome::opened) {
         parts.show_title();
         report_failed_load(context, loaded, parts.shown_name().c_str());

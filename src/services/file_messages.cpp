@@ -38,6 +38,20 @@ void report_read_only_file(console::Console& console, int row, const char* shown
     console::press_any_key(console);
 }
 
+void report_volume_to_repair(Context& context, int row, const char* shown_name) {
+    context.console.set_cursor(row, 1);
+    context.console.clear_to_end_of_line();
+#ifdef _WIN32
+    context.console.print_formatted(
+        CP437_FORMAT("%s : disque en erreur, lecture seule : réparez-le (chkdsk /f)"), shown_name);
+#else
+    context.console.print_formatted(
+        CP437_FORMAT("%s : disque en erreur, lecture seule : réparez-le (fsck.vfat -a)"),
+        shown_name);
+#endif
+    console::press_any_key(context.console);
+}
+
 void report_failed_load(Context& context, OpenOutcome outcome, const char* shown_name) {
     switch (outcome) {
         case OpenOutcome::busy:
@@ -45,6 +59,9 @@ void report_failed_load(Context& context, OpenOutcome outcome, const char* shown
             return;
         case OpenOutcome::read_only:
             report_read_only_file(context.console, 13, shown_name);
+            return;
+        case OpenOutcome::needs_repair:
+            report_volume_to_repair(context, 13, shown_name);
             return;
         case OpenOutcome::opened:
         case OpenOutcome::failed:

@@ -23,6 +23,10 @@ void report_creation_without_dos_names(console::Console& console);
 // "Fichier %s en lecture seule : modification impossible" at (row, 1), then a key.
 void report_read_only_file(console::Console& console, int row, const char* shown_name);
 
+// At (row, 1): the file's journal could not be read back and its disk has turned
+// read-only; the way out is a check of the disk, named for this system. Then a key.
+void report_volume_to_repair(Context& context, int row, const char* shown_name);
+
 // The message of a load that failed (busy, read-only or defective), then a key; the caller
 // has drawn its title again, which shows the file as shown_name.
 void report_failed_load(Context& context, OpenOutcome outcome, const char* shown_name);

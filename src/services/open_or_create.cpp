@@ -8,11 +8,11 @@
 #include "files/file_handle.hpp"
 #include "files/file_opening.hpp"
 #include "files/file_reading.hpp"
-#include "files/interrupted_writes.hpp"
 #include "files/safe_creation.hpp"
 #include "platform/cp437_text.hpp"
 #include "services/current_file.hpp"
 #include "services/file_messages.hpp"
+#include "services/load_recovery.hpp"
 
 namespace orbiconf::services {
 namespace {
@@ -97,35 +97,46 @@ bool copy_reference(files::FileOps& files, int reference_fd, const CreationRecip
 
 }  // namespace
 
-Opening open_or_create(Context& context, const CreationRecipe& recipe) {
+Opening open_or_create(Context& context, const CreationRecipe& recipe, OpenOutcome* loaded) {
     const char* name = context.current_file.name.data();
-    // A creation cut short leaves no file of the name once it is looked at again.
-    switch (files::recover_interrupted_writes(context.files, name)) {
-        case files::Recovery::rolled_back:
-            report_interrupted_save(context, name);
-            break;
-        case files::Recovery::busy:
+    OpenOutcome ignored = OpenOutcome::failed;
+    OpenOutcome& outcome = loaded != nullptr ? *loaded : ignored;
+    // Once per run: what a cut save or creation left is put right (a creation cut short
+    // leaves no file of the name), then the file is opened and read for its load.
+    switch (recover_for_load(context, name)) {
+        case OpenOutcome::busy:
             report_busy_file(context);
             return Opening::run_ends;
-        case files::Recovery::nothing:
-        case files::Recovery::failed:
+        case OpenOutcome::needs_repair:
+            report_volume_to_repair(context, 18, name);
+            return Opening::run_ends;
+        case OpenOutcome::failed:
+            outcome = OpenOutcome::failed;
+            return Opening::file_ready;
+        case OpenOutcome::opened:
+        case OpenOutcome::read_only:
             break;
     }
-    const int fd = files::open_read_write(context.files, name);
-    if (fd >= 0) {
-        files::FileHandle check(context.files, fd);
-        return Opening::file_ready;
-    }
-    console::Console& console = context.console;
-    if (files::is_read_only_file(context.files, name)) {
-        report_read_only_file(console, 18, name);
-        return Opening::read_only;
+    outcome = open_current_file(context, name);
+    switch (outcome) {
+        case OpenOutcome::opened:
+        case OpenOutcome::busy:
+        case OpenOutcome::needs_repair:
+            return Opening::file_ready;
+        case OpenOutcome::read_only:
+            report_read_only_file(context.console, 18, name);
+            return Opening::read_only;
+        case OpenOutcome::failed:
+            break;
     }
     // Missing or an unusable name: the same question for each.
+    console::Console& console = context.console;
     console.set_cursor(18, 1);
     console.put_text("Fichier inexistant voulez-vous le créer (O/N) ?"_cp437);
     if (!ask_to_create(console, recipe)) return Opening::run_ends;
-    return create_from_reference(context, recipe);
+    const Opening created = create_from_reference(context, recipe);
+    if (created == Opening::file_ready) outcome = open_current_file(context, name);
+    return created;
 }
 
 Opening create_from_reference(Context& context, const CreationRecipe& recipe) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/context.hpp"
+#include "services/current_file.hpp"
 
 namespace orbiconf::services {
 
@@ -29,10 +30,14 @@ struct CreationRecipe {
 // failed: each already shown and acknowledged).
 enum class Opening { file_ready, read_only, run_ends };
 
-// Checks that the current file opens for reading and writing (and closes it again: the
-// editor's loader opens it itself). A read-only file is said to be so at (18, 1). Any
-// other file that does not open is offered at (18, 1) for creation from the recipe.
-[[nodiscard]] Opening open_or_create(Context& context, const CreationRecipe& recipe);
+// Opens the current file for its load, once what a cut save or creation left is put right
+// (as open_for_load): file_ready, with *loaded (when given) saying how the opening went
+// (opened: open, locked and read into the current file; busy or failed: for the caller to
+// report after its title). A read-only file is said to be so at (18, 1). Any other file
+// that does not open is offered at (18, 1) for creation from the recipe, and a new one is
+// then opened the same way. A journal a live run holds ends the run, said at (18, 1).
+[[nodiscard]] Opening open_or_create(Context& context, const CreationRecipe& recipe,
+                                     OpenOutcome* loaded = nullptr);
 
 // Creates the current file from the recipe's reference; every failure is shown at (18, 1)
 // and acknowledged. A new file appears only complete: a creation that fails part way

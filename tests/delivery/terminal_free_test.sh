@@ -53,7 +53,8 @@ fi
 cd "$source_dir" || exit 1
 for script_file in tests/*/*.sh tools/*.sh; do
     case $script_file in
-        tools/bounded.sh | tests/fat/fat_common.sh) continue ;;  # sourced
+        tools/bounded.sh | tests/fat/fat_common.sh | tests/fat/fat_cuts.sh | tests/fat/fat_machine.sh)
+            continue ;;  # sourced
         tools/install-test-deps.sh) continue ;;  # sudo may ask for a password there
     esac
     grep -q '^\[ -t 0 \] && exec </dev/null' "$script_file" ||

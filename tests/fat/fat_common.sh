@@ -16,10 +16,12 @@ need_tools() {  # tool... ; a missing one is a broken install, not a skip
 }
 
 # A scratch directory removed at exit (kept with FAT_TEST_KEEP=1), with FUSE mounts undone
-# and any other directory named in scratch_directories.
+# and any other directory named in scratch_directories. The program's state directory (its
+# journals) is in it: a test never reads or leaves journals in the user's own.
 mounted=""
 make_work() {
     work=$(mktemp -d)
+    export XDG_STATE_HOME="$work/state-home"
     [ -n "${FAT_TEST_KEEP:-}" ] && echo "$label: work directory $work" >&2
     [ -n "${FAT_TEST_KEEP:-}" ] || trap remove_work EXIT
     trap 'exit 1' INT TERM HUP
@@ -54,7 +56,8 @@ load_keys() {  # file
 }
 
 # One run of the program in a directory, keys on standard input, what it wrote kept in
-# $work/screen; prints the exit status.
+# $work/screen; prints the exit status. A run that hangs is stopped after 20 s (124), and
+# killed 5 s later where it does not stop (137: a FUSE call that never returns).
 run_keys() {  # directory keys
     (cd "$1" && printf "$2" | TERM=vt100 bounded 20 "$orbiconf" --printer /dev/null >"$work/screen" 2>&1)
     echo $?
@@ -89,8 +92,9 @@ image_entries() {  # image
             base = substr($0, 1, 8); ext = substr($0, 10, 3)
             sub(/ +$/, "", base); sub(/ +$/, "", ext)
             dos = toupper(base) (ext == "" ? "" : "." toupper(ext))
+            # The long name follows the time, which mdir writes with one digit before 10:00.
             long = ""
-            if (match($0, /[0-9][0-9]:[0-9][0-9]  /)) long = substr($0, RSTART + RLENGTH)
+            if (match($0, /[0-9]:[0-9][0-9]  /)) long = substr($0, RSTART + RLENGTH)
             shown = long != "" ? long : (ext == "" ? base : base "." ext)
             print dos "|" stored "|" long "|" shown
         }' | sort | while IFS='|' read -r dos stored long shown; do

@@ -14,67 +14,21 @@ orbiconf=$2
 samples=$3
 label=fat.vfat_vm
 . "$(dirname "$0")/fat_common.sh"
+. "$(dirname "$0")/fat_machine.sh"
 
 need_tools qemu-system-x86_64 busybox cpio gzip mkfs.vfat mcopy mdir mattrib fsck.vfat dosbox
 make_work
 
-# The newest installed kernel that has its modules; one that cannot be read is a machine
-# where QEMU cannot start it.
-kernel=""
-for candidate in $(ls /boot/vmlinuz-* 2>/dev/null | sort -V); do
-    [ -d "/lib/modules/${candidate#/boot/vmlinuz-}" ] && kernel=$candidate
-done
-if [ -z "$kernel" ] || [ ! -r "$kernel" ]; then
-    echo "$label: no readable kernel with its modules in /boot (linux-image-amd64)" >&2
-    exit 77
-fi
-modules=/lib/modules/${kernel#/boot/vmlinuz-}
-
-# The modules of the virtio disk and of vfat with its code pages, dependencies first, each
-# uncompressed for busybox's insmod.
-module_order() (  # module...; a subshell, as it calls itself
-    for module in "$@"; do
-        path=$(grep -E "(^|/)$module\.ko(\.xz|\.zst|\.gz)?:" "$modules/modules.dep" | head -n 1)
-        [ -n "$path" ] || continue
-        # shellcheck disable=SC2046
-        module_order $(echo "${path#*:}" | tr ' ' '\n' | sed -n 's#.*/\([^/]*\)\.ko.*#\1#p')
-        echo "${path%%:*}"
-    done
-)
-mkdir -p "$work/root/bin" "$work/root/dev" "$work/root/proc" "$work/root/sys" "$work/root/mnt" \
-    "$work/root/modules"
-: >"$work/root/modules/order"
-for path in $(module_order virtio_pci virtio_blk vfat nls_cp437 nls_ascii nls_iso8859-1 nls_utf8 | awk '!seen[$0]++'); do
-    name=$(basename "$path" | sed 's/\.ko.*//')
-    case $path in
-        *.xz) xz -dc "$modules/$path" ;;
-        *.zst) zstd -dc "$modules/$path" ;;
-        *.gz) gzip -dc "$modules/$path" ;;
-        *) cat "$modules/$path" ;;
-    esac >"$work/root/modules/$name.ko" || { echo "$label: cannot read $modules/$path" >&2; exit 1; }
-    echo "$name" >>"$work/root/modules/order"
-done
-busybox_path=$(command -v busybox)
-if ldd "$busybox_path" >/dev/null 2>&1; then
-    echo "$label: $busybox_path is linked dynamically (busybox-static gives a static one)" >&2
-    exit 1
-fi
-cp "$busybox_path" "$work/root/bin/busybox" && cp "$static_orbiconf" "$work/root/bin/orbiconf" || exit 1
+find_kernel
+machine_root "$work/root" "$static_orbiconf" virtio_pci virtio_blk vfat nls_cp437 nls_ascii \
+    nls_iso8859-1 nls_utf8
 printf '%s\n' "$steps" >"$work/root/steps"
 
 # The machine's init: mount the image, run each step (keys on standard input), copy the
 # unmounted image to that step's disk, say each status on the console, power off.
-cat >"$work/root/init" <<'EOF'
-#!/bin/busybox sh
-/bin/busybox --install -s /bin
-export PATH=/bin TERM=vt100
-mount -t devtmpfs dev /dev
-mount -t proc proc /proc
-echo "vm: started"
-while read -r module; do
-    insmod "/modules/$module.ko" || echo "vm: insmod $module failed"
-done </modules/order
-sleep 0.2
+{
+    machine_init_start
+    cat <<'EOF'
 mount -t vfat /dev/vda /mnt || echo "vm: mount failed"
 grep ' /mnt ' /proc/mounts | sed 's/^/vm: mounted /'
 disks="b c d e f g"
@@ -94,8 +48,8 @@ umount /mnt
 echo "vm: done"
 poweroff -f
 EOF
-chmod +x "$work/root/init"
-(cd "$work/root" && find . | cpio -o -H newc 2>/dev/null | gzip -1) >"$work/initrd.gz" || exit 1
+} >"$work/root/init"
+pack_initrd "$work/root" "$work/initrd.gz"
 
 # The image and one disk per step for its copy, made afresh for each boot.
 make_disks() {

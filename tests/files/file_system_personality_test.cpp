@@ -231,7 +231,7 @@ TEST(KilledSave, EachCallLeavesOldOrNewBytesAndNothingElse) {
             ASSERT_EQ(memory.open_descriptors(), 0);
 
             const files::Recovery recovery =
-                files::recover_interrupted_writes(memory, "printer.sys");
+                files::recover_interrupted_writes(memory, "printer.sys").outcome;
             EXPECT_NE(recovery, files::Recovery::failed);
             EXPECT_NE(recovery, files::Recovery::busy);
             const auto now = memory.contents("PRINTER.SYS");

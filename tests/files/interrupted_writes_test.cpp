@@ -30,7 +30,13 @@ Bytes pattern(std::size_t n, unsigned seed) {
 
 Bytes journal_of(JournalKind kind, const std::string& name, std::uint64_t offset,
                  std::uint64_t old_length, const Bytes& bytes) {
-    return files::encode_journal(JournalRecord{kind, name, offset, old_length, bytes});
+    JournalRecord record;
+    record.kind = kind;
+    record.name = name;
+    record.offset = offset;
+    record.old_length = old_length;
+    record.bytes = bytes;
+    return files::encode_journal(record);
 }
 
 TEST(Journal, DecodesOnlyAWholeJournal) {

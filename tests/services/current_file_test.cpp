@@ -10,6 +10,7 @@
 
 #include "files/file_handle.hpp"
 #include "services/codec_file.hpp"
+#include "support/faulty_file_ops.hpp"
 #include "support/file_run.hpp"
 #include "support/harness.hpp"
 #include "support/memory_file_ops.hpp"
@@ -158,6 +159,26 @@ TEST(CurrentFile, AFileChangedMeanwhileIsReplacedOnlyOnYes) {
         EXPECT_EQ((*files.contents("OC3.DAT"))[100], 7);
         services::close_current_file(h.context());
     }
+}
+
+// A save that fails says why (the errno of the call that failed it) and leaves the bytes
+// the run holds for the file as the disk still has them.
+TEST(CurrentFile, AFailedSaveCarriesItsErrnoAndKeepsTheLoadedBytes) {
+    MemoryFileOps memory("/server");
+    memory.set_personality(MemoryFileOps::fat_through_kernel());  // written in place
+    ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 1)));
+    FaultyFileOps files(&memory);
+    files.fail_matching(FaultyFileOps::Op::open, ".orbiconf-journal", ENOSPC);
+    Harness h(&files);
+    ASSERT_EQ(services::open_current_file(h.context(), "OC3.DAT"), services::OpenOutcome::opened);
+    const Bytes region(28, 2);
+    const services::SaveReport report =
+        services::save_region_bytes(h.context(), {0, region.size()}, region);
+    EXPECT_EQ(report.outcome, services::SaveOutcome::failed);
+    EXPECT_EQ(report.error, ENOSPC);
+    EXPECT_EQ(h.context().current_file.loaded, Bytes(732, 1));
+    EXPECT_EQ(memory.contents("OC3.DAT"), Bytes(732, 1));
+    services::close_current_file(h.context());
 }
 
 TEST(CurrentFile, CloseCurrentFileClosesOnceAndIgnoresNoHandle) {

@@ -318,6 +318,27 @@ TEST(EditorRun, AFileHeldByAnotherRunIsNotEdited) {
     EXPECT_EQ(files.open_descriptors(), 0);
 }
 
+// What a cut save left is looked for, and the file opened, once in a run, whether the
+// editor can create its file or not.
+TEST(EditorRun, TheFileIsOpenedOnceForItsLoad) {
+    for (const bool creates : {true, false}) {
+        SCOPED_TRACE(creates ? "an editor that creates its file" : "one that does not");
+        MemoryFileOps memory;
+        ASSERT_TRUE(memory.put_file("FAKE.DAT", kSound));
+        FaultyFileOps files(&memory);
+        FakeRun run(&files);
+        run.editor.creates = creates;
+        EXPECT_TRUE(run.go("N"));
+        EXPECT_EQ(run.editor.log, "parse edit title ");
+        int opens = 0;
+        for (const FaultyFileOps::Call& call : files.log()) {
+            if (call.op == FaultyFileOps::Op::open && call.detail == "FAKE.DAT") ++opens;
+        }
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(memory.open_descriptors(), 0);
+    }
+}
+
 // A new file from the reference is loaded and edited at once, in the same run.
 TEST(EditorRun, ACreatedFileIsEditedAtOnce) {
     MemoryFileOps files;

@@ -11,12 +11,14 @@
 #include "files/journal.hpp"
 #include "files/safe_save.hpp"
 #include "services/current_file.hpp"
+#include "services/file_messages.hpp"
 #include "services/load_recovery.hpp"
 #include "services/open_or_create.hpp"
 #include "support/creation_recipes.hpp"
 #include "support/faulty_file_ops.hpp"
 #include "support/harness.hpp"
 #include "support/memory_file_ops.hpp"
+#include "support/refused_chain_file_ops.hpp"
 
 namespace orbiconf::testing {
 namespace {
@@ -24,9 +26,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Op = FaultyFileOps::Op;
 
+files::JournalRecord record_of(files::JournalKind kind, const char* name, const Bytes& bytes) {
+    files::JournalRecord record;
+    record.kind = kind;
+    record.name = name;
+    record.old_length = kind == files::JournalKind::save ? bytes.size() : 0;
+    record.bytes = bytes;
+    return record;
+}
+
 Bytes save_journal(const char* name, const Bytes& old_bytes) {
-    return files::encode_journal(
-        files::JournalRecord{files::JournalKind::save, name, 0, old_bytes.size(), old_bytes});
+    return files::encode_journal(record_of(files::JournalKind::save, name, old_bytes));
 }
 
 TEST(InterruptedSave, TheLoadPutsTheOldBytesBackAndSaysSo) {
@@ -48,6 +58,49 @@ TEST(InterruptedSave, TheLoadPutsTheOldBytesBackAndSaysSo) {
     services::close_current_file(h.context());
 }
 
+// A journal that cannot be undone stops the load: the file is not opened, and the journal
+// stays, so that no later save of this run is rolled back by it at the next load.
+TEST(InterruptedSave, AJournalThatCannotBeUndoneStopsTheLoad) {
+    MemoryFileOps memory("/server");
+    ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 2)));
+    files::JournalRecord record = record_of(files::JournalKind::save, "OC3.DAT", Bytes(732, 1));
+    record.old_length = 100;  // names bytes past the file it had: cannot be put back
+    const Bytes journal = files::encode_journal(record);
+    ASSERT_TRUE(memory.put_file(".OC3.DAT.orbiconf-journal", journal));
+    Harness h(&memory);
+    EXPECT_EQ(services::open_for_load(h.context(), "OC3.DAT"), services::OpenOutcome::failed);
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
+    EXPECT_EQ(memory.contents("OC3.DAT"), Bytes(732, 2));
+    EXPECT_EQ(memory.contents(".OC3.DAT.orbiconf-journal"), journal);
+    EXPECT_EQ(memory.open_descriptors(), 0);
+}
+
+// A journal the driver cannot read, after which the kernel's vfat turned the disk
+// read-only: the load names the disk check instead of calling the file missing.
+TEST(InterruptedSave, AJournalOnADiskTurnedReadOnlyNamesTheCheckOfTheDisk) {
+    RefusedChainFileOps memory;
+    ASSERT_TRUE(memory.put_file("PRINTER.SYS", Bytes(1024, 1)));
+    ASSERT_TRUE(memory.put_file(".PRINTER.SYS.orbiconf-journal", Bytes(600, 5), 0600));
+    Harness h(&memory);
+    h.terminal.keys("x");
+    services::OpenOutcome outcome = services::OpenOutcome::opened;
+    ASSERT_TRUE(h.run([&] {
+        outcome = services::open_for_load(h.context(), "PRINTER.SYS");
+        services::report_failed_load(h.context(), outcome, "PRINTER.SYS");
+    }));
+    EXPECT_EQ(outcome, services::OpenOutcome::needs_repair);
+#ifdef _WIN32
+    const char* check = "(chkdsk /f)";
+#else
+    const char* check = "(fsck.vfat -a)";
+#endif
+    EXPECT_EQ(h.screen()->trimmed_row(13),
+              std::string("PRINTER.SYS : disque en erreur, lecture seule : réparez-le ") + check);
+    EXPECT_TRUE(h.terminal.script_done());
+    EXPECT_FALSE(h.context().current_file.handle.is_open());
+    EXPECT_EQ(memory.contents("PRINTER.SYS"), Bytes(1024, 1));
+}
+
 TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("OC3.DAT", Bytes(732, 2)));
@@ -66,10 +119,9 @@ TEST(InterruptedSave, AJournalALiveRunHoldsMakesTheFileBusy) {
 TEST(InterruptedSave, ACutCreationLeavesTheNameFreeToCreate) {
     MemoryFileOps memory("/server");
     ASSERT_TRUE(memory.put_file("NEW.DAT", Bytes{}));
-    ASSERT_TRUE(
-        memory.put_file(".NEW.DAT.orbiconf-journal",
-                        files::encode_journal(files::JournalRecord{
-                            files::JournalKind::creation, "NEW.DAT", 0, 0, Bytes(732, 3)})));
+    ASSERT_TRUE(memory.put_file(
+        ".NEW.DAT.orbiconf-journal",
+        files::encode_journal(record_of(files::JournalKind::creation, "NEW.DAT", Bytes(732, 3)))));
     Harness h(&memory);
     services::set_current_name(h.context().current_file, "NEW.DAT");
     h.terminal.keys("n");

@@ -70,7 +70,9 @@ TEST(OpenOrCreate, ExistingFileOpensWithoutAQuestion) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.screen->trimmed_row(18), "");
     EXPECT_EQ(read_file("xmenu.mo5"), "abc");
-    EXPECT_FALSE(h.context().current_file.handle.is_open());
+    // Opened once for the run: locked and read for the load.
+    EXPECT_TRUE(h.context().current_file.handle.is_open());
+    EXPECT_EQ(h.context().current_file.loaded, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
 }
 
 TEST(OpenOrCreate, NoCreatesNothing) {
@@ -346,6 +348,8 @@ TEST(OpenOrCreate, NoFileIsLeftOpen) {
         Harness h;
         const std::size_t before = open_descriptors();
         open_or_create(h, "PROG.MO5", 0, c.keys);
+        // Only the current file stays open, until the run closes it.
+        services::close_current_file(h.context());
         EXPECT_EQ(open_descriptors(), before);
     }
 

@@ -119,6 +119,14 @@ public:
     int written_elsewhere(const char* path) override;
     int lock_image_bytes(int fd) override;
     std::optional<std::string> loop_backing_file(int fd) override;
+    // Passed below as they are, never logged nor failed.
+    std::optional<files::FatVolumePlace> fat_volume_place(int fd) override {
+        return below_->fat_volume_place(fd);
+    }
+    std::optional<std::string> state_directory() override { return below_->state_directory(); }
+    bool begin_guarded_change() override { return below_->begin_guarded_change(); }
+    bool commit_guarded_change() override { return below_->commit_guarded_change(); }
+    void drop_guarded_change() override { below_->drop_guarded_change(); }
 
 private:
     struct Fault {

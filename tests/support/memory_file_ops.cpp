@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace orbiconf::testing {
@@ -67,6 +68,7 @@ MemoryFileOps::Personality MemoryFileOps::fat_through_fuse() {
     fuse.link_error = EPERM;
     fuse.noreplace_error = EINVAL;
     fuse.loses_write_after_reading_to_end = true;
+    fuse.hides_open_unlinked = true;
     return fuse;
 }
 
@@ -84,6 +86,44 @@ MemoryFileOps::Personality MemoryFileOps::read_only() {
     mount.name = "read-only mount";
     mount.read_only_mount = true;
     return mount;
+}
+
+bool MemoryFileOps::mount(const std::string& directory, const Personality& personality) {
+    const std::string full = absolute(directory);
+    const auto node = find(full);
+    if (node == nullptr || !node->directory || full == "/") return false;
+    mounts_[full] = personality;
+    return true;
+}
+
+std::string MemoryFileOps::mount_of(const std::string& absolute_path) const {
+    std::string found;
+    for (const auto& [directory, personality] : mounts_) {
+        if (absolute_path.compare(0, directory.size(), directory) == 0 &&
+            (absolute_path.size() == directory.size() || absolute_path[directory.size()] == '/') &&
+            directory.size() > found.size()) {
+            found = directory;
+        }
+    }
+    return found;
+}
+
+const MemoryFileOps::Personality& MemoryFileOps::personality_of(
+    const std::string& absolute_path) const {
+    const std::string mount = mount_of(absolute_path);
+    return mount.empty() ? personality_ : mounts_.at(mount);
+}
+
+void MemoryFileOps::set_personality_of(const std::string& absolute_path,
+                                       const Personality& personality) {
+    const std::string mount = mount_of(absolute_path);
+    (mount.empty() ? personality_ : mounts_[mount]) = personality;
+}
+
+dev_t MemoryFileOps::device_of(const std::string& absolute_path) const {
+    const std::string mount = mount_of(absolute_path);
+    if (mount.empty()) return 1;
+    return static_cast<dev_t>(2 + std::distance(mounts_.begin(), mounts_.find(mount)));
 }
 
 std::shared_ptr<MemoryFileOps::Node> MemoryFileOps::make_node(bool directory, mode_t mode) {
@@ -177,6 +217,7 @@ bool MemoryFileOps::put_file(const std::string& path, const std::vector<std::uin
     node->data = bytes;
     if (existing != nullptr) --existing->links;
     entries_[full] = node;
+    placed(full, node->inode, node->mode, node->data);
     return true;
 }
 
@@ -202,7 +243,7 @@ int MemoryFileOps::descriptors_on(const std::string& path) const {
 int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
     const std::string full = absolute(path);
     if (full.empty()) return fail(ENOENT);
-    if (personality_.read_only_mount && (writes(flags) || (flags & O_CREAT) != 0)) {
+    if (personality_of(full).read_only_mount && (writes(flags) || (flags & O_CREAT) != 0)) {
         return fail(EROFS);
     }
     if (last_component(full).size() > kLongestName) return fail(ENAMETOOLONG);
@@ -217,6 +258,7 @@ int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
         node = make_node(false, mode);
         entries_[full] = node;
         changed_.insert(full);
+        entry_added(full, node->inode, node->mode);
     } else if (node->directory) {
         if (writes(flags)) return fail(EISDIR);
     } else {
@@ -226,6 +268,7 @@ int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
         if ((flags & O_TRUNC) != 0 && writes(flags)) {
             node->data.clear();
             changed_.insert(full);
+            resized(node->inode, 0);
         }
     }
     const int fd = next_fd_++;
@@ -256,6 +299,7 @@ ssize_t MemoryFileOps::transfer_out(Descriptor& file, const void* buffer, size_t
     if (data.size() < offset + size) data.resize(offset + size, 0);
     if (size > 0) std::memcpy(data.data() + offset, buffer, size);
     changed_.insert(file.path);
+    stored(file.node->inode, offset, static_cast<const std::uint8_t*>(buffer), size);
     return static_cast<ssize_t>(size);
 }
 
@@ -264,10 +308,11 @@ ssize_t MemoryFileOps::personal_write(Descriptor& file, size_t& size, bool& lost
     if (file.node->directory || !writes(file.flags)) return -1;
     ++writes_;
     if (size == 0) return -1;
-    if (personality_.writes_return_zero) return 0;
-    size = std::min(size, personality_.largest_write);
-    lost = writes_ == personality_.lost_write ||
-           (personality_.loses_write_after_reading_to_end && file.read_to_end);
+    const Personality& personality = personality_of(file.path);
+    if (personality.writes_return_zero) return 0;
+    size = std::min(size, personality.largest_write);
+    lost = writes_ == personality.lost_write ||
+           (personality.loses_write_after_reading_to_end && file.read_to_end);
     return lost ? static_cast<ssize_t>(size) : -1;
 }
 
@@ -324,9 +369,9 @@ off_t MemoryFileOps::lseek(int fd, off_t offset, int whence) {
     return base + offset;
 }
 
-void MemoryFileOps::describe(const Node& node, struct stat* info) {
+void MemoryFileOps::describe(const Node& node, dev_t device, struct stat* info) {
     *info = {};
-    info->st_dev = 1;
+    info->st_dev = device;
     info->st_ino = node.inode;
     info->st_mode = (node.directory ? S_IFDIR : S_IFREG) | node.mode;
     info->st_nlink = node.links;
@@ -341,14 +386,15 @@ void MemoryFileOps::describe(const Node& node, struct stat* info) {
 int MemoryFileOps::fstat(int fd, struct stat* info) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    describe(*file->node, info);
+    describe(*file->node, device_of(file->path), info);
     return 0;
 }
 
 int MemoryFileOps::stat(const char* path, struct stat* info) {
-    const auto node = find(absolute(path));
+    const std::string full = absolute(path);
+    const auto node = find(full);
     if (node == nullptr) return fail(ENOENT);
-    describe(*node, info);
+    describe(*node, device_of(full), info);
     return 0;
 }
 
@@ -359,18 +405,28 @@ int MemoryFileOps::fsync(int fd) {
 int MemoryFileOps::close(int fd) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (file->node->locked_by == fd) file->node->locked_by = -1;
-    file->node->byte_locks.erase(fd);
+    const std::shared_ptr<Node> node = file->node;
+    if (node->locked_by == fd) node->locked_by = -1;
+    node->byte_locks.erase(fd);
     descriptors_.erase(fd);
+    const auto hidden = hidden_.find(node.get());
+    if (hidden != hidden_.end() && descriptors_on(hidden->second) == 0) {
+        --node->links;
+        entries_.erase(hidden->second);
+        entry_removed(hidden->second, node->inode);
+        hidden_.erase(hidden);
+    }
     return 0;
 }
 
 int MemoryFileOps::move(const char* from, const char* to, bool replace) {
-    if (personality_.read_only_mount) return fail(EROFS);
-    if (!replace && personality_.noreplace_error != 0) return fail(personality_.noreplace_error);
     const std::string source = absolute(from);
     const std::string target = absolute(to);
+    const Personality& personality = personality_of(source);
+    if (personality.read_only_mount) return fail(EROFS);
+    if (!replace && personality.noreplace_error != 0) return fail(personality.noreplace_error);
     if (source.empty() || target.empty()) return fail(ENOENT);
+    if (mount_of(source) != mount_of(target)) return fail(EXDEV);
     const auto node = find(source);
     if (node == nullptr) return fail(ENOENT);
     if (node->directory) return fail(EPERM);
@@ -392,6 +448,7 @@ int MemoryFileOps::move(const char* from, const char* to, bool replace) {
     entries_.erase(source);
     changed_.insert(source);
     changed_.insert(target);
+    entry_moved(source, target, node->inode);
     return 0;
 }
 
@@ -404,9 +461,11 @@ int MemoryFileOps::rename_noreplace(const char* from, const char* to) {
 }
 
 int MemoryFileOps::link(const char* from, const char* to) {
-    if (personality_.read_only_mount) return fail(EROFS);
-    if (personality_.link_error != 0) return fail(personality_.link_error);
     const std::string target = absolute(to);
+    const Personality& personality = personality_of(target);
+    if (personality.read_only_mount) return fail(EROFS);
+    if (personality.link_error != 0) return fail(personality.link_error);
+    if (mount_of(absolute(from)) != mount_of(target)) return fail(EXDEV);
     const auto node = find(absolute(from));
     if (node == nullptr || target.empty()) return fail(ENOENT);
     if (node->directory) return fail(EPERM);
@@ -418,28 +477,49 @@ int MemoryFileOps::link(const char* from, const char* to) {
     entries_[target] = node;
     ++node->links;
     changed_.insert(target);
+    entry_added(target, node->inode, node->mode);
     return 0;
 }
 
 int MemoryFileOps::unlink(const char* path) {
-    if (personality_.read_only_mount) return fail(EROFS);
     const std::string full = absolute(path);
+    if (personality_of(full).read_only_mount) return fail(EROFS);
     const auto node = find(full);
     if (node == nullptr) return fail(ENOENT);
     if (node->directory) return fail(EISDIR);
     int error = 0;
     const auto parent = parent_of(full, error);
     if ((parent->mode & S_IWUSR) == 0) return fail(EACCES);
+    changed_.insert(full);
+    if (personality_of(full).hides_open_unlinked && descriptors_on(full) > 0 &&
+        hidden_.count(node.get()) == 0) {
+        hide(full, node);
+        return 0;
+    }
     --node->links;
     entries_.erase(full);
-    changed_.insert(full);
+    entry_removed(full, node->inode);
     return 0;
+}
+
+void MemoryFileOps::hide(const std::string& full, const std::shared_ptr<Node>& node) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/.fuse_hidden%08x%08x", static_cast<unsigned>(node->inode),
+                  static_cast<unsigned>(hidden_.size() + 1));
+    const std::string parent = parent_path(full);
+    const std::string hidden = (parent == "/" ? std::string() : parent) + name;
+    entries_[hidden] = node;
+    entries_.erase(full);
+    changed_.insert(hidden);
+    hidden_[node.get()] = hidden;
+    entry_moved(full, hidden, node->inode);
 }
 
 int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (personality_.owner_error != 0) return fail(personality_.owner_error);
+    const int refused = personality_of(file->path).owner_error;
+    if (refused != 0) return fail(refused);
     file->node->owner = owner;
     file->node->group = group;
     changed_.insert(file->path);
@@ -449,7 +529,8 @@ int MemoryFileOps::fchown(int fd, uid_t owner, gid_t group) {
 int MemoryFileOps::fchmod(int fd, mode_t mode) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (personality_.owner_error != 0) return fail(personality_.owner_error);
+    const int refused = personality_of(file->path).owner_error;
+    if (refused != 0) return fail(refused);
     file->node->mode = mode & 07777;
     changed_.insert(file->path);
     return 0;
@@ -461,15 +542,14 @@ int MemoryFileOps::ftruncate(int fd, off_t length) {
     if (length < 0 || (file->flags & O_ACCMODE) == O_RDONLY) return fail(EINVAL);
     file->node->data.resize(static_cast<std::size_t>(length), 0);
     changed_.insert(file->path);
+    resized(file->node->inode, static_cast<std::size_t>(length));
     return 0;
 }
 
 files::FileSystemFamily MemoryFileOps::file_system_family(int fd) {
-    if (descriptor(fd) == nullptr) {
-        errno = EBADF;
-        return files::FileSystemFamily::other;
-    }
-    return personality_.family;
+    const Descriptor* file = descriptor(fd);
+    if (file == nullptr) return files::FileSystemFamily::other;
+    return personality_of(file->path).family;
 }
 
 int MemoryFileOps::lock_exclusive(int fd) {
@@ -534,6 +614,27 @@ std::optional<std::vector<std::string>> MemoryFileOps::list_directory(const char
         if (!rest.empty() && rest.find('/') == std::string::npos) names.push_back(rest);
     }
     return names;
+}
+
+std::optional<std::string> MemoryFileOps::state_directory() {
+    if (!state_directory_) return std::nullopt;
+    const auto node = find(absolute(*state_directory_));
+    if (!node || !node->directory) return std::nullopt;
+    return state_directory_;
+}
+
+std::optional<files::FatVolumePlace> MemoryFileOps::fat_volume_place(int fd) {
+    const Descriptor* file = descriptor(fd);
+    if (file == nullptr || !fat_volume_) return std::nullopt;
+    const std::string& mount = fat_volume_->path;
+    const std::string& path = file->path;
+    if (path.compare(0, mount.size(), mount) != 0 ||
+        (path.size() > mount.size() && path[mount.size()] != '/')) {
+        errno = ENOTTY;
+        return std::nullopt;
+    }
+    const std::string inside = path.substr(mount.size());
+    return files::FatVolumePlace{fat_volume_->serial, inside.empty() ? "/" : inside};
 }
 
 }  // namespace orbiconf::testing

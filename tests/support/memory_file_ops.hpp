@@ -39,11 +39,22 @@ public:
         std::size_t largest_write = static_cast<std::size_t>(-1);  // short writes
         bool writes_return_zero = false;  // every write answers 0 (nothing written)
         int lost_write = 0;  // the nth write or pwrite (from 1) is reported done but lost
+        // FUSE without hard_remove: a file unlinked while open is renamed
+        // ".fuse_hidden<inode><count>" in its directory, and removed at its last close.
+        bool hides_open_unlinked = false;
     };
     static Personality fat_through_fuse();
     static Personality fat_through_kernel();
     static Personality read_only();
     void set_personality(const Personality& personality) { personality_ = personality; }
+    const Personality& personality() const { return personality_; }
+    // Another file system mounted on an existing directory: what lies under it has that
+    // personality and a device number of its own, and a rename or link across is refused
+    // (EXDEV). False when directory is not one (or is the root).
+    bool mount(const std::string& directory, const Personality& personality);
+    const std::map<std::string, Personality>& mounts() const { return mounts_; }
+    // The personality of the file system an absolute path lies on.
+    const Personality& personality_of(const std::string& absolute_path) const;
 
     // Fixture set-up; parent directories must exist. False when the path cannot be made.
     bool make_directory(const std::string& path, mode_t mode = 0755);
@@ -93,6 +104,35 @@ public:
     // Another program (QEMU) holds its byte-range locks on the file at path, or no longer.
     void hold_as_emulator(const std::string& path, bool held = true);
 
+    // The user's state directory, where the journals go (made with make_directory first);
+    // unset, none can be written and they go beside their files.
+    void set_state_directory(const std::string& path) { state_directory_ = path; }
+    // Shows what lies under mount_point as a mount of the FAT volume of that serial number.
+    void set_fat_volume(std::uint32_t serial, const std::string& mount_point) {
+        fat_volume_ = files::FatVolumePlace{serial, mount_point};
+    }
+    std::optional<std::string> state_directory() override;
+    // The FAT volume set_fat_volume shows, if any.
+    const std::optional<files::FatVolumePlace>& fat_volume() const { return fat_volume_; }
+    std::optional<files::FatVolumePlace> fat_volume_place(int fd) override;
+
+protected:
+    // The file system an absolute path lies on given another personality (a remount).
+    void set_personality_of(const std::string& absolute_path, const Personality& personality);
+
+    // What each change did to the file system, for a subclass that keeps a disk's view of it
+    // (the power-loss model). Fixture set-up (put_file) is reported as placed, not stored.
+    virtual void stored(ino_t /*inode*/, std::size_t /*offset*/, const std::uint8_t* /*bytes*/,
+                        std::size_t /*size*/) {}
+    virtual void resized(ino_t /*inode*/, std::size_t /*length*/) {}
+    virtual void entry_added(const std::string& /*path*/, ino_t /*inode*/, mode_t /*mode*/) {}
+    virtual void entry_removed(const std::string& /*path*/, ino_t /*inode*/) {}
+    // from's entry now at to (replacing what to named).
+    virtual void entry_moved(const std::string& /*from*/, const std::string& /*to*/,
+                             ino_t /*inode*/) {}
+    virtual void placed(const std::string& /*path*/, ino_t /*inode*/, mode_t /*mode*/,
+                        const std::vector<std::uint8_t>& /*bytes*/) {}
+
 private:
     struct Node {
         bool directory = false;
@@ -124,13 +164,22 @@ private:
     // set when nothing is to be stored; -1 for none (the write goes on as usual).
     ssize_t personal_write(Descriptor& file, size_t& size, bool& lost);
     int move(const char* from, const char* to, bool replace);
-    static void describe(const Node& node, struct stat* info);
+    // Under hides_open_unlinked: the unlinked open file renamed aside instead of removed.
+    void hide(const std::string& full, const std::shared_ptr<Node>& node);
+    static void describe(const Node& node, dev_t device, struct stat* info);
+    // The mount point an absolute path lies under ("" for the root file system).
+    std::string mount_of(const std::string& absolute_path) const;
+    dev_t device_of(const std::string& absolute_path) const;
 
     std::string current_directory_;
     std::map<std::string, std::shared_ptr<Node>> entries_;
     std::map<int, Descriptor> descriptors_;
     std::set<std::string> changed_;
+    std::map<const Node*, std::string> hidden_;  // open files unlinked, by their hidden name
     Personality personality_;
+    std::optional<std::string> state_directory_;
+    std::optional<files::FatVolumePlace> fat_volume_;  // the serial and the mount point
+    std::map<std::string, Personality> mounts_;        // by mount point
     int writes_ = 0;
     int next_fd_ = 3;
     ino_t next_inode_ = 1;

@@ -21,6 +21,7 @@ constexpr Field total_sectors_32{32, 4};
 // FAT12/16 extended block.
 constexpr Field state_16{37, 1};
 constexpr Field signature_16{38, 1};
+constexpr Field serial_16{39, 4};
 // FAT32 extended block.
 constexpr Field fat_sectors_32{36, 4};
 constexpr Field extended_flags{40, 2};
@@ -29,6 +30,7 @@ constexpr Field root_cluster{44, 4};
 constexpr Field fs_info_sector{48, 2};
 constexpr Field state_32{65, 1};
 constexpr Field signature_32{66, 1};
+constexpr Field serial_32{67, 4};
 }  // namespace bpb
 
 constexpr std::uint32_t kDirtyBit = 0x01;     // the state byte's "volume in use" bit
@@ -120,6 +122,7 @@ const char* read_extended_block(const std::uint8_t* sector, VolumeGeometry& g) {
         if (g.root_entries == 0) return "racine sans entrée";
         g.marked_dirty = has_extended_block(sector, bpb::signature_16) &&
                          (get(sector, bpb::state_16) & kDirtyBit) != 0;
+        g.volume_serial = get(sector, bpb::serial_16);
         return nullptr;
     }
     if (g.root_entries != 0) return "FAT32 avec racine fixe";
@@ -138,6 +141,7 @@ const char* read_extended_block(const std::uint8_t* sector, VolumeGeometry& g) {
     }
     g.marked_dirty = has_extended_block(sector, bpb::signature_32) &&
                      (get(sector, bpb::state_32) & kDirtyBit) != 0;
+    g.volume_serial = get(sector, bpb::serial_32);
     return nullptr;
 }
 

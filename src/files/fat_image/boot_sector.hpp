@@ -26,6 +26,9 @@ struct VolumeGeometry {
     std::uint32_t root_sector = 0;     // FAT12/16: first sector of the root directory
     std::uint32_t data_sector = 0;     // first sector of cluster 2
     std::uint32_t cluster_count = 0;   // data clusters: numbered 2 .. cluster_count + 1
+    // The volume's serial number, where the kernel's vfat driver reads it too (whether or
+    // not the extended block announces it).
+    std::uint32_t volume_serial = 0;
 
     std::uint32_t cluster_bytes() const { return bytes_per_sector * sectors_per_cluster; }
     std::uint64_t cluster_offset(std::uint32_t cluster) const {

@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kBootSectorBytes = 512;
 
 std::unique_ptr<DiskImage> refuse(std::unique_ptr<DiskImage> image, std::string reason) {
+    image->run_files.reset();
     image->files.reset();
     image->error = std::move(reason);
     return image;
@@ -152,6 +153,7 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
                       "proprement : vérifiez-le d'abord (fsck.vfat, CHKDSK)");
     }
     image->files = std::make_unique<ImageFileOps>(std::move(volume), std::move(clock));
+    image->run_files = std::make_unique<HostStateRouting>(*image->files, host);
     return image;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "files/fat_image/host_state_routing.hpp"
 #include "files/fat_image/image_claim.hpp"
 #include "files/fat_image/image_file_ops.hpp"
 #include "files/fat_image/rollback_journal.hpp"
@@ -18,6 +19,9 @@ struct DiskImage {
     FileHandle image;    // declared first: it outlives the file operations that use it
     FileHandle backing;  // a loop device's backing file, held locked for the run
     std::unique_ptr<ImageFileOps> files;
+    // The run's file operations: files, with the host's state directory (the data files'
+    // journals) reached through them.
+    std::unique_ptr<HostStateRouting> run_files;
     bool read_only = false;       // the image file cannot be written: every file consults
     bool held_elsewhere = false;  // read only because another program writes the image
     Recovery recovery = Recovery::nothing_to_do;

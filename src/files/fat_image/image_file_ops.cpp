@@ -7,14 +7,11 @@
 
 #include "files/fat_image/file_data.hpp"
 #include "files/file_names.hpp"
+#include "files/leftover_names.hpp"
 
 namespace orbiconf::files::fat {
 namespace {
 
-// The program's own helper files carry this in their names.
-constexpr const char* kHelperMarker = ".orbiconf-";
-// ...and a journal, which holds a save or a creation as one transaction, ends so.
-constexpr std::string_view kJournalEnding = ".orbiconf-journal";
 // Directories show every permission, files all but execute: DOS has no owners.
 constexpr mode_t kDirectoryMode = 0777;
 constexpr mode_t kFileMode = 0666;
@@ -65,12 +62,6 @@ private:
     bool kept_ = false;
 };
 
-bool is_journal(const std::string& key) {
-    return key.size() > kJournalEnding.size() &&
-           key.compare(key.size() - kJournalEnding.size(), kJournalEnding.size(), kJournalEnding) ==
-               0;
-}
-
 ino_t inode_of(std::uint64_t entry_offset) {
     return static_cast<ino_t>(entry_offset / kEntryBytes + 2);
 }
@@ -82,7 +73,7 @@ ImageFileOps::ImageFileOps(std::unique_ptr<Volume> volume, std::function<DosTime
 
 ImageFileOps::~ImageFileOps() {
     const int error = errno;
-    if (!held_by_journal_.empty()) {
+    if (guarded_) {
         volume_->store.discard();  // a save cut short: its journal keeps the old bytes
     } else if (volume_->store.has_pending()) {
         (void)commit_now();
@@ -91,7 +82,31 @@ ImageFileOps::~ImageFileOps() {
 }
 
 bool ImageFileOps::commit() {
-    return !held_by_journal_.empty() || commit_now();
+    return guarded_ || commit_now();
+}
+
+bool ImageFileOps::begin_guarded_change() {
+    if (guarded_) return true;
+    // What came before is a change of its own.
+    if (!commit_now()) return false;
+    guarded_ = true;
+    return true;
+}
+
+bool ImageFileOps::commit_guarded_change() {
+    guarded_ = false;
+    if (commit_now()) return true;
+    guarded_ = true;  // still begun: the journal stays, and so does the change's guard
+    return false;
+}
+
+void ImageFileOps::drop_guarded_change() {
+    if (!guarded_) return;
+    // Left for the next load to roll back: what it guards never reaches the image.
+    volume_->store.discard();
+    written_.clear();
+    creation_.reset();
+    guarded_ = false;
 }
 
 bool ImageFileOps::commit_now() {
@@ -134,20 +149,6 @@ bool ImageFileOps::file_changed(std::uint64_t entry_offset, const DirectoryEntry
     });
 }
 
-void ImageFileOps::journal_closed(int fd, const Descriptor& closed) {
-    if (held_by_journal_.empty()) return;
-    const auto found = scratch_.find(held_by_journal_);
-    if (found == scratch_.end() || found->second != closed.scratch) return;
-    for (const auto& [other, descriptor] : descriptors_) {
-        if (other != fd && descriptor.scratch == closed.scratch) return;  // still held
-    }
-    // Left for the next load to roll back: what it guards never reaches the image.
-    volume_->store.discard();
-    written_.clear();
-    creation_.reset();
-    held_by_journal_.clear();
-}
-
 void ImageFileOps::changing(std::uint64_t entry_offset) {
     if (creation_ && creation_->entry_offset != entry_offset) creation_->alone = false;
 }
@@ -186,7 +187,7 @@ std::string ImageFileOps::scratch_key(const std::string& path) {
     const std::vector<std::string> components = path_components(current_, path);
     if (components.empty()) return "";
     const std::string& base = components.back();
-    if (base.size() < 2 || base[0] != '.' || base.find(kHelperMarker) == std::string::npos) {
+    if (base.size() < 2 || base[0] != '.' || base.find(kLeftoverMarker) == std::string::npos) {
         return "";
     }
     // Keyed by the directory as the volume spells it, so that any spelling finds it.
@@ -216,13 +217,9 @@ int ImageFileOps::open_scratch(const std::string& key, int flags, mode_t mode) {
     if (writes(flags) && !volume_->store.writable()) return fail(EROFS);
     if (found == scratch_.end()) {
         if ((flags & O_CREAT) == 0) return fail(ENOENT);
-        // A new journal holds what follows as one transaction: what came before goes first.
-        const bool holds = is_journal(key) && held_by_journal_.empty();
-        if (holds && !commit_now()) return -1;
         auto scratch = std::make_shared<Scratch>();
         scratch->mode = mode & 0777;
         found = scratch_.emplace(key, std::move(scratch)).first;
-        if (holds) held_by_journal_ = key;
     }
     if ((flags & O_TRUNC) != 0 && writes(flags)) found->second->data.clear();
     Descriptor file;
@@ -256,6 +253,7 @@ int ImageFileOps::create_file(const Located& located) {
     Descriptor file;
     file.entry_offset = *offset;
     file.short_name = entry.name;
+    file.path = joined_path(located.components);
     return new_descriptor(std::move(file));
 }
 
@@ -267,6 +265,7 @@ int ImageFileOps::open_located(const Located& located, int flags) {
         directory.flags = flags;
         directory.directory = located.directory;
         directory.entry_offset = located.listed ? located.listed->offset : 0;
+        directory.path = joined_path(located.components);
         return new_descriptor(std::move(directory));
     }
     const ListedEntry& listed = *located.listed;
@@ -279,6 +278,7 @@ int ImageFileOps::open_located(const Located& located, int flags) {
     file.flags = flags;
     file.entry_offset = listed.offset;
     file.short_name = listed.entry.name;
+    file.path = joined_path(located.components);
     // A file whose clusters do not hold its size is refused at the open.
     std::uint8_t probe = 0;
     if (!read_file_data(*volume_, listed.entry, 0, &probe, 0)) return -1;
@@ -491,9 +491,8 @@ int ImageFileOps::fsync(int fd) {
 int ImageFileOps::close(int fd) {
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
-    if (file->kind == Kind::scratch) {
-        if (file->scratch->locked_by == fd) file->scratch->locked_by = -1;
-        journal_closed(fd, *file);
+    if (file->kind == Kind::scratch && file->scratch->locked_by == fd) {
+        file->scratch->locked_by = -1;
     }
     const auto lock = locks_.find(file->entry_offset);
     if (file->kind == Kind::file && lock != locks_.end() && lock->second == fd) {
@@ -513,7 +512,6 @@ int ImageFileOps::rename(const char* from, const char* to) {
     auto moved = found->second;
     scratch_.erase(found);
     scratch_[target] = std::move(moved);
-    if (source == held_by_journal_) held_by_journal_ = target;
     return 0;
 }
 
@@ -528,14 +526,6 @@ int ImageFileOps::rename_noreplace(const char*, const char*) {
 int ImageFileOps::unlink(const char* path) {
     if (const std::string key = scratch_key(path); !key.empty()) {
         if (scratch_.count(key) == 0) return fail(ENOENT);
-        // The journal's removal commits what it held; a failed commit keeps it.
-        if (key == held_by_journal_) {
-            held_by_journal_.clear();
-            if (!commit_now()) {
-                held_by_journal_ = key;
-                return -1;
-            }
-        }
         scratch_.erase(key);
         return 0;
     }
@@ -621,6 +611,20 @@ int ImageFileOps::lock_exclusive(int fd) {
     if (file->kind == Kind::directory) return fail(EINVAL);
     const auto [held, taken] = locks_.emplace(file->entry_offset, fd);
     return taken || held->second == fd ? 0 : fail(EWOULDBLOCK);
+}
+
+std::optional<FatVolumePlace> ImageFileOps::fat_volume_place(int fd) {
+    const Descriptor* file = descriptor(fd);
+    if (file == nullptr) return std::nullopt;
+    if (file->kind == Kind::scratch) {
+        errno = ENOTTY;
+        return std::nullopt;
+    }
+    return FatVolumePlace{volume_->geometry.volume_serial, file->path};
+}
+
+std::optional<std::string> ImageFileOps::state_directory() {
+    return std::nullopt;  // the program's own files stay in memory, beside the file
 }
 
 std::optional<std::string> ImageFileOps::real_path(const char* path) {

@@ -27,11 +27,12 @@ namespace orbiconf::files::fat {
 // hidden helpers (".NAME.orbiconf-…", which no 8.3 name can hold) live in memory only: the
 // image's journal already makes each transaction whole.
 //
-// A save or creation under the program's journal (".NAME.orbiconf-journal") is one
-// transaction, from the journal's creation to its removal: its fsyncs and unlinks commit
-// nothing, the journal's unlink commits it all (and fails, the journal kept, when the commit
-// fails), and a journal closed and left behind drops it. A failure half-way through, and
-// the old bytes put back after it, then never reach the image as a change of their own.
+// A save or creation under the program's journal is one transaction, from the guarded
+// change's beginning (the journal's writing) to its commit (before the journal's removal):
+// its fsyncs and unlinks commit nothing, the commit makes it all durable (and fails, the
+// change still begun, when the image's commit fails), and a change dropped (the journal
+// left behind) never reaches the image. A failure half-way through, and the old bytes put
+// back after it, then never reach the image as a change of their own.
 //
 // Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes and
 // the questions about other programs sharing a file (ENOSYS: the image file answers those);
@@ -78,6 +79,12 @@ public:
     int written_elsewhere(const char* path) override;
     int lock_image_bytes(int fd) override;
     std::optional<std::string> loop_backing_file(int fd) override;
+    // The boot sector's serial number and the path inside the volume.
+    std::optional<FatVolumePlace> fat_volume_place(int fd) override;
+    std::optional<std::string> state_directory() override;
+    [[nodiscard]] bool begin_guarded_change() override;
+    [[nodiscard]] bool commit_guarded_change() override;
+    void drop_guarded_change() override;
 
 private:
     struct Scratch {
@@ -92,6 +99,7 @@ private:
         std::uint64_t offset = 0;
         std::uint64_t entry_offset = 0;  // file, and directory other than the root
         ShortName short_name{};          // file: the entry must still carry it
+        std::string path;                // file and directory: inside the volume
         DirectoryPlace directory;        // directory
         std::shared_ptr<Scratch> scratch;
     };
@@ -120,8 +128,6 @@ private:
     // A change of the file whose entry is at entry_offset (0: a new one) is made: a file
     // created in this transaction no longer stands alone in it.
     void changing(std::uint64_t entry_offset);
-    // The journal's descriptor fd closed: a journal left behind drops its transaction.
-    void journal_closed(int fd, const Descriptor& journal);
 
     std::unique_ptr<Volume> volume_;
     std::function<DosTimestamp()> clock_;
@@ -138,7 +144,7 @@ private:
         bool alone = true;
     };
     std::optional<Creation> creation_;
-    std::string held_by_journal_;  // the key of the journal holding the transaction, or ""
+    bool guarded_ = false;                        // a guarded change holds the transaction open
     int next_fd_ = 3;
 };
 

@@ -8,6 +8,7 @@
 #include "files/fat_image/little_endian.hpp"
 #include "files/file_handle.hpp"
 #include "files/file_reading.hpp"
+#include "files/leftover_names.hpp"
 #include "files/write_steps.hpp"
 
 namespace orbiconf::files::fat {
@@ -73,7 +74,8 @@ std::string journal_path_for(const std::string& image_path) {
     // Windows paths separate with backslashes too, and may start with a drive ("C:disk.img").
     const std::size_t separator = last_separator(image_path);
     const std::size_t base = separator == std::string::npos ? 0 : separator + 1;
-    return image_path.substr(0, base) + "." + image_path.substr(base) + ".orbiconf-journal";
+    return image_path.substr(0, base) + leftover_stem(image_path.substr(base)) +
+           std::string(kJournalWord);
 }
 
 std::vector<std::uint8_t> encode_journal(const std::vector<SavedSpan>& spans) {

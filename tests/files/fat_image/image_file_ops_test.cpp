@@ -394,17 +394,15 @@ TEST(FatImageFiles, HelperFilesStayInMemory) {
 
 // Under the program's journal a file's writes and fsyncs stay off the image: the journal's
 // removal writes them, a journal closed and left behind drops them.
-TEST(FatImageFiles, JournalHoldsItsChangesUntilItIsRemoved) {
-    for (const bool removed : {true, false}) {
-        SCOPED_TRACE(removed ? "journal removed" : "journal left behind");
+TEST(FatImageFiles, AGuardedChangeReachesTheImageOnlyWhenCommitted) {
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "committed" : "dropped");
         FatImageBuilder fat(Type::fat12_floppy);
         fat.add_file(0, "OC3     DAT", pattern(732, 20));
         ImageOnMemory disk(fat.bytes());
         files::FileOps* files = disk.open();
         ASSERT_NE(files, nullptr);
-        const int journal =
-            files->open(".OC3.DAT.orbiconf-journal", O_RDWR | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(journal, 0);
+        ASSERT_TRUE(files->begin_guarded_change());
         const int fd = files->open("OC3.DAT", O_RDWR);
         ASSERT_GE(fd, 0);
         const std::string region = pattern(732, 21);
@@ -413,14 +411,15 @@ TEST(FatImageFiles, JournalHoldsItsChangesUntilItIsRemoved) {
         EXPECT_EQ(files->close(fd), 0);
         EXPECT_EQ(disk.bytes(), fat.bytes());
         EXPECT_EQ(read_all(*files, "OC3.DAT"), region);  // the run reads what it wrote
-        if (removed) {
-            EXPECT_EQ(files->unlink(".OC3.DAT.orbiconf-journal"), 0);
+        if (committed) {
+            EXPECT_TRUE(files->commit_guarded_change());
+        } else {
+            files->drop_guarded_change();
         }
-        EXPECT_EQ(files->close(journal), 0);
-        EXPECT_EQ(disk.bytes() != fat.bytes(), removed);
-        EXPECT_EQ(read_all(*files, "OC3.DAT"), removed ? region : pattern(732, 20));
+        EXPECT_EQ(disk.bytes() != fat.bytes(), committed);
+        EXPECT_EQ(read_all(*files, "OC3.DAT"), committed ? region : pattern(732, 20));
         disk.close();
-        EXPECT_EQ(disk.bytes() != fat.bytes(), removed);
+        EXPECT_EQ(disk.bytes() != fat.bytes(), committed);
     }
 }
 
