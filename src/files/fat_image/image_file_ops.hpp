@@ -144,7 +144,7 @@ private:
         bool alone = true;
     };
     std::optional<Creation> creation_;
-    bool guarded_ = false;                        // a guarded change holds the transaction open
+    bool guarded_ = false;  // a guarded change holds the transaction open
     int next_fd_ = 3;
 };
 
