@@ -287,7 +287,7 @@ case_stale_journal() {
     fresh stale
     (printf "$save_keys" | TERM=vt100 bounded 20 strace -f -o /dev/null -e trace=pwrite64 \
         -e inject=pwrite64:signal=KILL:when=1 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
-        >/dev/null 2>&1)
+        >/dev/null 2>&1) 2>/dev/null
     [ -e "$work/.stale.img.orbiconf-journal" ] || { fail "the killed save left no journal"; return; }
     head -c 6000 /dev/urandom >"$work/later.bin"
     mdel -i "$work/stale.img" ::/XMENU.MO5 && mcopy -i "$work/stale.img" "$work/later.bin" ::/LATER.BIN ||
@@ -296,6 +296,7 @@ case_stale_journal() {
     printf 'q' | TERM=vt100 bounded 20 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
         >/dev/null 2>"$work/stderr"
     grep -q "fsck.vfat" "$work/stderr" || fail "the stale journal's rollback: $(cat "$work/stderr")"
+    [ -e "$work/.stale.img.orbiconf-journal" ] || fail "the stale journal was not kept"
     mcopy -n -i "$work/stale.img" ::/LATER.BIN "$work/later.back" 2>/dev/null &&
         cmp -s "$work/later.bin" "$work/later.back" || fail "LATER.BIN copied on after the kill was damaged"
     cmp -s "$work/stale.img" "$work/stale.after-mtools" || fail "the stale journal's rollback changed the image"
@@ -320,10 +321,9 @@ case_full_volume() {
     unchanged full "a creation on a full volume"
 }
 
-# The cases the image does not pass yet: it keeps the sectors it read for the whole run and
-# rolls a stale journal back blindly. Run by name until then.
-pending="mtools_during_save mtools_replaces_the_file stale_journal"
-cases=${*:-qemu_holds qemu_refused dosbox_holds loop_device mtools_before_creation full_volume}
+every_case="qemu_holds qemu_refused dosbox_holds loop_device mtools_before_creation \
+mtools_during_save mtools_replaces_the_file stale_journal full_volume"
+cases=${*:-$every_case}
 for case in $cases; do
     "case_$case"
 done

@@ -267,6 +267,7 @@ int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
         if (reads(flags) && (node->mode & S_IRUSR) == 0) return fail(EACCES);
         if ((flags & O_TRUNC) != 0 && writes(flags)) {
             node->data.clear();
+            ++node->data_changes;
             changed_.insert(full);
             resized(node->inode, 0);
         }
@@ -298,6 +299,7 @@ ssize_t MemoryFileOps::transfer_out(Descriptor& file, const void* buffer, size_t
     std::vector<std::uint8_t>& data = file.node->data;
     if (data.size() < offset + size) data.resize(offset + size, 0);
     if (size > 0) std::memcpy(data.data() + offset, buffer, size);
+    ++file.node->data_changes;
     changed_.insert(file.path);
     stored(file.node->inode, offset, static_cast<const std::uint8_t*>(buffer), size);
     return static_cast<ssize_t>(size);
@@ -378,6 +380,8 @@ void MemoryFileOps::describe(const Node& node, dev_t device, struct stat* info) 
     info->st_uid = node.owner;
     info->st_gid = node.group;
     info->st_size = static_cast<off_t>(node.data.size());
+    // Every change of the data a second later, from the epoch on: long settled, each seen.
+    info->st_mtime = info->st_ctime = static_cast<time_t>(node.data_changes);
 #ifndef _WIN32  // a Windows stat has no block size
     info->st_blksize = 4096;
 #endif
@@ -541,6 +545,7 @@ int MemoryFileOps::ftruncate(int fd, off_t length) {
     if (file == nullptr) return -1;
     if (length < 0 || (file->flags & O_ACCMODE) == O_RDONLY) return fail(EINVAL);
     file->node->data.resize(static_cast<std::size_t>(length), 0);
+    ++file->node->data_changes;
     changed_.insert(file->path);
     resized(file->node->inode, static_cast<std::size_t>(length));
     return 0;

@@ -143,6 +143,7 @@ private:
         nlink_t links = 0;
         std::vector<std::uint8_t> data;
         int locked_by = -1;           // the descriptor holding the lock, if any
+        long data_changes = 0;        // its modification and change times, in seconds
         std::set<int> byte_locks;     // descriptors holding the emulators' byte-range locks
         bool emulator_locks = false;  // another program holds them
     };

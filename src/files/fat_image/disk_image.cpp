@@ -92,6 +92,12 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
                "être remise en état";
     }
     image.recovery = recover_image(host, journal, image.image.get(), image_bytes);
+    if (image.recovery == Recovery::overwritten) {
+        // Putting the old sectors back would undo the other program's writes.
+        return "modification interrompue non annulée : l'image a été modifiée depuis par un "
+               "autre programme ; vérifiez-la avec fsck.vfat (ou CHKDSK), puis supprimez " +
+               journal;
+    }
     if (image.recovery != Recovery::failed) return "";
     image.error_number = errno;
     return "modification interrompue non annulée : ";

@@ -65,7 +65,9 @@ DirectoryPlace root_directory(const Volume& volume) {
     return {volume.geometry.type == FatType::fat32 ? volume.geometry.root_cluster : 0};
 }
 
-std::optional<std::vector<ListedEntry>> list_entries(Volume& volume, DirectoryPlace directory) {
+namespace {
+
+std::optional<std::vector<ListedEntry>> read_entries(Volume& volume, DirectoryPlace directory) {
     std::vector<ListedEntry> listed;
     LongNameCollector long_name;
     std::vector<std::uint64_t> long_slots;
@@ -103,10 +105,33 @@ std::optional<std::vector<ListedEntry>> list_entries(Volume& volume, DirectoryPl
     return listed;
 }
 
+// The directory's entries, read again only when the store may answer otherwise; null on a
+// fault.
+const std::vector<ListedEntry>* listing(Volume& volume, DirectoryPlace directory) {
+    const auto found = volume.listings.find(directory.first_cluster);
+    if (found != volume.listings.end() && found->second.generation == volume.store.generation()) {
+        return &found->second.entries;
+    }
+    auto entries = read_entries(volume, directory);
+    if (!entries) return nullptr;
+    Volume::Listing& kept = volume.listings[directory.first_cluster];
+    kept.generation = volume.store.generation();
+    kept.entries = std::move(*entries);
+    return &kept.entries;
+}
+
+}  // namespace
+
+std::optional<std::vector<ListedEntry>> list_entries(Volume& volume, DirectoryPlace directory) {
+    const std::vector<ListedEntry>* entries = listing(volume, directory);
+    if (entries == nullptr) return std::nullopt;
+    return *entries;
+}
+
 std::optional<ListedEntry> find_entry(Volume& volume, DirectoryPlace directory,
                                       const std::string& name) {
-    auto entries = list_entries(volume, directory);
-    if (!entries) return std::nullopt;
+    const std::vector<ListedEntry>* entries = listing(volume, directory);
+    if (entries == nullptr) return std::nullopt;
     const auto short_name = to_short_name(name);
     const ListedEntry* found = nullptr;
     for (const ListedEntry& listed : *entries) {

@@ -89,6 +89,8 @@ bool ImageFileOps::begin_guarded_change() {
     if (guarded_) return true;
     // What came before is a change of its own.
     if (!commit_now()) return false;
+    // The change reads afresh what it depends on, then holds it to its commit.
+    volume_->store.read_afresh();
     guarded_ = true;
     return true;
 }
@@ -149,11 +151,16 @@ bool ImageFileOps::file_changed(std::uint64_t entry_offset, const DirectoryEntry
     });
 }
 
+void ImageFileOps::afresh() {
+    if (!guarded_) volume_->store.read_afresh();
+}
+
 void ImageFileOps::changing(std::uint64_t entry_offset) {
     if (creation_ && creation_->entry_offset != entry_offset) creation_->alone = false;
 }
 
 bool ImageFileOps::change_directory(const std::string& path) {
+    afresh();
     const auto located = locate(*volume_, current_, path);
     if (!located) return false;
     if (!located->exists || !located->is_directory) {
@@ -295,6 +302,7 @@ int ImageFileOps::open_located(const Located& located, int flags) {
 }
 
 int ImageFileOps::open(const char* path, int flags, mode_t mode) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         return open_scratch(key, flags, mode);
     }
@@ -351,6 +359,7 @@ ssize_t ImageFileOps::write_at(Descriptor& file, const void* buffer, size_t size
 }
 
 ssize_t ImageFileOps::read(int fd, void* buffer, size_t size) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     const ssize_t n = read_at(*file, buffer, size, file->offset);
@@ -359,6 +368,7 @@ ssize_t ImageFileOps::read(int fd, void* buffer, size_t size) {
 }
 
 ssize_t ImageFileOps::write(int fd, const void* buffer, size_t size) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if ((file->flags & O_APPEND) != 0) {
@@ -372,6 +382,7 @@ ssize_t ImageFileOps::write(int fd, const void* buffer, size_t size) {
 }
 
 ssize_t ImageFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (offset < 0) return fail(EINVAL);
@@ -379,6 +390,7 @@ ssize_t ImageFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
 }
 
 ssize_t ImageFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (offset < 0) return fail(EINVAL);
@@ -386,6 +398,7 @@ ssize_t ImageFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offs
 }
 
 off_t ImageFileOps::lseek(int fd, off_t offset, int whence) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     off_t base = 0;
@@ -440,6 +453,7 @@ void ImageFileOps::describe_scratch(const Scratch& scratch, struct stat* info) c
 }
 
 int ImageFileOps::fstat(int fd, struct stat* info) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     switch (file->kind) {
@@ -466,6 +480,7 @@ int ImageFileOps::fstat(int fd, struct stat* info) {
 }
 
 int ImageFileOps::stat(const char* path, struct stat* info) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         const auto found = scratch_.find(key);
         if (found == scratch_.end()) return fail(ENOENT);
@@ -524,6 +539,7 @@ int ImageFileOps::rename_noreplace(const char*, const char*) {
 }
 
 int ImageFileOps::unlink(const char* path) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         if (scratch_.count(key) == 0) return fail(ENOENT);
         scratch_.erase(key);
@@ -573,6 +589,7 @@ std::optional<std::string> ImageFileOps::loop_backing_file(int) {
 }
 
 int ImageFileOps::ftruncate(int fd, off_t length) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (length < 0 || !writes(file->flags) || file->kind == Kind::directory) return fail(EINVAL);
@@ -628,6 +645,7 @@ std::optional<std::string> ImageFileOps::state_directory() {
 }
 
 std::optional<std::string> ImageFileOps::real_path(const char* path) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         if (scratch_.count(key) == 0) {
             errno = ENOENT;
@@ -645,6 +663,7 @@ std::optional<std::string> ImageFileOps::real_path(const char* path) {
 }
 
 std::optional<std::vector<std::string>> ImageFileOps::list_directory(const char* path) {
+    afresh();
     const auto located = locate(*volume_, current_, path);
     if (!located) return std::nullopt;
     if (!located->exists || !located->is_directory) {

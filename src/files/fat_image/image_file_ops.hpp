@@ -25,7 +25,9 @@ namespace orbiconf::files::fat {
 // dated when a transaction that changes its bytes or its length is committed, so that a
 // write putting back the bytes the image holds leaves it as it was. The program's own
 // hidden helpers (".NAME.orbiconf-…", which no 8.3 name can hold) live in memory only: the
-// image's journal already makes each transaction whole.
+// image's journal already makes each transaction whole. Other programs (mtools, an
+// emulator) may write the image between two calls: outside a transaction every call reads
+// afresh what it depends on (entries, chains, the FAT, FSInfo).
 //
 // A save or creation under the program's journal is one transaction, from the guarded
 // change's beginning (the journal's writing) to its commit (before the journal's removal):
@@ -125,6 +127,9 @@ private:
     [[nodiscard]] bool commit_now();
     [[nodiscard]] bool date_changed_files();
     bool file_changed(std::uint64_t entry_offset, const DirectoryEntry& entry);
+    // Every call starts from what the image holds now, unless a transaction is under way:
+    // nothing read from it is trusted across a wait for a key.
+    void afresh();
     // A change of the file whose entry is at entry_offset (0: a new one) is made: a file
     // created in this transaction no longer stands alone in it.
     void changing(std::uint64_t entry_offset);

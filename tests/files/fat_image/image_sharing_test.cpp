@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "files/fat_image/disk_image.hpp"
@@ -135,6 +136,117 @@ TEST(FatImageSharing, JournalOnAnImageAnotherProgramWritesRefusesIt) {
     disk.close();
     EXPECT_EQ(disk.bytes(), fat.bytes());
     EXPECT_EQ(disk.host.contents(kJournal), journal);
+}
+
+// Another program (mtools) writing the image between two calls: what it wrote is what the
+// next call reads, and a save then keeps it.
+TEST(FatImageSharing, WhatAnotherProgramWritesBetweenCallsIsReadAfresh) {
+    FatImageBuilder fat = image_with_a_file();
+    ImageOnMemory disk(fat.bytes());
+    files::FileOps* files = disk.open();
+    ASSERT_NE(files, nullptr) << disk.image->error;
+    ASSERT_EQ(read_all(*files, "OC3.DAT"), pattern(732, 1));
+    // Its bytes changed in place, and a new file's entry beside it.
+    const int other = disk.host.open("disk.img", O_RDWR);
+    const std::string changed = pattern(732, 2);
+    ASSERT_EQ(disk.host.pwrite(other, changed.data(), changed.size(),
+                               static_cast<off_t>(fat.cluster_offset(2))),
+              static_cast<ssize_t>(changed.size()));
+    FatImageBuilder with_new_entry = image_with_a_file();
+    with_new_entry.add_file(0, "OTHER   TXT", "");
+    const std::size_t slot = with_new_entry.root_offset() + 32;
+    ASSERT_EQ(
+        disk.host.pwrite(other, with_new_entry.bytes().data() + slot, 32, static_cast<off_t>(slot)),
+        32);
+    disk.host.close(other);
+    EXPECT_EQ(read_all(*files, "OC3.DAT"), changed);
+    struct stat info;
+    EXPECT_EQ(files->stat("OTHER.TXT", &info), 0);
+    EXPECT_TRUE(save(*files, "OC3.DAT", "x"));
+    EXPECT_EQ(files->stat("OTHER.TXT", &info), 0) << "the save's entry sector dropped it";
+    disk.close();
+    ImageOnMemory after(disk.bytes());
+    files = after.open();
+    ASSERT_NE(files, nullptr) << after.image->error;
+    EXPECT_EQ(read_all(*files, "OC3.DAT"), "x" + changed.substr(1));
+    EXPECT_EQ(files->stat("OTHER.TXT", &info), 0);
+}
+
+// An image file changed too recently for a later write to show in its times: its sectors
+// are read again at each call; once its times have settled, the sectors read are kept.
+TEST(FatImageSharing, SectorsKeptOnlyWhileTheImagesTimesTellAWrite) {
+    class RecentImage : public FaultyFileOps {
+    public:
+        using FaultyFileOps::FaultyFileOps;
+        bool recent = true;
+        int fstat(int fd, struct stat* info) override {
+            const int result = FaultyFileOps::fstat(fd, info);
+            if (result == 0 && recent) info->st_mtime = info->st_ctime = std::time(nullptr);
+            return result;
+        }
+    };
+    for (const bool recent : {true, false}) {
+        SCOPED_TRACE(recent ? "changed a moment ago" : "settled");
+        FatImageBuilder fat = image_with_a_file();
+        ImageOnMemory disk(fat.bytes());
+        RecentImage host(&disk.host);
+        host.recent = recent;
+        files::FileOps* files = disk.open(&host);
+        ASSERT_NE(files, nullptr) << disk.image->error;
+        ASSERT_EQ(read_all(*files, "OC3.DAT"), pattern(732, 1));
+        const int before = host.calls(Op::pread);
+        ASSERT_EQ(read_all(*files, "OC3.DAT"), pattern(732, 1));
+        EXPECT_EQ(host.calls(Op::pread) > before, recent);
+        disk.close();
+    }
+}
+
+// A cut save's journal put back only over sectors that still hold its old bytes or those
+// the save wrote: anything else another program wrote since, which a rollback would undo.
+TEST(FatImageSharing, RollbackOnlyWhereTheImageHoldsTheOldOrTheCutSavesBytes) {
+    struct Case {
+        const char* why;
+        int holds;  // the seed of the pattern the sector holds at the start
+        bool rolled_back;
+    };
+    const Case cases[] = {
+        {"the cut save's bytes", 2, true},
+        {"the old bytes: the save was cut before it", 1, true},
+        {"another program's bytes", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FatImageBuilder fat(Type::fat12_floppy);
+        fat.add_file(0, "OC3     DAT", pattern(512, 1));
+        const std::size_t sector = fat.cluster_offset(2);
+        const std::string old_bytes = pattern(512, 1);
+        const std::string written = pattern(512, 2);
+        files::fat::SavedSpan span{
+            sector, std::vector<std::uint8_t>(old_bytes.begin(), old_bytes.end()),
+            files::fat::span_checksum(reinterpret_cast<const std::uint8_t*>(written.data()),
+                                      written.size())};
+        const std::vector<std::uint8_t> journal = files::fat::encode_journal({span});
+        std::vector<std::uint8_t> cut = fat.bytes();
+        const std::string held = pattern(512, c.holds);
+        std::copy(held.begin(), held.end(), cut.begin() + static_cast<std::ptrdiff_t>(sector));
+        ImageOnMemory disk(cut);
+        disk.host.put_file(kJournal, journal);
+        files::FileOps* files = disk.open();
+        if (c.rolled_back) {
+            ASSERT_NE(files, nullptr) << disk.image->error;
+            EXPECT_EQ(disk.image->recovery, files::fat::Recovery::rolled_back);
+            EXPECT_FALSE(disk.host.contents(kJournal));
+            disk.close();
+            EXPECT_EQ(disk.bytes(), fat.bytes());
+        } else {
+            EXPECT_EQ(files, nullptr);
+            EXPECT_NE(disk.image->error.find("fsck.vfat"), std::string::npos) << disk.image->error;
+            EXPECT_NE(disk.image->error.find(kJournal), std::string::npos) << disk.image->error;
+            disk.close();
+            EXPECT_EQ(disk.bytes(), cut);
+            EXPECT_EQ(disk.host.contents(kJournal), journal);
+        }
+    }
 }
 
 }  // namespace
