@@ -207,7 +207,19 @@ case_loop_device() {
     keys q
     end_editor
     unchanged loop "runs that only looked"
-    save_and_judge loop "a save through the loop device" "$loop"
+    # The device's journal in the state directory, never in /dev.
+    printf "$save_keys" >"$work/save-keys"
+    TERM=vt100 XDG_STATE_HOME=$work/state bounded 20 strace -f -o "$work/loop.trace" \
+        -e trace=openat,unlink,unlinkat "$orbiconf" --image "$loop" --printer /dev/null \
+        <"$work/save-keys" >"$work/screen" 2>&1 || fail "a save through the loop device ended with status $?"
+    ! grep -q '"/dev/\.' "$work/loop.trace" ||
+        fail "a save through the loop device wrote in /dev: $(grep '"/dev/\.' "$work/loop.trace" | head -n 1)"
+    grep -q "$work/state/orbiconf/device-$(basename "$loop").orbiconf-journal" "$work/loop.trace" ||
+        fail "a save through the loop device kept no journal in the state directory"
+    (cd "$work/twin-loop" && printf "$save_keys" | TERM=vt100 bounded 20 "$orbiconf" --printer /dev/null \
+        >/dev/null 2>&1)
+    check_image "$work/loop.img" "$work/twin-loop" "a save through the loop device" \
+        "$(echo "$seed_names" | tr 'a-z' 'A-Z')"
 
     # A mounted device (any file system: a FAT one may be refused by this kernel).
     truncate -s 4M "$work/mounted.img"

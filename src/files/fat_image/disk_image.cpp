@@ -122,6 +122,22 @@ std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int pa
     return "";
 }
 
+// Where the image's journal lives: beside the image file, whatever name or link reached it,
+// so that every run finds it there; a block device's in the state directory, never in /dev,
+// which is no disk of the user's and forgets at boot. "" for a device without a state
+// directory.
+std::string image_journal_path(FileOps& host, const std::string& path, int fd) {
+    const auto real = host.real_path(path.c_str());
+    const std::string named = real ? *real : path;
+    struct stat info;
+    if (host.fstat(fd, &info) != 0 || !S_ISBLK(info.st_mode)) return journal_path_for(named);
+    const auto state = host.state_directory();
+    if (!state) return "";
+    const std::size_t slash = named.find_last_of('/');
+    const std::string device = slash == std::string::npos ? named : named.substr(slash + 1);
+    return *state + "/device-" + device + ".orbiconf-journal";
+}
+
 }  // namespace
 
 std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
@@ -140,10 +156,10 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
     const off_t end = host.lseek(fd, 0, SEEK_END);
     if (end < 0) return refuse_with_error(std::move(image), errno);
     const auto image_bytes = static_cast<std::uint64_t>(end);
-    // Beside the file itself, whatever name or link reached it: every run finds it there.
-    const auto real = host.real_path(path.c_str());
-    const std::string journal = journal_path_for(real ? *real : path);
-    fault = roll_back_cut_change(host, journal, *image, image_bytes, use);
+    const std::string journal = image_journal_path(host, path, fd);
+    // A device without a state directory has nowhere for its journal: consulted only.
+    if (journal.empty()) image->read_only = true;
+    fault = journal.empty() ? "" : roll_back_cut_change(host, journal, *image, image_bytes, use);
     if (!fault.empty()) return refuse(std::move(image), fault);
 
     VolumePlace place;
