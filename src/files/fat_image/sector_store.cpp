@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "files/fat_image/rollback_journal.hpp"
 #include "files/write_steps.hpp"
@@ -84,16 +85,16 @@ bool SectorStore::cache_run(std::uint64_t first, std::uint64_t last) {
     while (last > first && known(last)) --last;
     if (first > last) return true;
     const std::uint64_t count = last - first + 1;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count * sector_bytes_));
-    if (!pread_exactly(host_, image_fd_, bytes.data(), bytes.size(),
+    const auto size = static_cast<std::size_t>(count * sector_bytes_);
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // all read over
+    if (!pread_exactly(host_, image_fd_, bytes.get(), size,
                        volume_offset_ + first * sector_bytes_)) {
         return false;
     }
     if (cache_.size() + count > kCachedSectors) cache_.clear();
     for (std::uint64_t index = first; index <= last; ++index) {
         if (known(index)) continue;
-        const auto start =
-            bytes.begin() + static_cast<std::ptrdiff_t>((index - first) * sector_bytes_);
+        const std::uint8_t* start = bytes.get() + (index - first) * sector_bytes_;
         cache_[index] = Sector(start, start + sector_bytes_);
     }
     return true;
