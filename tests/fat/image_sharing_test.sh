@@ -37,6 +37,8 @@ else
     trap 'end_holders; undo_devices; remove_work' EXIT
 fi
 
+# LeakSanitizer stops the world with ptrace, which a traced program cannot.
+traced_asan="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 held="image ouverte par un autre programme (émulateur ?), fermez-le d'abord"
 busy="Fichier en cours de modification sur un autre terminal"
 save_keys=$(step_field "$(echo "$steps" | grep '^network save')" 2)
@@ -209,7 +211,7 @@ case_loop_device() {
     unchanged loop "runs that only looked"
     # The device's journal in the state directory, never in /dev.
     printf "$save_keys" >"$work/save-keys"
-    TERM=vt100 XDG_STATE_HOME=$work/state bounded 20 strace -f -o "$work/loop.trace" \
+    TERM=vt100 XDG_STATE_HOME=$work/state ASAN_OPTIONS=$traced_asan bounded 20 strace -f -o "$work/loop.trace" \
         -e trace=openat,unlink,unlinkat "$orbiconf" --image "$loop" --printer /dev/null \
         <"$work/save-keys" >"$work/screen" 2>&1 || fail "a save through the loop device ended with status $?"
     ! grep -q '"/dev/\.' "$work/loop.trace" ||
@@ -297,7 +299,7 @@ case_mtools_replaces_the_file() {
 # cross-link the new file); it keeps the journal and names fsck.vfat.
 case_stale_journal() {
     fresh stale
-    (printf "$save_keys" | TERM=vt100 bounded 20 strace -f -o /dev/null -e trace=pwrite64 \
+    (printf "$save_keys" | TERM=vt100 ASAN_OPTIONS=$traced_asan bounded 20 strace -f -o /dev/null -e trace=pwrite64 \
         -e inject=pwrite64:signal=KILL:when=1 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
         >/dev/null 2>&1) 2>/dev/null
     [ -e "$work/.stale.img.orbiconf-journal" ] || { fail "the killed save left no journal"; return; }
