@@ -40,6 +40,10 @@ std::unique_ptr<files::fat::DiskImage> open_image_for_run(files::disk_formats::D
                   (refusal.empty() ? image_refusal(*image) : refusal).c_str());
         return nullptr;
     }
+    if (image->held_elsewhere) {
+        // Every file of the image is then consulted only.
+        std::fprintf(stderr, "orbiconf: %s : %s\n", path.c_str(), files::fat::kImageHeldElsewhere);
+    }
     if (image->recovery == files::fat::Recovery::rolled_back) {
         say_error("orbiconf: %s : modification interrompue annulée\n",
                   platform::path_text(path).c_str());

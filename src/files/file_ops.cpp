@@ -68,6 +68,15 @@ std::optional<std::string> FileOps::real_path(const char* path) {
 std::optional<std::vector<std::string>> FileOps::list_directory(const char* path) {
     return platform::system_list_directory(path);
 }
+int FileOps::written_elsewhere(const char* path) {
+    return platform::system_written_elsewhere(path);
+}
+int FileOps::lock_image_bytes(int fd) {
+    return platform::system_lock_image_bytes(fd);
+}
+std::optional<std::string> FileOps::loop_backing_file(int fd) {
+    return platform::system_loop_backing_file(fd);
+}
 std::optional<FatVolumePlace> FileOps::fat_volume_place(int fd) {
     return platform::system_fat_volume_place(fd);
 }

@@ -53,6 +53,14 @@ public:
     virtual std::optional<std::string> real_path(const char* path);
     // Names of the entries of a directory (without "." and ".."); nullopt when unreadable.
     virtual std::optional<std::vector<std::string>> list_directory(const char* path);
+    // Whether another program holds the file open for writing: 1, 0, or -1 (errno) when the
+    // system cannot tell; asked before this program opens it for writing.
+    virtual int written_elsewhere(const char* path);
+    // The byte-range locks that tell emulators (QEMU) the file is written and shared with no
+    // other writer: 0; -1 with EAGAIN when another program's locks say it uses the file.
+    virtual int lock_image_bytes(int fd);
+    // The backing file of a loop device, or nullopt when fd is none.
+    virtual std::optional<std::string> loop_backing_file(int fd);
     // The FAT volume's serial number and the path inside it of an open file or directory,
     // where the system tells them; nullopt elsewhere.
     virtual std::optional<FatVolumePlace> fat_volume_place(int fd);

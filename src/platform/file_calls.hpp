@@ -60,4 +60,18 @@ std::optional<std::string> system_state_directory();
 // chdir(2): the directory relative paths are taken in from then on.
 int system_change_directory(const char* path);
 
+// Whether another program holds the file open for writing: 1 yes, 0 no, -1 (errno) when the
+// system cannot tell. Asked before the caller opens the file for writing itself. On Linux a
+// read lease, which cannot be had while any descriptor writes the file (only its owner may
+// take one: EACCES otherwise); on Windows an open that shares reading only.
+int system_written_elsewhere(const char* path);
+// Takes the byte-range locks by which the programs sharing a disk image (QEMU first) tell
+// each other what they do with it, as a writer that lets no other writer in: 0; -1 with
+// EAGAIN when another program's locks say it uses the file, another errno where the system
+// or the file system has no such locks.
+int system_lock_image_bytes(int fd);
+// The file whose bytes a loop device shows (its backing file), or nullopt when fd is not a
+// loop device with one that can be named.
+std::optional<std::string> system_loop_backing_file(int fd);
+
 }  // namespace orbiconf::platform

@@ -99,6 +99,12 @@ const char* FaultyFileOps::op_name(Op op) {
             return "ftruncate";
         case Op::file_system_family:
             return "file_system_family";
+        case Op::written_elsewhere:
+            return "written_elsewhere";
+        case Op::lock_image_bytes:
+            return "lock_image_bytes";
+        case Op::loop_backing_file:
+            return "loop_backing_file";
     }
     return "?";
 }
@@ -265,6 +271,21 @@ int FaultyFileOps::rename_noreplace(const char* from, const char* to) {
 int FaultyFileOps::lock_exclusive(int fd) {
     if (enter(Op::lock_exclusive, fd_detail(fd))) return -1;
     return below_->lock_exclusive(fd);
+}
+
+int FaultyFileOps::written_elsewhere(const char* path) {
+    if (enter(Op::written_elsewhere, path)) return -1;
+    return below_->written_elsewhere(path);
+}
+
+int FaultyFileOps::lock_image_bytes(int fd) {
+    if (enter(Op::lock_image_bytes, fd_detail(fd))) return -1;
+    return below_->lock_image_bytes(fd);
+}
+
+std::optional<std::string> FaultyFileOps::loop_backing_file(int fd) {
+    if (enter(Op::loop_backing_file, fd_detail(fd))) return std::nullopt;
+    return below_->loop_backing_file(fd);
 }
 
 }  // namespace orbiconf::testing

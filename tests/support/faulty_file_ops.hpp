@@ -55,6 +55,9 @@ public:
         lock_exclusive,
         ftruncate,
         file_system_family,
+        written_elsewhere,
+        lock_image_bytes,
+        loop_backing_file,
     };
 
     struct Call {
@@ -113,6 +116,9 @@ public:
     int lock_exclusive(int fd) override;
     int ftruncate(int fd, off_t length) override;
     files::FileSystemFamily file_system_family(int fd) override;
+    int written_elsewhere(const char* path) override;
+    int lock_image_bytes(int fd) override;
+    std::optional<std::string> loop_backing_file(int fd) override;
     // Passed below as they are, never logged nor failed.
     std::optional<files::FatVolumePlace> fat_volume_place(int fd) override {
         return below_->fat_volume_place(fd);

@@ -268,6 +268,7 @@ int MemoryFileOps::open(const char* path, int flags, mode_t mode) {
         if (reads(flags) && (node->mode & S_IRUSR) == 0) return fail(EACCES);
         if ((flags & O_TRUNC) != 0 && writes(flags)) {
             node->data.clear();
+            ++node->data_changes;
             changed_.insert(full);
             resized(node->inode, 0);
         }
@@ -299,6 +300,7 @@ ssize_t MemoryFileOps::transfer_out(Descriptor& file, const void* buffer, size_t
     std::vector<std::uint8_t>& data = file.node->data;
     if (data.size() < offset + size) data.resize(offset + size, 0);
     if (size > 0) std::memcpy(data.data() + offset, buffer, size);
+    ++file.node->data_changes;
     changed_.insert(file.path);
     stored(file.node->inode, offset, static_cast<const std::uint8_t*>(buffer), size);
     return static_cast<ssize_t>(size);
@@ -379,6 +381,8 @@ void MemoryFileOps::describe(const Node& node, dev_t device, struct stat* info) 
     info->st_uid = node.owner;
     info->st_gid = node.group;
     info->st_size = static_cast<off_t>(node.data.size());
+    // Every change of the data a second later, from the epoch on: long settled, each seen.
+    info->st_mtime = info->st_ctime = static_cast<time_t>(node.data_changes);
 #ifndef _WIN32  // a Windows stat has no block size
     info->st_blksize = 4096;
 #endif
@@ -408,6 +412,7 @@ int MemoryFileOps::close(int fd) {
     if (file == nullptr) return -1;
     const std::shared_ptr<Node> node = file->node;
     if (node->locked_by == fd) node->locked_by = -1;
+    node->byte_locks.erase(fd);
     descriptors_.erase(fd);
     const auto hidden = hidden_.find(node.get());
     if (hidden != hidden_.end() && descriptors_on(hidden->second) == 0) {
@@ -541,6 +546,7 @@ int MemoryFileOps::ftruncate(int fd, off_t length) {
     if (file == nullptr) return -1;
     if (length < 0 || (file->flags & O_ACCMODE) == O_RDONLY) return fail(EINVAL);
     file->node->data.resize(static_cast<std::size_t>(length), 0);
+    ++file->node->data_changes;
     changed_.insert(file->path);
     resized(file->node->inode, static_cast<std::size_t>(length));
     return 0;
@@ -558,6 +564,36 @@ int MemoryFileOps::lock_exclusive(int fd) {
     if (file->node->locked_by != -1 && file->node->locked_by != fd) return fail(EWOULDBLOCK);
     file->node->locked_by = fd;
     return 0;
+}
+
+int MemoryFileOps::written_elsewhere(const char* path) {
+    const auto node = find(absolute(path));
+    if (node == nullptr) return fail(ENOENT);
+    if (node->directory) return fail(EINVAL);
+    return std::any_of(descriptors_.begin(), descriptors_.end(), [&](const auto& open) {
+        return open.second.node == node && writes(open.second.flags);
+    });
+}
+
+int MemoryFileOps::lock_image_bytes(int fd) {
+    Descriptor* file = descriptor(fd);
+    if (file == nullptr) return -1;
+    Node& node = *file->node;
+    const bool others =
+        node.emulator_locks || std::any_of(node.byte_locks.begin(), node.byte_locks.end(),
+                                           [&](int holder) { return holder != fd; });
+    if (others) return fail(EAGAIN);
+    node.byte_locks.insert(fd);
+    return 0;
+}
+
+std::optional<std::string> MemoryFileOps::loop_backing_file(int fd) {
+    if (descriptor(fd) == nullptr) return std::nullopt;
+    return std::nullopt;  // regular files only
+}
+
+void MemoryFileOps::hold_as_emulator(const std::string& path, bool held) {
+    if (const auto node = find(absolute(path))) node->emulator_locks = held;
 }
 
 std::optional<std::string> MemoryFileOps::real_path(const char* path) {

@@ -95,6 +95,14 @@ public:
     files::FileSystemFamily file_system_family(int fd) override;
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
+    // As a Linux read lease tells it: 1 while any descriptor writes the file.
+    int written_elsewhere(const char* path) override;
+    // QEMU's byte-range locks, held per descriptor; EAGAIN while another descriptor, or the
+    // emulator of hold_as_emulator, holds them.
+    int lock_image_bytes(int fd) override;
+    std::optional<std::string> loop_backing_file(int fd) override;
+    // Another program (QEMU) holds its byte-range locks on the file at path, or no longer.
+    void hold_as_emulator(const std::string& path, bool held = true);
 
     // The user's state directory, where the journals go (made with make_directory first);
     // unset, none can be written and they go beside their files.
@@ -134,7 +142,10 @@ private:
         ino_t inode = 0;
         nlink_t links = 0;
         std::vector<std::uint8_t> data;
-        int locked_by = -1;  // the descriptor holding the lock, if any
+        int locked_by = -1;           // the descriptor holding the lock, if any
+        long data_changes = 0;        // its modification and change times, in seconds
+        std::set<int> byte_locks;     // descriptors holding the emulators' byte-range locks
+        bool emulator_locks = false;  // another program holds them
     };
     struct Descriptor {
         std::shared_ptr<Node> node;

@@ -419,6 +419,26 @@ TEST(WindowsFileOps, ReadOnlyIsTheAttribute) {
     SetFileAttributesA("PRINTER.SYS", FILE_ATTRIBUTE_NORMAL);
 }
 
+// An image another program holds open for writing (an emulator with the disk mounted): an
+// open that shares reading only is refused, which says so; readers alone do not.
+TEST(WindowsFileOps, AFileAnotherHandleWritesIsWrittenElsewhere) {
+    ScopedTempDir dir;
+    write_file("DISK.IMG", std::string(4096, '\0'));
+    FileOps files;
+    EXPECT_EQ(files.written_elsewhere("DISK.IMG"), 0);
+    const int reader = files.open("DISK.IMG", O_RDONLY);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(files.written_elsewhere("DISK.IMG"), 0);
+    const int writer = files.open("DISK.IMG", O_RDWR);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(files.written_elsewhere("DISK.IMG"), 1);
+    files.close(writer);
+    EXPECT_EQ(files.written_elsewhere("DISK.IMG"), 0);
+    files.close(reader);
+    EXPECT_EQ(files.written_elsewhere("NONE.IMG"), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
 TEST(WindowsFileOps, FchmodSetsAndClearsTheReadOnlyAttribute) {
     ScopedTempDir dir;
     write_file("A.DAT", "a");

@@ -10,6 +10,10 @@
 namespace orbiconf::files::fat {
 
 const char* const kImageBusy = "Fichier en cours de modification sur un autre terminal";
+const char* const kImageHeldElsewhere =
+    "image ouverte par un autre programme (émulateur ?), fermez-le d'abord";
+const char* const kDeviceInUse =
+    "périphérique monté ou ouvert par un autre programme : démontez-le d'abord";
 
 namespace {
 
@@ -30,25 +34,6 @@ std::unique_ptr<DiskImage> refuse_with_error(std::unique_ptr<DiskImage> image, i
     return image;
 }
 
-// Opens the image for reading and writing unless its owner-write bit is clear, the system
-// refuses writing or the run only reads it: then for reading only.
-FileHandle open_image_file(FileOps& host, const std::string& path, ImageUse use, bool& read_only) {
-    struct stat info;
-    if (host.stat(path.c_str(), &info) != 0) return {};
-    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-        return {};
-    }
-    read_only = use == ImageUse::read || (info.st_mode & S_IWUSR) == 0;
-    if (!read_only) {
-        FileHandle image(host, host.open(path.c_str(), O_RDWR | O_NOCTTY));
-        if (image.is_open()) return image;
-        if (errno != EACCES && errno != EROFS && errno != EPERM) return {};
-        read_only = true;
-    }
-    return FileHandle(host, host.open(path.c_str(), O_RDONLY | O_NOCTTY));
-}
-
 bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* out) {
     std::size_t done = 0;
     while (done < kBootSectorBytes) {
@@ -60,37 +45,52 @@ bool read_at_start(FileOps& host, int fd, std::uint64_t offset, std::uint8_t* ou
     }
     return true;
 }
+
 // How the image was taken: ready, refused with a text, or refused with errno.
 enum class Taken { ready, refused, failed };
 
-// Opens the image and, for an edit, locks it; a refusal's text in fault.
+// Opens the image and, for an edit, claims it; a refusal's text in fault.
 Taken take_image(FileOps& host, const std::string& path, ImageUse use, DiskImage& image,
                  std::string& fault) {
-    image.image = open_image_file(host, path, use, image.read_only);
-    if (!image.image.is_open()) {
-        if (errno == EISDIR) fault = "est un répertoire, pas une image de disque";
-        if (errno == ENODEV) fault = "n'est ni un fichier ni un disque";
-        return fault.empty() ? Taken::failed : Taken::refused;
-    }
-    if (use == ImageUse::read) return Taken::ready;
-    switch (lock_for_editing(host, image.image.get())) {
-        case LockOutcome::locked:
-        case LockOutcome::unavailable:
+    ClaimedImage claimed = claim_image(host, path, use == ImageUse::edit);
+    image.image = std::move(claimed.image);
+    image.backing = std::move(claimed.backing);
+    image.read_only = claimed.claim != Claim::editable;
+    image.held_elsewhere = claimed.claim == Claim::held_elsewhere;
+    switch (claimed.claim) {
+        case Claim::editable:
+        case Claim::read_only:
+        case Claim::held_elsewhere:
             return Taken::ready;
-        case LockOutcome::busy:
+        case Claim::busy:
             fault = kImageBusy;
             return Taken::refused;
-        case LockOutcome::failed:
+        case Claim::device_in_use:
+            fault = kDeviceInUse;
+            return Taken::refused;
+        case Claim::failed:
             break;
     }
-    return Taken::failed;
+    if (errno == EISDIR) fault = "est un répertoire, pas une image de disque";
+    if (errno == ENODEV) fault = "n'est ni un fichier ni un disque";
+    return fault.empty() ? Taken::failed : Taken::refused;
 }
 
 // The image's journal: in the user's state directory, named after the image file's identity,
 // off the disk that holds the image (a FAT stick has no journal of its own: a cut could
 // leave the journal's entry without its clusters, and the image would never open again);
-// beside the image where no state directory can be written.
-std::string image_journal_path(FileOps& host, const std::string& real) {
+// beside the image where no state directory can be written. A block device's is always in
+// the state directory, never in /dev, which is no disk of the user's and forgets at boot:
+// "" for a device without one.
+std::string image_journal_path(FileOps& host, const std::string& real, int fd) {
+    struct stat info;
+    if (host.fstat(fd, &info) == 0 && S_ISBLK(info.st_mode)) {
+        const auto state = host.state_directory();
+        if (!state) return "";
+        const std::size_t slash = real.find_last_of('/');
+        const std::string device = slash == std::string::npos ? real : real.substr(slash + 1);
+        return *state + "/device-" + device + ".orbiconf-journal";
+    }
     std::string path = real;
     for (char& c : path) {
         if (c == '\\') c = '/';  // Windows' separators, for the split into directory and name
@@ -116,11 +116,18 @@ std::string roll_back_cut_change(FileOps& host, const std::string& journal, Disk
     }
     if (image.read_only) {
         if (host.stat(journal.c_str(), &journal_info) != 0) return "";
+        if (image.held_elsewhere) return kImageHeldElsewhere;
         return "modification interrompue : l'image en lecture seule ne peut "
                "être remise en état";
     }
     const Recovery recovery = recover_image(host, journal, image.image.get(), image_bytes);
     if (recovery != Recovery::nothing_to_do) image.recovery = recovery;
+    if (recovery == Recovery::overwritten) {
+        // Putting the old sectors back would undo the other program's writes.
+        return "modification interrompue non annulée : l'image a été modifiée depuis par un "
+               "autre programme ; vérifiez-la avec fsck.vfat (ou CHKDSK), puis supprimez " +
+               journal;
+    }
     if (recovery != Recovery::failed) return "";
     // A journal the driver could not read, after which it turned the disk read-only.
     if (errno == EROFS) {
@@ -177,9 +184,11 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
     // earlier version) is put right first.
     const auto real = host.real_path(path.c_str());
     const std::string beside = journal_path_for(real ? *real : path);
-    const std::string journal = image_journal_path(host, real ? *real : path);
+    const std::string journal = image_journal_path(host, real ? *real : path, fd);
+    // A device without a state directory has nowhere for its journal: consulted only.
+    if (journal.empty()) image->read_only = true;
     fault = roll_back_cut_change(host, beside, *image, image_bytes, use);
-    if (fault.empty() && journal != beside) {
+    if (fault.empty() && !journal.empty() && journal != beside) {
         fault = roll_back_cut_change(host, journal, *image, image_bytes, use);
     }
     if (!fault.empty()) return refuse(std::move(image), fault);

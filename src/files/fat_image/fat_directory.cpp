@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "files/fat_image/fat_volume.hpp"
@@ -39,14 +40,15 @@ template <typename Visit>
 bool for_each_slot(Volume& volume, DirectoryPlace directory, Visit visit) {
     const auto spans = directory_spans(volume, directory);
     if (!spans) return false;
-    std::vector<std::uint8_t> bytes;
     for (const Span& span : *spans) {
-        bytes.resize(static_cast<std::size_t>(span.size));
-        if (!volume.store.read(span.offset, bytes.data(), bytes.size())) return false;
-        for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+        // Filled by the read: a directory's every lookup reads its clusters, and clearing
+        // them first cost as much as the rest of the lookup.
+        const auto size = static_cast<std::size_t>(span.size);
+        const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (!volume.store.read(span.offset, bytes.get(), size)) return false;
+        for (std::size_t at = 0; at + kEntryBytes <= size; at += kEntryBytes) {
             RawEntry raw;
-            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at + kEntryBytes), raw.begin());
+            std::copy(bytes.get() + at, bytes.get() + at + kEntryBytes, raw.begin());
             if (!visit(span.offset + at, raw)) return true;
         }
     }
@@ -63,7 +65,9 @@ DirectoryPlace root_directory(const Volume& volume) {
     return {volume.geometry.type == FatType::fat32 ? volume.geometry.root_cluster : 0};
 }
 
-std::optional<std::vector<ListedEntry>> list_entries(Volume& volume, DirectoryPlace directory) {
+namespace {
+
+std::optional<std::vector<ListedEntry>> read_entries(Volume& volume, DirectoryPlace directory) {
     std::vector<ListedEntry> listed;
     LongNameCollector long_name;
     std::vector<std::uint64_t> long_slots;
@@ -101,10 +105,33 @@ std::optional<std::vector<ListedEntry>> list_entries(Volume& volume, DirectoryPl
     return listed;
 }
 
+// The directory's entries, read again only when the store may answer otherwise; null on a
+// fault.
+const std::vector<ListedEntry>* listing(Volume& volume, DirectoryPlace directory) {
+    const auto found = volume.listings.find(directory.first_cluster);
+    if (found != volume.listings.end() && found->second.generation == volume.store.generation()) {
+        return &found->second.entries;
+    }
+    auto entries = read_entries(volume, directory);
+    if (!entries) return nullptr;
+    Volume::Listing& kept = volume.listings[directory.first_cluster];
+    kept.generation = volume.store.generation();
+    kept.entries = std::move(*entries);
+    return &kept.entries;
+}
+
+}  // namespace
+
+std::optional<std::vector<ListedEntry>> list_entries(Volume& volume, DirectoryPlace directory) {
+    const std::vector<ListedEntry>* entries = listing(volume, directory);
+    if (entries == nullptr) return std::nullopt;
+    return *entries;
+}
+
 std::optional<ListedEntry> find_entry(Volume& volume, DirectoryPlace directory,
                                       const std::string& name) {
-    auto entries = list_entries(volume, directory);
-    if (!entries) return std::nullopt;
+    const std::vector<ListedEntry>* entries = listing(volume, directory);
+    if (entries == nullptr) return std::nullopt;
     const auto short_name = to_short_name(name);
     const ListedEntry* found = nullptr;
     for (const ListedEntry& listed : *entries) {

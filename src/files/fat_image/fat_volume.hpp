@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,21 @@
 #include "files/fat_image/sector_store.hpp"
 
 namespace orbiconf::files::fat {
+
+// A directory by its first cluster; 0 is the fixed root directory of FAT12 and FAT16.
+struct DirectoryPlace {
+    std::uint32_t first_cluster = 0;
+    bool operator==(const DirectoryPlace&) const = default;
+};
+
+// An entry of a directory as listed: the name it is known by (its long name when it has a
+// whole one, else its 8.3 name), its fields, and where its slots lie.
+struct ListedEntry {
+    std::string name;
+    DirectoryEntry entry;
+    std::uint64_t offset = 0;                    // of the short entry, in the volume
+    std::vector<std::uint64_t> long_name_slots;  // of the long-name entries before it
+};
 
 // One FAT volume: its geometry, its sectors and its allocation table.
 struct Volume {
@@ -25,24 +41,16 @@ struct Volume {
     VolumeGeometry geometry;
     SectorStore store;
     FatTable fat;
-};
-
-// A directory by its first cluster; 0 is the fixed root directory of FAT12 and FAT16.
-struct DirectoryPlace {
-    std::uint32_t first_cluster = 0;
-    bool operator==(const DirectoryPlace&) const = default;
+    // Directories as last listed, by first cluster, with the store's generation then: while
+    // nothing changes, each is read and decoded once however many lookups cross it.
+    struct Listing {
+        std::uint64_t generation = 0;
+        std::vector<ListedEntry> entries;
+    };
+    std::map<std::uint32_t, Listing> listings;
 };
 
 DirectoryPlace root_directory(const Volume& volume);
-
-// An entry of a directory as listed: the name it is known by (its long name when it has a
-// whole one, else its 8.3 name), its fields, and where its slots lie.
-struct ListedEntry {
-    std::string name;
-    DirectoryEntry entry;
-    std::uint64_t offset = 0;                    // of the short entry, in the volume
-    std::vector<std::uint64_t> long_name_slots;  // of the long-name entries before it
-};
 
 // Every file and subdirectory of a directory ("." "..", labels and deleted slots left out);
 // nullopt (errno EIO) when its clusters or sectors are faulty.

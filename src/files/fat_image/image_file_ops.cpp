@@ -90,6 +90,8 @@ bool ImageFileOps::begin_guarded_change() {
     if (guarded_) return true;
     // What came before is a change of its own.
     if (!commit_now()) return false;
+    // The change reads afresh what it depends on, then holds it to its commit.
+    volume_->store.read_afresh();
     guarded_ = true;
     return true;
 }
@@ -106,10 +108,12 @@ void ImageFileOps::drop_guarded_change() {
     // Left for the next load to roll back: what it guards never reaches the image.
     volume_->store.discard();
     written_.clear();
+    creation_.reset();
     guarded_ = false;
 }
 
 bool ImageFileOps::commit_now() {
+    creation_.reset();
     const bool dated = date_changed_files();
     written_.clear();
     if (!dated) {
@@ -150,7 +154,16 @@ bool ImageFileOps::file_changed(std::uint64_t entry_offset, const DirectoryEntry
     });
 }
 
+void ImageFileOps::afresh() {
+    if (!guarded_) volume_->store.read_afresh();
+}
+
+void ImageFileOps::changing(std::uint64_t entry_offset) {
+    if (creation_ && creation_->entry_offset != entry_offset) creation_->alone = false;
+}
+
 bool ImageFileOps::change_directory(const std::string& path) {
+    afresh();
     const auto located = locate(*volume_, current_, path);
     if (!located) return false;
     if (!located->exists || !located->is_directory) {
@@ -241,10 +254,13 @@ int ImageFileOps::create_file(const Located& located) {
     const DosTimestamp now = clock_();
     entry.created_date = entry.written_date = entry.accessed_date = now.date;
     entry.created_time = entry.written_time = now.time;
+    changing(0);
+    SectorStore::Mark before = volume_->store.mark();
     WholeChange change(volume_->store);
     const auto offset = add_entry(*volume_, located.parent, entry);
     if (!offset) return -1;
     change.keep(0);
+    creation_ = Creation{*offset, std::move(before), true};
     Descriptor file;
     file.entry_offset = *offset;
     file.short_name = entry.name;
@@ -295,6 +311,7 @@ int ImageFileOps::open_located(const Located& located, int flags) {
     if (!read_file_data(*volume_, listed.entry, 0, &probe, 0)) return -1;
     if (!shares_no_cluster(listed)) return -1;
     if ((flags & O_TRUNC) != 0 && writes(flags)) {
+        changing(listed.offset);
         WholeChange change(volume_->store);
         DirectoryEntry entry = listed.entry;
         if (!resize_file_data(*volume_, entry, 0) || !write_entry(*volume_, listed.offset, entry)) {
@@ -306,6 +323,7 @@ int ImageFileOps::open_located(const Located& located, int flags) {
 }
 
 int ImageFileOps::open(const char* path, int flags, mode_t mode) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         return open_scratch(key, flags, mode);
     }
@@ -351,6 +369,7 @@ ssize_t ImageFileOps::write_at(Descriptor& file, const void* buffer, size_t size
     auto entry = file_entry(file);
     if (!entry) return -1;
     if (size == 0) return 0;
+    changing(file.entry_offset);
     WholeChange change(volume_->store);
     if (!write_file_data(*volume_, *entry, offset, buffer, size) ||
         !write_entry(*volume_, file.entry_offset, *entry)) {
@@ -361,6 +380,7 @@ ssize_t ImageFileOps::write_at(Descriptor& file, const void* buffer, size_t size
 }
 
 ssize_t ImageFileOps::read(int fd, void* buffer, size_t size) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     const ssize_t n = read_at(*file, buffer, size, file->offset);
@@ -369,6 +389,7 @@ ssize_t ImageFileOps::read(int fd, void* buffer, size_t size) {
 }
 
 ssize_t ImageFileOps::write(int fd, const void* buffer, size_t size) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if ((file->flags & O_APPEND) != 0) {
@@ -382,6 +403,7 @@ ssize_t ImageFileOps::write(int fd, const void* buffer, size_t size) {
 }
 
 ssize_t ImageFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (offset < 0) return fail(EINVAL);
@@ -389,6 +411,7 @@ ssize_t ImageFileOps::pread(int fd, void* buffer, size_t size, off_t offset) {
 }
 
 ssize_t ImageFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (offset < 0) return fail(EINVAL);
@@ -396,6 +419,7 @@ ssize_t ImageFileOps::pwrite(int fd, const void* buffer, size_t size, off_t offs
 }
 
 off_t ImageFileOps::lseek(int fd, off_t offset, int whence) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     off_t base = 0;
@@ -450,6 +474,7 @@ void ImageFileOps::describe_scratch(const Scratch& scratch, struct stat* info) c
 }
 
 int ImageFileOps::fstat(int fd, struct stat* info) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     switch (file->kind) {
@@ -476,6 +501,7 @@ int ImageFileOps::fstat(int fd, struct stat* info) {
 }
 
 int ImageFileOps::stat(const char* path, struct stat* info) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         const auto found = scratch_.find(key);
         if (found == scratch_.end()) return fail(ENOENT);
@@ -534,6 +560,7 @@ int ImageFileOps::rename_noreplace(const char*, const char*) {
 }
 
 int ImageFileOps::unlink(const char* path) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         if (scratch_.count(key) == 0) return fail(ENOENT);
         scratch_.erase(key);
@@ -546,6 +573,14 @@ int ImageFileOps::unlink(const char* path) {
     if (!volume_->store.writable()) return fail(EROFS);
     const ListedEntry& listed = *located->listed;
     if ((listed.entry.attributes & attribute::read_only) != 0) return fail(EACCES);
+    if (creation_ && creation_->alone && creation_->entry_offset == listed.offset) {
+        // A file made and removed in the same change leaves the image as it found it.
+        volume_->store.return_to(std::move(creation_->before));
+        written_.erase(listed.offset);
+        creation_.reset();
+        return commit() ? 0 : -1;
+    }
+    changing(listed.offset);
     WholeChange change(volume_->store);
     DirectoryEntry entry = listed.entry;
     if (!resize_file_data(*volume_, entry, 0) || !remove_entry(*volume_, located->parent, listed))
@@ -562,7 +597,20 @@ int ImageFileOps::fchmod(int fd, mode_t) {
     return descriptor(fd) == nullptr ? -1 : fail(ENOSYS);
 }
 
+int ImageFileOps::written_elsewhere(const char*) {
+    return fail(ENOSYS);
+}
+
+int ImageFileOps::lock_image_bytes(int fd) {
+    return descriptor(fd) == nullptr ? -1 : fail(ENOSYS);
+}
+
+std::optional<std::string> ImageFileOps::loop_backing_file(int) {
+    return std::nullopt;
+}
+
 int ImageFileOps::ftruncate(int fd, off_t length) {
+    afresh();
     Descriptor* file = descriptor(fd);
     if (file == nullptr) return -1;
     if (length < 0 || !writes(file->flags) || file->kind == Kind::directory) return fail(EINVAL);
@@ -573,6 +621,7 @@ int ImageFileOps::ftruncate(int fd, off_t length) {
     }
     auto entry = file_entry(*file);
     if (!entry) return -1;
+    changing(file->entry_offset);
     WholeChange change(volume_->store);
     if (!resize_file_data(*volume_, *entry, static_cast<std::uint64_t>(length)) ||
         !write_entry(*volume_, file->entry_offset, *entry)) {
@@ -617,6 +666,7 @@ std::optional<std::string> ImageFileOps::state_directory() {
 }
 
 std::optional<std::string> ImageFileOps::real_path(const char* path) {
+    afresh();
     if (const std::string key = scratch_key(path); !key.empty()) {
         if (scratch_.count(key) == 0) {
             errno = ENOENT;
@@ -634,6 +684,7 @@ std::optional<std::string> ImageFileOps::real_path(const char* path) {
 }
 
 std::optional<std::vector<std::string>> ImageFileOps::list_directory(const char* path) {
+    afresh();
     const auto located = locate(*volume_, current_, path);
     if (!located) return std::nullopt;
     if (!located->exists || !located->is_directory) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ namespace orbiconf::files::fat {
 // dated when a transaction that changes its bytes or its length is committed, so that a
 // write putting back the bytes the image holds leaves it as it was. The program's own
 // hidden helpers (".NAME.orbiconf-…", which no 8.3 name can hold) live in memory only: the
-// image's journal already makes each transaction whole.
+// image's journal already makes each transaction whole. Other programs (mtools, an
+// emulator) may write the image between two calls: outside a transaction every call reads
+// afresh what it depends on (entries, chains, the FAT, FSInfo).
 //
 // A save or creation under the program's journal is one transaction, from the guarded
 // change's beginning (the journal's writing) to its commit (before the journal's removal):
@@ -33,10 +36,11 @@ namespace orbiconf::files::fat {
 // left behind) never reaches the image. A failure half-way through, and the old bytes put
 // back after it, then never reach the image as a change of their own.
 //
-// Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes
-// (ENOSYS); every write on an image opened read-only (EROFS); opening a file with the
-// read-only attribute for writing (EACCES); a file whose chain is faulty or shares a cluster
-// with another entry or chain (EIO).
+// Refused: rename, link and rename without replacing (EPERM, ENOTSUP), owners and modes and
+// the questions about other programs sharing a file (ENOSYS: the image file answers those);
+// every write on an image opened read-only (EROFS); opening a file with the read-only
+// attribute for writing (EACCES); a file whose chain is faulty or shares a cluster with
+// another entry or chain (EIO).
 class ImageFileOps : public FileOps {
 public:
     explicit ImageFileOps(std::unique_ptr<Volume> volume,
@@ -75,6 +79,9 @@ public:
     int lock_exclusive(int fd) override;
     std::optional<std::string> real_path(const char* path) override;
     std::optional<std::vector<std::string>> list_directory(const char* path) override;
+    int written_elsewhere(const char* path) override;
+    int lock_image_bytes(int fd) override;
+    std::optional<std::string> loop_backing_file(int fd) override;
     // The boot sector's serial number and the path inside the volume.
     std::optional<FatVolumePlace> fat_volume_place(int fd) override;
     std::optional<std::string> state_directory() override;
@@ -123,6 +130,12 @@ private:
     [[nodiscard]] bool commit_now();
     [[nodiscard]] bool date_changed_files();
     bool file_changed(std::uint64_t entry_offset, const DirectoryEntry& entry);
+    // Every call starts from what the image holds now, unless a transaction is under way:
+    // nothing read from it is trusted across a wait for a key.
+    void afresh();
+    // A change of the file whose entry is at entry_offset (0: a new one) is made: a file
+    // created in this transaction no longer stands alone in it.
+    void changing(std::uint64_t entry_offset);
 
     std::unique_ptr<Volume> volume_;
     std::function<DosTimestamp()> clock_;
@@ -131,7 +144,15 @@ private:
     std::map<std::uint64_t, int> locks_;  // entry offset -> the descriptor holding its lock
     std::map<std::string, std::shared_ptr<Scratch>> scratch_;
     std::map<std::uint64_t, ShortName> written_;  // entry offset -> name: files to date
-    bool guarded_ = false;                        // a guarded change holds the transaction open
+    // The file the transaction created, with the transaction as it stood before, while no
+    // other file changed after it: removed again, it leaves nothing of itself behind.
+    struct Creation {
+        std::uint64_t entry_offset = 0;
+        SectorStore::Mark before;
+        bool alone = true;
+    };
+    std::optional<Creation> creation_;
+    bool guarded_ = false;  // a guarded change holds the transaction open
     // The last file found to share no cluster: its entry, its chain, and the bytes the store
     // had written then (the image as this run left it).
     struct SharesNothing {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,10 +17,13 @@ namespace {
 
 // Layout: a header, the spans one after the other, then a checksum of everything before it.
 //   header: magic (8 bytes), version (4), span count (4)
-//   span:   offset (8, low word first), length (4), the old bytes
+//   span:   offset (8, low word first), length (4), in version 2 the FNV-1a 64 of the bytes
+//           the transaction writes there (8, low word first), then the old bytes
 //   end:    FNV-1a 64 of the bytes before it (8, low word first)
+// Version 2 when every span has the checksum of its new bytes, else version 1.
 constexpr char kMagic[8] = {'O', 'R', 'B', 'I', 'J', 'R', 'N', 'L'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kWithoutWritten = 1;
+constexpr std::uint32_t kWithWritten = 2;
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kSpanHeaderBytes = 12;
 constexpr std::size_t kChecksumBytes = 8;
@@ -85,13 +89,20 @@ std::string journal_path_for(const std::string& image_path) {
            std::string(kJournalWord);
 }
 
+std::uint64_t span_checksum(const std::uint8_t* bytes, std::size_t size) {
+    return fnv1a(bytes, size);
+}
+
 std::vector<std::uint8_t> encode_journal(const std::vector<SavedSpan>& spans) {
+    const bool written = std::all_of(
+        spans.begin(), spans.end(), [](const SavedSpan& span) { return span.written.has_value(); });
     std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic);
-    append_le(out, 4, kVersion);
+    append_le(out, 4, written ? kWithWritten : kWithoutWritten);
     append_le(out, 4, static_cast<std::uint32_t>(spans.size()));
     for (const SavedSpan& span : spans) {
         append_u64(out, span.offset);
         append_le(out, 4, static_cast<std::uint32_t>(span.bytes.size()));
+        if (written) append_u64(out, *span.written);
         out.insert(out.end(), span.bytes.begin(), span.bytes.end());
     }
     append_u64(out, fnv1a(out.data(), out.size()));
@@ -103,17 +114,20 @@ bool decode_journal(const std::vector<std::uint8_t>& bytes, std::uint64_t image_
     spans.clear();
     if (bytes.size() < kHeaderBytes + kChecksumBytes) return false;
     if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
-    if (get_le(bytes.data() + 8, 4) != kVersion) return false;
+    const std::uint32_t version = get_le(bytes.data() + 8, 4);
+    if (version != kWithoutWritten && version != kWithWritten) return false;
+    const std::size_t span_header = kSpanHeaderBytes + (version == kWithWritten ? 8 : 0);
     const std::size_t body = bytes.size() - kChecksumBytes;
     if (get_u64(bytes.data() + body) != fnv1a(bytes.data(), body)) return false;
     const std::uint32_t count = get_le(bytes.data() + 12, 4);
     std::size_t at = kHeaderBytes;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (body - at < kSpanHeaderBytes) return false;
+        if (body - at < span_header) return false;
         SavedSpan span;
         span.offset = get_u64(bytes.data() + at);
         const std::uint32_t length = get_le(bytes.data() + at + 8, 4);
-        at += kSpanHeaderBytes;
+        if (version == kWithWritten) span.written = get_u64(bytes.data() + at + kSpanHeaderBytes);
+        at += span_header;
         if (body - at < length) return false;
         if (span.offset > image_size || length > image_size - span.offset) return false;
         span.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -156,6 +170,26 @@ bool restore_spans(FileOps& host, int image_fd, const std::vector<SavedSpan>& sp
     return host.fsync(image_fd) == 0;
 }
 
+namespace {
+
+// Whether the image holds, over the span, its old bytes or those the transaction wrote (as
+// far as the journal tells them); false as well when it cannot be read.
+bool old_or_written(FileOps& host, int image_fd, const SavedSpan& span) {
+    if (!span.written) return true;
+    std::vector<std::uint8_t> now(span.bytes.size());
+    std::size_t done = 0;
+    while (done < now.size()) {
+        const ssize_t n = host.pread(image_fd, now.data() + done, now.size() - done,
+                                     static_cast<off_t>(span.offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return now == span.bytes || fnv1a(now.data(), now.size()) == *span.written;
+}
+
+}  // namespace
+
 Recovery recover_image(FileOps& host, const std::string& journal_path, int image_fd,
                        std::uint64_t image_size) {
     struct stat info;
@@ -169,6 +203,10 @@ Recovery recover_image(FileOps& host, const std::string& journal_path, int image
     // left unwritten) was never synced, so the image was not touched: torn, as a short one.
     if (!decode_journal(bytes, image_size, spans)) {
         return remove_journal(host, journal_path) ? Recovery::torn_removed : Recovery::failed;
+    }
+    // Every span checked before any is written: a rollback is whole or not at all.
+    for (const SavedSpan& span : spans) {
+        if (!old_or_written(host, image_fd, span)) return Recovery::overwritten;
     }
     if (!restore_spans(host, image_fd, spans)) return Recovery::failed;
     return remove_journal(host, journal_path) ? Recovery::rolled_back : Recovery::failed;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
 
 #include "files/fat_image/rollback_journal.hpp"
 #include "files/write_steps.hpp"
@@ -12,6 +14,10 @@ namespace {
 
 // Clean sectors kept for the FAT and the directories; dropped whole when past this.
 constexpr std::size_t kCachedSectors = 16384;
+// A file's times are whole seconds on some systems, two seconds on FAT: a write in the same
+// tick as the one seen leaves them as they were. Times at least this old were not made in
+// the tick of any later write.
+constexpr std::int64_t kSettledSeconds = 3;
 
 bool fail(int error) {
     errno = error;
@@ -45,6 +51,20 @@ SectorStore::SectorStore(FileOps& host, int image_fd, std::string journal_path,
       sector_bytes_(sector_bytes),
       writable_(writable) {}
 
+void SectorStore::read_afresh() {
+    if (!pending_.empty()) return;
+    struct stat info;
+    const bool known = host_.fstat(image_fd_, &info) == 0 && S_ISREG(info.st_mode);
+    const Stamp now{known ? info.st_size : 0, known ? static_cast<std::int64_t>(info.st_mtime) : 0,
+                    known ? static_cast<std::int64_t>(info.st_ctime) : 0};
+    if (known && stamp_tells_ && now == stamp_) return;
+    cache_.clear();
+    ++generation_;
+    stamp_ = now;
+    const auto settled = static_cast<std::int64_t>(std::time(nullptr)) - kSettledSeconds;
+    stamp_tells_ = known && now.modified < settled && now.changed < settled;
+}
+
 const SectorStore::Sector* SectorStore::sector(std::uint64_t index) {
     if (const auto found = pending_.find(index); found != pending_.end()) return &found->second;
     if (const auto found = cache_.find(index); found != cache_.end()) return &found->second;
@@ -57,20 +77,36 @@ const SectorStore::Sector* SectorStore::sector(std::uint64_t index) {
     return &(cache_[index] = std::move(bytes));
 }
 
+bool SectorStore::cache_run(std::uint64_t first, std::uint64_t last) {
+    const auto known = [&](std::uint64_t index) {
+        return pending_.count(index) != 0 || cache_.count(index) != 0;
+    };
+    while (first <= last && known(first)) ++first;
+    while (last > first && known(last)) --last;
+    if (first > last) return true;
+    const std::uint64_t count = last - first + 1;
+    const auto size = static_cast<std::size_t>(count * sector_bytes_);
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // all read over
+    if (!pread_exactly(host_, image_fd_, bytes.get(), size,
+                       volume_offset_ + first * sector_bytes_)) {
+        return false;
+    }
+    if (cache_.size() + count > kCachedSectors) cache_.clear();
+    for (std::uint64_t index = first; index <= last; ++index) {
+        if (known(index)) continue;
+        const std::uint8_t* start = bytes.get() + (index - first) * sector_bytes_;
+        cache_[index] = Sector(start, start + sector_bytes_);
+    }
+    return true;
+}
+
 bool SectorStore::read(std::uint64_t offset, void* out, std::size_t size) {
     if (offset > volume_bytes_ || size > volume_bytes_ - offset) return fail(EIO);
     auto* bytes = static_cast<std::uint8_t*>(out);
-    // A long read (file data) goes to the image in one call, then takes what is pending.
-    if (size > std::size_t{2} * sector_bytes_) {
-        if (!pread_exactly(host_, image_fd_, bytes, size, volume_offset_ + offset)) return false;
-        for (auto it = pending_.lower_bound(offset / sector_bytes_);
-             it != pending_.end() && it->first * sector_bytes_ < offset + size; ++it) {
-            const std::uint64_t start = std::max(offset, it->first * sector_bytes_);
-            const std::uint64_t end = std::min(offset + size, (it->first + 1) * sector_bytes_);
-            std::memcpy(bytes + (start - offset), it->second.data() + (start % sector_bytes_),
-                        static_cast<std::size_t>(end - start));
-        }
-        return true;
+    // A long read (file data, a directory's cluster) reaches the image in one call.
+    if (size > std::size_t{2} * sector_bytes_ &&
+        !cache_run(offset / sector_bytes_, (offset + size - 1) / sector_bytes_)) {
+        return false;
     }
     std::size_t done = 0;
     while (done < size) {
@@ -88,6 +124,7 @@ bool SectorStore::read(std::uint64_t offset, void* out, std::size_t size) {
 bool SectorStore::write(std::uint64_t offset, const void* in, std::size_t size) {
     if (!writable_) return fail(EROFS);
     if (offset > volume_bytes_ || size > volume_bytes_ - offset) return fail(EIO);
+    ++generation_;
     const auto* bytes = static_cast<const std::uint8_t*>(in);
     std::size_t done = 0;
     while (done < size) {
@@ -123,6 +160,7 @@ bool SectorStore::changed(std::uint64_t offset, std::size_t size) const {
 }
 
 void SectorStore::take_back(std::uint64_t offset, std::size_t size) {
+    ++generation_;
     for (auto it = pending_.lower_bound(offset / sector_bytes_);
          it != pending_.end() && it->first * sector_bytes_ < offset + size;) {
         const std::uint64_t sector_start = it->first * sector_bytes_;
@@ -165,6 +203,7 @@ bool SectorStore::read_back_pending_sectors() {
 }
 
 void SectorStore::forget_transaction() {
+    ++generation_;
     // What the image now holds for these sectors is read again when next needed.
     for (const auto& entry : pending_) cache_.erase(entry.first);
     pending_.clear();
@@ -176,7 +215,9 @@ bool SectorStore::commit() {
     std::vector<SavedSpan> spans;
     spans.reserve(original_.size());
     for (const auto& [index, bytes] : original_) {
-        spans.push_back(SavedSpan{volume_offset_ + index * sector_bytes_, bytes});
+        const Sector& written = pending_.at(index);
+        spans.push_back(SavedSpan{volume_offset_ + index * sector_bytes_, bytes,
+                                  span_checksum(written.data(), written.size())});
     }
     if (!write_journal(host_, journal_path_, spans)) {
         const int error = errno;

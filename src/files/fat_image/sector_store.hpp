@@ -37,6 +37,11 @@ public:
     void take_back(std::uint64_t offset, std::size_t size);
     // Drops the transaction: the image keeps what it holds.
     void discard() { forget_transaction(); }
+    // Outside a transaction, forgets the clean sectors when another program may have
+    // written the image since they were read: the image file's size, change and
+    // modification times differ from those seen then, or were too recent then to tell a
+    // later write by (a device shows none: its sectors are always read again).
+    void read_afresh();
 
     // The transaction as it stands, and a return to it: a change of several sectors that
     // fails half-way is taken back whole, never committed in part.
@@ -48,7 +53,13 @@ public:
     void return_to(Mark mark) {
         pending_ = std::move(mark.pending);
         original_ = std::move(mark.original);
+        ++generation_;
     }
+
+    // Changes whenever what a read answers may change (a write, a transaction committed,
+    // dropped or taken back, sectors forgotten): what was worked out from reads made at the
+    // same generation still holds.
+    std::uint64_t generation() const { return generation_; }
 
     // Bytes written to the host (journal and image) since the store was made.
     std::uint64_t bytes_written() const { return bytes_written_; }
@@ -57,6 +68,9 @@ private:
     using Sector = std::vector<std::uint8_t>;
     // The sector as the transaction sees it: pending, cached or read from the image.
     const Sector* sector(std::uint64_t index);
+    // Reads the sectors first to last that are neither pending nor cached in one call, and
+    // keeps them.
+    bool cache_run(std::uint64_t first, std::uint64_t last);
     bool write_pending_sectors();
     bool read_back_pending_sectors();
     void forget_transaction();
@@ -68,10 +82,21 @@ private:
     std::uint64_t volume_bytes_;
     std::uint32_t sector_bytes_;
     bool writable_;
+    // What the image file looked like when the clean sectors were read, and whether a later
+    // write by another program would show in it.
+    struct Stamp {
+        off_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp_;
+    bool stamp_tells_ = false;
     std::map<std::uint64_t, Sector> cache_;     // clean sectors, as on the image
     std::map<std::uint64_t, Sector> pending_;   // the transaction's new sectors
     std::map<std::uint64_t, Sector> original_;  // their bytes on the image before it
     std::uint64_t bytes_written_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace orbiconf::files::fat

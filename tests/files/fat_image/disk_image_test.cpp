@@ -334,5 +334,45 @@ TEST(FatDiskImage, FailedCallLeavesTheOldImageOrACreatedFile) {
     });
 }
 
+// A creation that finds no room fails and leaves the image byte for byte as it was, the
+// deleted entry it had taken for the new file's included.
+TEST(FatDiskImage, CreationOnAFullVolumeLeavesTheImageAsItWas) {
+    FatImageBuilder fat(Type::fat12_tiny);
+    fat.add_file(0, "OC3     DAT", pattern(732, 7));  // two clusters
+    const std::size_t clusters = (fat.bytes().size() - fat.data_offset()) / fat.cluster_bytes();
+    fat.add_file(0, "FILL    BIN", pattern((clusters - 3) * fat.cluster_bytes(), 8));
+    // Deleted as DOS deletes: the first byte of its slot, the directory's last, and its one
+    // cluster, the only one free.
+    const std::size_t gone = fat.add_file(0, "GONE    TXT", pattern(10, 9));
+    const auto gone_cluster =
+        static_cast<std::uint32_t>(fat.bytes()[gone + 26] | (fat.bytes()[gone + 27] << 8));
+    fat.bytes()[gone] = 0xE5;
+    fat.set_fat(gone_cluster, 0);
+    const std::string content = pattern(1500, 10);  // three clusters
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "bytes made at once" : "written piece by piece");
+        ImageOnMemory disk(fat.bytes());
+        files::FileOps* files = disk.open();
+        ASSERT_NE(files, nullptr) << disk.image->error;
+        if (whole) {
+            EXPECT_EQ(files::create_file_with(*files, "NEW.DAT",
+                                              [&](std::vector<std::uint8_t>& bytes) {
+                                                  bytes.assign(content.begin(), content.end());
+                                                  return true;
+                                              }),
+                      files::CreationOutcome::not_written);
+        } else {
+            const int fd = files->open("NEW.DAT", O_WRONLY | O_CREAT | O_EXCL, 0666);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(files->write(fd, content.data(), content.size()), -1);
+            EXPECT_EQ(errno, ENOSPC);
+            files->close(fd);
+            EXPECT_EQ(files->unlink("NEW.DAT"), 0);
+        }
+        disk.close();
+        EXPECT_EQ(disk.bytes(), fat.bytes());
+    }
+}
+
 }  // namespace
 }  // namespace orbiconf::testing
