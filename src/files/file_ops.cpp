@@ -32,6 +32,9 @@ int FileOps::stat(const char* path, struct stat* info) {
 int FileOps::fsync(int fd) {
     return platform::system_fsync(fd);
 }
+int FileOps::sync_file_system(int fd) {
+    return platform::system_sync_file_system(fd);
+}
 int FileOps::close(int fd) {
     return platform::system_close(fd);
 }

@@ -34,6 +34,10 @@ public:
     virtual int fstat(int fd, struct stat* info);
     virtual int stat(const char* path, struct stat* info);
     virtual int fsync(int fd);
+    // syncfs(2): everything the file's file system holds unwritten, in the order the system
+    // writes it back (on the kernel's FAT: a new file's clusters and the FAT before the entry
+    // that points at them, where the file's own fsync writes the entry first).
+    virtual int sync_file_system(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int link(const char* from, const char* to);

@@ -33,6 +33,18 @@ namespace {
 
 // The bytes content gives, written into the temporary, synced and read back; the
 // temporary stays open, and so locked, until it is in place.
+// A new file made durable. On FAT the file's own fsync writes its directory entry before
+// the FAT sectors of its clusters: a cut between them leaves an entry whose chain the FAT
+// calls free, which the kernel's driver refuses (the volume turned read-only) when the
+// entry is read or removed. The whole file system synced first writes its sectors in their
+// order on the disk, the FAT before the directory.
+[[nodiscard]] bool sync_new_file(FileOps& files, int fd) {
+    if (files.file_system_family(fd) == FileSystemFamily::fat && files.sync_file_system(fd) != 0) {
+        return false;
+    }
+    return files.fsync(fd) == 0;
+}
+
 [[nodiscard]] CreationOutcome write_new_file(
     FileOps& files, FileHandle& file, const std::string& path,
     const std::function<bool(std::vector<std::uint8_t>&)>& content,
@@ -43,8 +55,8 @@ namespace {
         errno = ENOMEM;
         return CreationOutcome::no_content;
     }
-    if (!write_all(files, file.get(), bytes.data(), bytes.size()) || files.fsync(file.get()) != 0 ||
-        !file_holds(files, path, bytes)) {
+    if (!write_all(files, file.get(), bytes.data(), bytes.size()) ||
+        !sync_new_file(files, file.get()) || !file_holds(files, path, bytes)) {
         return CreationOutcome::not_written;
     }
     return CreationOutcome::created;
@@ -94,6 +106,18 @@ CreationOutcome taken_or_failed(int error) {
     return CreationOutcome::created;
 }
 
+// The file under its new name synced once more: on FAT the renamed entry gets its first
+// cluster and size only when the file itself is written back. A name whose file might not
+// survive a power cut is taken back.
+[[nodiscard]] CreationOutcome synced_in_place(FileOps& files, Temporary& temporary,
+                                              const std::string& name) {
+    if (files.fsync(temporary.handle().get()) == 0) return CreationOutcome::created;
+    const int error = errno;
+    files.unlink(name.c_str());
+    errno = error;
+    return CreationOutcome::not_written;
+}
+
 // Gives the complete temporary the new name. None of the ways replaces a name that has
 // appeared meanwhile. renameat2 first: the file systems of DOS disks have no hard links.
 // link only where the rename is refused as unsupported (an older kernel, or a file system
@@ -103,7 +127,7 @@ CreationOutcome taken_or_failed(int error) {
                                              const std::vector<std::uint8_t>& bytes) {
     if (files.rename_noreplace(temporary.path().c_str(), name.c_str()) == 0) {
         temporary.keep();
-        return CreationOutcome::created;
+        return synced_in_place(files, temporary, name);
     }
     if (!unsupported_call(errno)) return taken_or_failed(errno);
     if (files.link(temporary.path().c_str(), name.c_str()) != 0) {
@@ -122,7 +146,7 @@ CreationOutcome taken_or_failed(int error) {
         return CreationOutcome::not_written;
     }
     temporary.keep();
-    return CreationOutcome::created;
+    return synced_in_place(files, temporary, name);
 }
 
 // What a name that no directory could take is refused as (errno EINVAL): no name at all, or

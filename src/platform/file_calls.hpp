@@ -39,6 +39,8 @@ off_t system_lseek(int fd, off_t offset, int whence);
 int system_fstat(int fd, struct stat* info);
 int system_stat(const char* path, struct stat* info);
 int system_fsync(int fd);
+// syncfs(2) where the system has it, fsync elsewhere.
+int system_sync_file_system(int fd);
 int system_close(int fd);
 int system_rename(const char* from, const char* to);
 int system_link(const char* from, const char* to);

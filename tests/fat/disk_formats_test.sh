@@ -102,7 +102,7 @@ for disk in floppy harddisk; do
             qemu-img convert -f "$driver" -O raw "$image" "$work/now.raw"
             cmp -s "$work/now.raw" "$twin" || fail "$disk $name: after $what, the disk differs from the raw disk's"
             check_clean "$driver" "$image" "$disk $name: $what"
-            [ -e "$work/.$disk.$name.orbiconf-journal" ] && fail "$disk $name: journal left after $what"
+            journal_of "$work" "$disk.$name" >/dev/null && fail "$disk $name: journal left after $what"
             expect_nothing_left "$disk $name: $what"
         done
         cmp -s "$twin" "$twin.start" && fail "$disk $name: the saves changed nothing"
@@ -182,7 +182,7 @@ for wait in 0 0.15 0.3 0.6 1; do
         >/dev/null 2>&1 &
     runner=$!
     for i in $(seq 1 200); do
-        [ -e "$work/.kill.qcow2.orbiconf-journal" ] && break
+        journal_of "$work" kill.qcow2 >/dev/null && break
         sleep 0.02
     done
     sleep "$wait"
@@ -200,7 +200,7 @@ for wait in 0 0.15 0.3 0.6 1; do
     else
         fail "daemon killed $wait s into the save: the disk is neither the old one nor the new one"
     fi
-    [ -e "$work/.kill.qcow2.orbiconf-journal" ] && fail "daemon killed $wait s into the save: journal left"
+    journal_of "$work" kill.qcow2 >/dev/null && fail "daemon killed $wait s into the save: journal left"
     expect_nothing_left "the start after the daemon was killed $wait s into the save"
 done
 

@@ -16,6 +16,17 @@ need_tools() {  # tool... ; a missing one is a broken install, not a skip
     done
 }
 
+# The journal the program keeps for an image (or a file) named NAME in DIR, wherever it
+# keeps it: in the state directory, named after the file's identity, or beside the file.
+# Prints its path; false when there is none.
+journal_of() {  # dir name
+    for journal in "${XDG_STATE_HOME:-/nonexistent}"/orbiconf/*."$2".orbiconf-journal \
+        "$1/.$2.orbiconf-journal"; do
+        [ -e "$journal" ] && { echo "$journal"; return 0; }
+    done
+    return 1
+}
+
 # A scratch directory removed at exit (kept with FAT_TEST_KEEP=1), with FUSE mounts undone
 # and any other directory named in scratch_directories. The program's state directory (its
 # journals) is in it: a test never reads or leaves journals in the user's own.

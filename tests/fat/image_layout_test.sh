@@ -184,7 +184,7 @@ refused() {  # what image expected-text [option...] (keys in $keys)
         >"$work/screen" 2>&1
     grep -q "$text" "$work/screen" || fail "$what: not said: $(tr '\033' '~' <"$work/screen" | tail -c 300)"
     cmp -s "$image" "$work/before.img" || fail "$what: the image changed"
-    [ -e "$(dirname "$image")/.$(basename "$image").orbiconf-journal" ] && fail "$what: journal left"
+    journal_of "$(dirname "$image")" "$(basename "$image")" >/dev/null && fail "$what: journal left"
 }
 keys=q refused "partition past the last" "$image" "partition 7 absente : le disque a les partitions 1, 2, 5 et 6" --partition 7
 

@@ -302,7 +302,7 @@ case_stale_journal() {
     (printf "$save_keys" | TERM=vt100 ASAN_OPTIONS=$traced_asan bounded 20 strace -f -o /dev/null -e trace=pwrite64 \
         -e inject=pwrite64:signal=KILL:when=1 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
         >/dev/null 2>&1) 2>/dev/null
-    [ -e "$work/.stale.img.orbiconf-journal" ] || { fail "the killed save left no journal"; return; }
+    journal_of "$work" stale.img >/dev/null || { fail "the killed save left no journal"; return; }
     head -c 6000 /dev/urandom >"$work/later.bin"
     mdel -i "$work/stale.img" ::/XMENU.MO5 && mcopy -i "$work/stale.img" "$work/later.bin" ::/LATER.BIN ||
         fail "mtools after the kill"
@@ -310,7 +310,7 @@ case_stale_journal() {
     printf 'q' | TERM=vt100 bounded 20 "$orbiconf" --image "$work/stale.img" --printer /dev/null \
         >/dev/null 2>"$work/stderr"
     grep -q "fsck.vfat" "$work/stderr" || fail "the stale journal's rollback: $(cat "$work/stderr")"
-    [ -e "$work/.stale.img.orbiconf-journal" ] || fail "the stale journal was not kept"
+    journal_of "$work" stale.img >/dev/null || fail "the stale journal was not kept"
     mcopy -n -i "$work/stale.img" ::/LATER.BIN "$work/later.back" 2>/dev/null &&
         cmp -s "$work/later.bin" "$work/later.back" || fail "LATER.BIN copied on after the kill was damaged"
     cmp -s "$work/stale.img" "$work/stale.after-mtools" || fail "the stale journal's rollback changed the image"

@@ -103,7 +103,7 @@ run() {  # keys what
         printf "$1" | bounded 20 "$orbiconf" --image "$(file_of $name)" --printer /dev/null \
             $(dir_of $name) >/dev/null 2>"$work/stderr" || fail "$name: $2: status $? $(cat "$work/stderr")"
         check_volume $name "$2"
-        [ -e "$work/.$name.img.orbiconf-journal" ] && fail "$name: journal left after $2"
+        journal_of "$work" "$name.img" >/dev/null && fail "$name: journal left after $2"
     done
 }
 

@@ -379,7 +379,8 @@ TEST(SafeSave, DirectorySyncUnsupportedIsNoFailure) {
 
         const std::string bytes = pattern(100, 51);
         FaultyFileOps creating;
-        creating.fail_call(Op::fsync, 2, c.error);  // the new file's, then the directory's
+        // The new file's, the same file's under its new name, then the directory's.
+        creating.fail_call(Op::fsync, 3, c.error);
         EXPECT_EQ(create_file_holding(creating, "NEW.DAT", data(bytes), bytes.size()), c.succeeds);
         EXPECT_TRUE(creating.fault_fired());
         EXPECT_EQ(file_exists("NEW.DAT"), c.succeeds);

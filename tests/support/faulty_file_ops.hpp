@@ -104,6 +104,8 @@ public:
     int fstat(int fd, struct stat* info) override;
     int stat(const char* path, struct stat* info) override;
     int fsync(int fd) override;
+    // Counted as the fsync it ends in.
+    int sync_file_system(int fd) override { return fsync(fd); }
     int close(int fd) override;
     int rename(const char* from, const char* to) override;
     int link(const char* from, const char* to) override;

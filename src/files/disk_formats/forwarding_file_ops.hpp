@@ -31,6 +31,7 @@ public:
     int fstat(int fd, struct stat* info) override { return below_.fstat(fd, info); }
     int stat(const char* path, struct stat* info) override { return below_.stat(path, info); }
     int fsync(int fd) override { return below_.fsync(fd); }
+    int sync_file_system(int fd) override { return below_.sync_file_system(fd); }
     int close(int fd) override { return below_.close(fd); }
     int rename(const char* from, const char* to) override { return below_.rename(from, to); }
     int link(const char* from, const char* to) override { return below_.link(from, to); }

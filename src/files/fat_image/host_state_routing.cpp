@@ -93,6 +93,12 @@ int HostStateRouting::fsync(int fd) {
     return theirs < 0 ? -1 : files.fsync(theirs);
 }
 
+int HostStateRouting::sync_file_system(int fd) {
+    int theirs = -1;
+    FileOps& files = owner(fd, theirs);
+    return theirs < 0 ? -1 : files.sync_file_system(theirs);
+}
+
 int HostStateRouting::close(int fd) {
     int theirs = -1;
     FileOps& files = owner(fd, theirs);

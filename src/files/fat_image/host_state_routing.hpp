@@ -28,6 +28,7 @@ public:
     int fstat(int fd, struct stat* info) override;
     int stat(const char* path, struct stat* info) override;
     int fsync(int fd) override;
+    int sync_file_system(int fd) override;
     int close(int fd) override;
     int rename(const char* from, const char* to) override;
     int link(const char* from, const char* to) override;

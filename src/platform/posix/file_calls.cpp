@@ -46,6 +46,13 @@ int system_stat(const char* path, struct stat* info) {
 int system_fsync(int fd) {
     return ::fsync(fd);
 }
+int system_sync_file_system(int fd) {
+#ifdef __linux__
+    return ::syncfs(fd);
+#else
+    return ::fsync(fd);
+#endif
+}
 int system_close(int fd) {
     return ::close(fd);
 }

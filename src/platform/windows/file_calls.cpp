@@ -293,6 +293,11 @@ int system_fsync(int fd) {
     return FlushFileBuffers(handle) != 0 ? 0 : fail();
 }
 
+// Windows has no syncfs: the file's own flush.
+int system_sync_file_system(int fd) {
+    return system_fsync(fd);
+}
+
 int system_close(int fd) {
     return ::_close(fd);
 }
