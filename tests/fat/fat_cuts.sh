@@ -198,11 +198,16 @@ outcome_table() {  # results what-a-cut-is header-of-where
             mark\|new) ;;
             mark\|*) broken=$((broken + 1)) && continue ;;
         esac
+        # A creation's FAT reaches the disk before its entry, as DOS writes it: a cut between
+        # them leaves clusters no entry uses (CHKDSK reclaims them), never an entry whose chain
+        # is free. The FAT's copy and FSInfo's count are the kernel's own later writes.
+        creation_fsck=$(printf '%s' "$fsck" | tr ',' '\n' |
+            grep -v -x -e clean -e fats-differ -e fsinfo-count -e lost-clusters)
         case "$kind|$bytes|$load|$leftovers|$fsck|$kernel_said" in
             save\|new\|ok\|none\|clean\|ok | save\|old\|ok\|none\|clean\|ok) ;;
-            create\|new\|ok\|none\|clean\|ok | create\|absent\|ok\|none\|clean\|ok) ;;
-            create\|new\|ok\|none\|fats-differ\|ok | create\|absent\|ok\|none\|fats-differ\|ok) ;;
-            create\|new\|ok\|none\|fsinfo-count\|ok | create\|absent\|ok\|none\|fsinfo-count\|ok) ;;
+            create\|new\|ok\|none\|clean\|ok) ;;
+            create\|new\|ok\|none\|fats-differ\|ok | create\|new\|ok\|none\|fsinfo-count\|ok) ;;
+            create\|absent\|ok\|none\|*\|ok) [ -z "$creation_fsck" ] || broken=$((broken + 1)) ;;
             *) broken=$((broken + 1)) ;;
         esac
     done <"$1"
