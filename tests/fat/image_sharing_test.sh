@@ -10,6 +10,11 @@
 # Usage: image_sharing_test.sh ORBICONF ORBICONF_SAMPLES [CASE...] (every case by default)
 set -u
 [ -t 0 ] && exec </dev/null
+# mtools asks its questions on /dev/tty (an image another program locks): in a session of
+# its own, no tool of this script has a terminal to ask on or to wait for.
+if [ -z "${IMAGE_SHARING_DETACHED:-}" ] && command -v setsid >/dev/null 2>&1; then
+    IMAGE_SHARING_DETACHED=1 exec setsid -w sh "$0" "$@"
+fi
 . "$(dirname "$0")/../../tools/bounded.sh"
 orbiconf=$1
 samples=$2

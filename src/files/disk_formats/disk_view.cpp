@@ -1,10 +1,12 @@
 #include "files/disk_formats/disk_view.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 #include "files/disk_formats/disk_format.hpp"
 #include "files/disk_formats/vhd_file_ops.hpp"
 #include "files/file_opening.hpp"
+#include "platform/error_text.hpp"
 #include "platform/qemu_export.hpp"
 
 namespace orbiconf::files::disk_formats {
@@ -66,12 +68,12 @@ DiskViewOpening open_qemu_view(FileOps& host, const std::string& path, const std
     DiskViewOpening opening;
     const auto real = host.real_path(path.c_str());
     if (!real) {
-        opening.error = std::strerror(errno);
+        opening.error = platform::french_error_text(errno);
         return opening;
     }
     FileHandle lock(host, host.open(real->c_str(), O_RDONLY | O_NOCTTY));
     if (!lock.is_open()) {
-        opening.error = std::strerror(errno);
+        opening.error = platform::french_error_text(errno);
         return opening;
     }
     switch (lock_for_editing(host, lock.get())) {
@@ -82,7 +84,7 @@ DiskViewOpening open_qemu_view(FileOps& host, const std::string& path, const std
             opening.error = kBusy;
             return opening;
         case LockOutcome::failed:
-            opening.error = std::strerror(errno);
+            opening.error = platform::french_error_text(errno);
             return opening;
     }
     platform::QemuExportStart started =

@@ -8,6 +8,7 @@
 #include "files/disk_formats/big_endian.hpp"
 #include "files/file_reading.hpp"
 #include "files/write_steps.hpp"
+#include "platform/error_text.hpp"
 
 namespace orbiconf::files::disk_formats {
 namespace {
@@ -44,13 +45,13 @@ std::unique_ptr<VhdDisk> VhdDisk::open(FileOps& host, int fd, std::string& fault
 
 std::string VhdDisk::read_structures() {
     const off_t end = host_.lseek(fd_, 0, SEEK_END);
-    if (end < 0) return std::strerror(errno);
+    if (end < 0) return platform::french_error_text(errno);
     const auto file_bytes = static_cast<std::uint64_t>(end);
     if (file_bytes < kVhdFooterBytes) return std::string(kDefective) + "fichier trop court";
     footer_offset_ = file_bytes - kVhdFooterBytes;
     footer_bytes_.resize(kVhdFooterBytes);
     if (!pread_exactly(host_, fd_, footer_bytes_.data(), kVhdFooterBytes, footer_offset_)) {
-        return std::strerror(errno);
+        return platform::french_error_text(errno);
     }
     const std::string reason = read_vhd_footer(footer_bytes_.data(), footer_);
     if (!reason.empty()) {
@@ -106,7 +107,8 @@ std::string VhdDisk::read_dynamic_parts() {
         return std::string(kDefective) + "en-tête dynamique hors du fichier";
     }
     std::uint8_t header[kVhdHeaderBytes];
-    if (!pread_exactly(host_, fd_, header, sizeof header, header_at)) return std::strerror(errno);
+    if (!pread_exactly(host_, fd_, header, sizeof header, header_at))
+        return platform::french_error_text(errno);
     const std::string reason = read_vhd_header(header, disk_bytes_, header_);
     if (!reason.empty()) return kDefective + reason;
     return read_table();
@@ -121,7 +123,7 @@ std::string VhdDisk::read_table() {
     }
     std::vector<std::uint8_t> table(static_cast<std::size_t>(table_bytes));
     if (!pread_exactly(host_, fd_, table.data(), table.size(), header_.table_offset)) {
-        return std::strerror(errno);
+        return platform::french_error_text(errno);
     }
     // Every structure's place in the file, none overlapping another: a write into one block
     // must never reach another, the table or the header.

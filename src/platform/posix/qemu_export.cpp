@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/error_text.hpp"
 #include "platform/posix/qemu_keeper.hpp"
 
 namespace orbiconf::platform {
@@ -85,7 +86,7 @@ struct Pipes {
 // the keeper's pipes; the fault (nothing left behind), or "".
 std::string prepare(KeeperSetup& setup, Pipes& pipes) {
     setup.directory = make_private_directory();
-    if (setup.directory.empty()) return std::strerror(errno);
+    if (setup.directory.empty()) return french_error_text(errno);
     setup.mountpoint = setup.directory + "/disque.img";
     setup.pid_file = setup.directory + "/qemu.pid";
     setup.log_file = setup.directory + "/qemu.log";
@@ -105,7 +106,7 @@ std::string prepare(KeeperSetup& setup, Pipes& pipes) {
         if (fd >= 0) ::close(fd);
     }
     remove_private_directory(setup);
-    return std::strerror(error);
+    return french_error_text(error);
 }
 
 // What the keeper says on its pipe: "R" once the export is up, else 'F' and the reason.
@@ -186,7 +187,7 @@ QemuExportStart start_qemu_export(const std::string& image, const std::string& d
     }
     const pid_t keeper = fork_keeper(setup, pipes);
     if (keeper < 0) {
-        start.error = std::strerror(errno);
+        start.error = french_error_text(errno);
         ::close(pipes.life[1]);
         ::close(pipes.ready[0]);
         remove_private_directory(setup);
