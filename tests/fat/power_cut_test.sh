@@ -37,7 +37,7 @@ label=fat.power_cut
 . "$(dirname "$0")/fat_machine.sh"
 . "$(dirname "$0")/fat_cuts.sh"
 
-need_tools qemu-system-x86_64 strace busybox cpio gzip mkfs.vfat mkfs.ext4 mcopy mdir mattrib fsck.vfat
+need_tools qemu-system-x86_64 strace pkill busybox cpio gzip mkfs.vfat mkfs.ext4 mcopy mdir mattrib fsck.vfat
 if ! strace -o /dev/null true 2>/dev/null; then
     echo "$label: strace cannot trace here (no ptrace), QEMU cannot be cut at a write" >&2
     exit 77
@@ -154,7 +154,13 @@ probe() {  # accelerator deadline-seconds
     probing=$!
     waited=0
     while kill -0 $probing 2>/dev/null && ! grep -q '^vm: started' "$work/probe/none.log" 2>/dev/null; do
-        [ $waited -lt "$2" ] || { kill $probing; wait $probing 2>/dev/null; return 1; }
+        # The machine runs under timeout in the background subshell: both are stopped.
+        [ $waited -lt "$2" ] || {
+            pkill -TERM -P $probing
+            kill $probing
+            wait $probing 2>/dev/null
+            return 1
+        }
         sleep 1
         waited=$((waited + 1))
     done
