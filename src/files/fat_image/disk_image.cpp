@@ -161,6 +161,25 @@ std::string find_volume(FileOps& host, int fd, std::uint64_t image_bytes, int pa
     return "";
 }
 
+// Finds the image's journal and puts right what a cut run left in it; the fault, or "".
+// The journal is named after the image file itself, whatever name or link reached it: every
+// run finds it. One beside the image (where no state directory can be written, or left by
+// an earlier version) is put right first.
+std::string put_right_cut_changes(FileOps& host, const std::string& path, ImageUse use,
+                                  DiskImage& image, std::uint64_t image_bytes,
+                                  std::string& journal) {
+    const auto real = host.real_path(path.c_str());
+    const std::string beside = journal_path_for(real ? *real : path);
+    journal = image_journal_path(host, real ? *real : path, image.image.get());
+    // A device without a state directory has nowhere for its journal: consulted only.
+    if (journal.empty()) image.read_only = true;
+    std::string fault = roll_back_cut_change(host, beside, image, image_bytes, use);
+    if (fault.empty() && !journal.empty() && journal != beside) {
+        fault = roll_back_cut_change(host, journal, image, image_bytes, use);
+    }
+    return fault;
+}
+
 }  // namespace
 
 std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& path, int partition,
@@ -179,18 +198,8 @@ std::unique_ptr<DiskImage> open_disk_image(FileOps& host, const std::string& pat
     const off_t end = host.lseek(fd, 0, SEEK_END);
     if (end < 0) return refuse_with_error(std::move(image), errno);
     const auto image_bytes = static_cast<std::uint64_t>(end);
-    // Named after the image file itself, whatever name or link reached it: every run finds
-    // it. One beside the image (where no state directory can be written, or left by an
-    // earlier version) is put right first.
-    const auto real = host.real_path(path.c_str());
-    const std::string beside = journal_path_for(real ? *real : path);
-    const std::string journal = image_journal_path(host, real ? *real : path, fd);
-    // A device without a state directory has nowhere for its journal: consulted only.
-    if (journal.empty()) image->read_only = true;
-    fault = roll_back_cut_change(host, beside, *image, image_bytes, use);
-    if (fault.empty() && !journal.empty() && journal != beside) {
-        fault = roll_back_cut_change(host, journal, *image, image_bytes, use);
-    }
+    std::string journal;
+    fault = put_right_cut_changes(host, path, use, *image, image_bytes, journal);
     if (!fault.empty()) return refuse(std::move(image), fault);
 
     VolumePlace place;
