@@ -28,7 +28,7 @@ std::optional<FatVolumePlace> system_fat_volume_place(int fd) {
     const DWORD written = GetFinalPathNameByHandleW(handle, path.data(), size, VOLUME_NAME_NONE);
     if (written == 0 || written >= size) return std::nullopt;
     path.resize(written);
-    std::string place = wide_to_cp437(path);
+    std::string place = wide_to_bytes(path);
     for (char& c : place) {
         if (c == '\\') c = '/';
     }

@@ -6,12 +6,12 @@
 
 #include "platform/file_calls.hpp"
 #include "platform/windows/file_errors.hpp"
-#include "platform/windows/text.hpp"
+#include "platform/windows/win32_path.hpp"
 
 namespace orbiconf::platform {
 
 int system_written_elsewhere(const char* path) {
-    const std::wstring name = platform::cp437_to_wide(path);
+    const std::wstring name = win32_path(path);
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {

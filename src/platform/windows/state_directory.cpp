@@ -26,11 +26,8 @@ std::optional<std::string> system_state_directory() {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return std::nullopt;
     }
-    // The program's names are code page 437 bytes: a directory that code page cannot spell
-    // could not be opened again.
-    const std::string name = wide_to_cp437(directory);
-    if (name.find('?') != std::string::npos) return std::nullopt;
-    return name;
+    // The program's names are byte strings that every Windows name converts to and back.
+    return wide_to_bytes(directory);
 }
 
 }  // namespace orbiconf::platform
