@@ -83,9 +83,10 @@ bool write_in_place_under_journal(FileOps& files, const InPlaceChange& change) {
     record.bytes.assign(old_start,
                         old_start + static_cast<std::ptrdiff_t>(old_bytes_in_region(change)));
     record.region_size = change.size;
-    for (std::size_t at = 0; at < change.size; at += kJournalSector) {
-        record.new_sums.push_back(region_sector_sum(change.after.data() + change.offset + at,
-                                                    std::min(kJournalSector, change.size - at)));
+    for (std::uint64_t i = 0; i < journal_piece_count(change.offset, change.size); ++i) {
+        const JournalPiece piece = journal_piece(change.offset, change.size, i);
+        record.new_sums.push_back(
+            region_sector_sum(change.after.data() + piece.start, piece.end - piece.start));
     }
     Journal journal(files);
     if (!journal.write(parts, std::move(record))) return false;

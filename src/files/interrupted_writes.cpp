@@ -109,8 +109,9 @@ bool left_by_the_save(const std::vector<std::uint8_t>& now, const JournalRecord&
     const std::size_t region_end = offset + static_cast<std::size_t>(record.region_size);
     const std::size_t old_length = static_cast<std::size_t>(record.old_length);
     for (std::size_t i = 0; i < record.new_sums.size(); ++i) {
-        const std::size_t start = offset + i * kJournalSector;
-        const std::size_t end = std::min(start + kJournalSector, region_end);
+        const JournalPiece piece = journal_piece(offset, region_end - offset, i);
+        const auto start = static_cast<std::size_t>(piece.start);
+        const auto end = static_cast<std::size_t>(piece.end);
         // The piece as the file holds it now, and as the old file held it.
         const std::size_t now_size = std::min(end, std::max(now.size(), start)) - start;
         const std::size_t old_size = std::min(end, std::max(old_length, start)) - start;

@@ -80,7 +80,7 @@ bool take_region_sums(Reader& reader, JournalRecord& record) {
     std::uint64_t count = 0;
     if (!reader.number(record.region_size, 8) || record.region_size > kLargestPart ||
         !reader.number(count, 4) ||
-        count != (record.region_size + kJournalSector - 1) / kJournalSector) {
+        count != journal_piece_count(record.offset, record.region_size)) {
         return false;
     }
     for (std::uint64_t i = 0; i < count; ++i) {

@@ -67,8 +67,22 @@ struct JournalRecord {
     std::uint64_t region_size = 0;  // save: the region's length, which new_sums covers
 };
 
-// The pieces new_sums covers: the region cut every kJournalSector bytes from its start.
+// The pieces new_sums covers: the region cut at every kJournalSector boundary of the file,
+// where a disk's write can tear, so that a cut leaves each piece whole, old or new.
 inline constexpr std::size_t kJournalSector = 512;
+struct JournalPiece {
+    std::uint64_t start = 0;  // offsets in the file
+    std::uint64_t end = 0;
+};
+inline std::uint64_t journal_piece_count(std::uint64_t offset, std::uint64_t size) {
+    return size == 0 ? 0 : (offset + size - 1) / kJournalSector - offset / kJournalSector + 1;
+}
+inline JournalPiece journal_piece(std::uint64_t offset, std::uint64_t size, std::uint64_t i) {
+    const std::uint64_t first = offset / kJournalSector + i;
+    const std::uint64_t start = i == 0 ? offset : first * kJournalSector;
+    const std::uint64_t end = (first + 1) * kJournalSector;
+    return {start, end < offset + size ? end : offset + size};
+}
 std::uint32_t region_sector_sum(const std::uint8_t* bytes, std::size_t size);
 
 // The journal's bytes: a marker, the record, and a checksum over both.

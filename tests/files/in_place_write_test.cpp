@@ -173,8 +173,9 @@ TEST(InPlaceWrite, ARollbackGoesOnlyOverWhatTheCutSaveLeft) {
     Bytes new_file = old_bytes;
     new_file.resize(offset + region.size());
     std::copy(region.begin(), region.end(), new_file.begin() + offset);
-    Bytes half = old_bytes;  // the first piece written, the second not
-    std::copy(region.begin(), region.begin() + 512, half.begin() + offset);
+    // A write torn as a disk tears it: the file's first sector written, the second not.
+    Bytes half = old_bytes;
+    std::copy(region.begin(), region.begin() + (512 - offset), half.begin() + offset);
     Bytes foreign = new_file;
     foreign[700] = 0x77;  // a byte of the region neither old nor new
     const Case cases[] = {
